@@ -1,0 +1,16 @@
+// app/main.cpp: the process entry.
+#include "app/driver.h"
+
+namespace bjt {
+// The process arguments, kept for the record; nothing reads them.
+int argumentCount = 0;
+char** argumentVector = nullptr;
+char** environmentVector = nullptr;
+}  // namespace bjt
+
+int main(int argc, char** argv, char** envp) {
+  bjt::argumentCount = argc;
+  bjt::argumentVector = argv;
+  bjt::environmentVector = envp;
+  bjt::runProgram();
+}

@@ -1,0 +1,23 @@
+// app/model.cpp: the two regions of the model and their common comparison.
+#include "app/model.h"
+
+namespace bjt {
+
+// Both functions choose the region by the same strict comparison, so they
+// always agree: equality and NaN (unordered) take the active branch.
+double collectorCurrent(double V_CE, double IBase, const TransistorParameters& p) {
+  const double active = p.IC0 + (p.beta * IBase);
+  const double saturated = V_CE / p.Saturation_Resistance;
+  const double early = 1.0 + (V_CE / p.Early_Voltage);
+  if (active > saturated) return saturated * early;
+  return active * early;
+}
+
+double outputConductance(double V_CE, double IBase, const TransistorParameters& p) {
+  const double active = p.IC0 + (p.beta * IBase);
+  const double saturated = V_CE / p.Saturation_Resistance;
+  if (active > saturated) return (1.0 + ((V_CE * 2.0) / p.Early_Voltage)) / p.Saturation_Resistance;
+  return active / p.Early_Voltage;
+}
+
+}  // namespace bjt

@@ -1,0 +1,29 @@
+// app/parameters.h: the eight numbers of a run, in parameter-file order.
+//
+// One process-wide record, in SI units (amperes, ohms, volts). The driver fills
+// it once, from the defaults or from the parameter file; the model and the
+// curve table only read it. Nothing checks the values for sense.
+#pragma once
+
+#include <cstdint>
+
+namespace bjt {
+
+struct TransistorParameters {
+  double beta = 0;                   // current gain
+  double Saturation_Resistance = 0;  // ohms
+  double Early_Voltage = 0;          // volts
+  double IC0 = 0;                    // amperes, collector leakage current
+  double IBDelta = 0;                // amperes, step between base currents
+  std::int32_t NIBase = 0;           // the curves are i = 0 .. NIBase
+  double V_CEDelta = 0;              // volts, step of the uniform grid
+  double V_CEMax = 0;                // volts, upper bound of the grid
+};
+
+// The record of the run.
+TransistorParameters& parameters();
+
+// Stores the eight defaults: 350, 45 ohms, 100 V, 2e-7 A, 1e-5 A, 6, 1 V, 20 V.
+void setDefaultParameters();
+
+}  // namespace bjt

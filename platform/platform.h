@@ -1,0 +1,109 @@
+// platform/platform.h: the one door to the operating system.
+//
+// Everything the record I/O layer and the program need from the system goes
+// through the Platform interface below: files, the three standard handles,
+// error codes, the environment, the statement lock, the floating-point mode
+// and the end of the process. The real implementation (posix_platform.cpp) is
+// installed at start; tests install a fake that serves files from memory and
+// fails a chosen call, so every failure path can be reached.
+//
+// Failure codes are the layer's platform codes: a failed call returns its
+// failure value and leaves the code for lastError(). The codes the layer knows
+// by name are below; every other failure carries ERRNO_CODE_BASE plus the
+// system's errno, and platformErrorText() describes it in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using Handle = std::intptr_t;
+inline constexpr Handle INVALID_HANDLE = -1;
+
+// Platform error codes with a meaning of their own.
+inline constexpr std::int32_t FILE_NOT_FOUND = 2;
+inline constexpr std::int32_t PATH_NOT_FOUND = 3;
+inline constexpr std::int32_t ACCESS_DENIED = 5;
+inline constexpr std::int32_t SHARING_VIOLATION = 32;
+inline constexpr std::int32_t HANDLE_DISK_FULL = 39;
+inline constexpr std::int32_t DISK_FULL = 112;
+inline constexpr std::int32_t INVALID_NAME = 123;
+
+// A failure without a named code above: ERRNO_CODE_BASE + errno. The base lies
+// above every named code and above the layer's catalogue codes.
+inline constexpr std::int32_t ERRNO_CODE_BASE = 100000;
+
+enum class OpenMode {
+  existing,  // open an existing file for reading and writing; its content stays
+  create,    // create the file for reading and writing, empty
+  probe,     // open an existing file for reading only (the existence probe)
+};
+
+enum class StandardStream { input, output, error };
+
+enum class FileKind { disk, character, other };
+
+// The processor's floating-point control state, saved around a statement.
+struct FpMode {
+  std::uint32_t sse = 0;  // the SSE control and status word
+  std::uint16_t x87 = 0;  // the x87 control word
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Files. Read and write sharing is always allowed.
+  virtual Handle openFile(const char* name, OpenMode mode) = 0;
+  // Bytes read (0 at the end of the file), or -1.
+  virtual std::int64_t readFile(Handle handle, void* data, std::size_t count) = 0;
+  // All count bytes written, or -1. A write that makes no progress fails.
+  virtual std::int64_t writeFile(Handle handle, const void* data, std::size_t count) = 0;
+  // Moves the file position to offset bytes from the beginning.
+  virtual bool seekFile(Handle handle, std::int64_t offset) = 0;
+  // The file's size in bytes, or -1.
+  virtual std::int64_t fileSize(Handle handle) = 0;
+  // Cuts the file at its current position.
+  virtual bool truncateFile(Handle handle) = 0;
+  virtual FileKind fileKind(Handle handle) = 0;
+  virtual bool closeFile(Handle handle) = 0;
+  virtual bool deleteFile(const char* name) = 0;
+
+  // The handle of a standard stream; never closed by the layer.
+  virtual Handle standardHandle(StandardStream stream) = 0;
+
+  // The code of the last failed call.
+  virtual std::int32_t lastError() = 0;
+
+  // The value of an environment variable; false when it is not set.
+  virtual bool environmentVariable(const char* name, std::string& value) = 0;
+
+  // The one process-wide lock of the record I/O layer.
+  virtual void lockStatements() = 0;
+  virtual void unlockStatements() = 0;
+
+  // Floating-point control: binary64 arithmetic for the whole program, and
+  // round to nearest with every exception masked inside each statement.
+  virtual void setDoublePrecision() = 0;
+  virtual FpMode saveFpMode() = 0;
+  virtual void setStatementFpMode() = 0;
+  virtual void restoreFpMode(FpMode mode) = 0;
+
+  // Ends the process with the status (-1 is seen as 255 by a POSIX shell).
+  [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
+};
+
+// The platform in use: the real one unless a test installed another.
+Platform& current();
+// Installs a platform; nullptr puts the real one back.
+void install(Platform* replacement);
+
+// Ends the process through the platform in use.
+[[noreturn]] void endProcess(std::int32_t status);
+
+// Words for a platform code that is not one of the named codes above.
+std::string platformErrorText(std::int32_t code);
+
+}  // namespace platform

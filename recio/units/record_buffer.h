@@ -1,0 +1,51 @@
+// recio/units/record_buffer.h: the growable byte buffer that holds one record.
+//
+// The statement in progress builds an output record in it, or holds the
+// current input record in it; the field buffer of input editing is one too.
+// Allocated on first use and only grown, never shrunk, so the steady state
+// allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "recio/errors/catalogue.h"
+
+namespace recio {
+
+inline constexpr std::size_t RECORD_BUFFER_INITIAL = 1024;
+inline constexpr std::size_t RECORD_BUFFER_STEP = 8192;
+
+struct RecordBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t length = 0;    // the highest column written so far plus one
+  std::size_t position = 0;  // where the next byte goes (or is taken)
+
+  // Makes room for `needed` bytes: 1024 at first, then in steps of 8192.
+  // Returns 0, or BUFFER_ALLOCATION_FAILED with the contents kept.
+  std::int32_t reserve(std::size_t needed) {
+    if (needed <= capacity) return 0;
+    return grow(needed);
+  }
+
+  void clear() { length = position = 0; }
+
+ private:
+  std::int32_t grow(std::size_t needed) {
+    std::size_t size = capacity == 0 ? RECORD_BUFFER_INITIAL : capacity;
+    while (size < needed) size += RECORD_BUFFER_STEP;
+    std::unique_ptr<char[]> larger(new (std::nothrow) char[size]);
+    if (!larger) return BUFFER_ALLOCATION_FAILED;
+    if (length > 0 || position > 0) std::memcpy(larger.get(), data.get(), std::max(length, position));
+    data = std::move(larger);
+    capacity = size;
+    return 0;
+  }
+};
+
+}  // namespace recio

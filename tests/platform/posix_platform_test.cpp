@@ -1,0 +1,136 @@
+// The real platform on real files: what the layer relies on.
+#include "platform/posix_platform.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "bjt_platform_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const char* name) const { return (fs::path(dir) / name).string(); }
+
+  Platform& os = posixPlatform();
+  std::string dir;
+};
+
+TEST_F(PosixPlatformTest, CreateWriteSeekCutAndReadBack) {
+  Handle h = os.openFile(path("f").c_str(), OpenMode::create);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.fileKind(h), FileKind::disk);
+  EXPECT_EQ(os.writeFile(h, "hello world", 11), 11);
+  EXPECT_EQ(os.fileSize(h), 11);
+  ASSERT_TRUE(os.seekFile(h, 5));
+  ASSERT_TRUE(os.truncateFile(h));
+  EXPECT_EQ(os.fileSize(h), 5);
+  ASSERT_TRUE(os.seekFile(h, 0));
+  char text[16] = {};
+  EXPECT_EQ(os.readFile(h, text, sizeof text), 5);
+  EXPECT_EQ(std::string(text), "hello");
+  EXPECT_EQ(os.readFile(h, text, sizeof text), 0);  // end of file
+  EXPECT_TRUE(os.closeFile(h));
+
+  // Opening an existing file keeps its content; creating empties it.
+  h = os.openFile(path("f").c_str(), OpenMode::existing);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.fileSize(h), 5);
+  EXPECT_TRUE(os.closeFile(h));
+  h = os.openFile(path("f").c_str(), OpenMode::create);
+  EXPECT_EQ(os.fileSize(h), 0);
+  EXPECT_TRUE(os.closeFile(h));
+  EXPECT_TRUE(os.deleteFile(path("f").c_str()));
+  EXPECT_FALSE(fs::exists(path("f")));
+}
+
+TEST_F(PosixPlatformTest, FailuresCarryTheLayersCodes) {
+  EXPECT_EQ(os.openFile(path("missing").c_str(), OpenMode::existing), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+  EXPECT_EQ(os.openFile(path("missing/x").c_str(), OpenMode::create), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+  Handle h = os.openFile(path("plain").c_str(), OpenMode::create);
+  os.closeFile(h);
+  EXPECT_EQ(os.openFile(path("plain/x").c_str(), OpenMode::create), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), PATH_NOT_FOUND);
+  EXPECT_EQ(os.openFile(dir.c_str(), OpenMode::existing), INVALID_HANDLE);  // a directory
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  EXPECT_FALSE(os.deleteFile(path("missing").c_str()));
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+}
+
+TEST_F(PosixPlatformTest, FullDeviceIsACharacterDeviceThatRefusesWrites) {
+  Handle h = os.openFile("/dev/full", OpenMode::existing);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.fileKind(h), FileKind::character);
+  EXPECT_EQ(os.writeFile(h, "x", 1), -1);
+  EXPECT_EQ(os.lastError(), DISK_FULL);
+  os.closeFile(h);
+}
+
+TEST(ErrnoCodes, MapOntoThePlatformCodes) {
+  struct {
+    int error;
+    bool forName;
+    std::int32_t code;
+  } const cases[] = {
+      {ENOENT, false, FILE_NOT_FOUND},     {ENOTDIR, false, PATH_NOT_FOUND},  {EACCES, false, ACCESS_DENIED},
+      {EPERM, false, ACCESS_DENIED},       {EROFS, false, ACCESS_DENIED},     {EISDIR, false, ACCESS_DENIED},
+      {EBUSY, false, SHARING_VIOLATION},   {ETXTBSY, false, SHARING_VIOLATION}, {ENOSPC, false, DISK_FULL},
+      {EDQUOT, false, DISK_FULL},          {EINVAL, true, INVALID_NAME},      {EINVAL, false, ERRNO_CODE_BASE + EINVAL},
+      {EIO, false, ERRNO_CODE_BASE + EIO},
+  };
+  for (const auto& c : cases) EXPECT_EQ(codeForErrno(c.error, c.forName), c.code) << c.error;
+  EXPECT_EQ(platformErrorText(ERRNO_CODE_BASE + EIO), "Input/output error.");
+}
+
+TEST(Environment, ReadsSetAndUnsetVariables) {
+  ::setenv("BJT_PLATFORM_TEST_VAR", "  -maceol", 1);
+  std::string value = "stale";
+  EXPECT_TRUE(posixPlatform().environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+  EXPECT_EQ(value, "  -maceol");
+  ::unsetenv("BJT_PLATFORM_TEST_VAR");
+  EXPECT_FALSE(posixPlatform().environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+}
+
+TEST(Process, ExitMinusOneIsSeenAs255) {
+  pid_t child = ::fork();
+  if (child == 0) posixPlatform().exitProcess(-1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
+TEST(FloatingPoint, StatementModeRoundsToNearestAndIsRestored) {
+  Platform& os = posixPlatform();
+  FpMode caller = os.saveFpMode();
+  std::fesetround(FE_UPWARD);
+  FpMode upward = os.saveFpMode();
+  os.setStatementFpMode();
+  volatile double one = 1.0;
+  double third = one / 3.0;
+  EXPECT_EQ(third, 1.0 / 3.0);  // to nearest inside a statement
+  os.restoreFpMode(upward);
+  EXPECT_EQ(std::fegetround(), FE_UPWARD);
+  os.restoreFpMode(caller);
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,201 @@
+// tests/support/fake_platform.cpp: the in-memory platform.
+#include "tests/support/fake_platform.h"
+
+#include <cstring>
+
+#include "platform/posix_platform.h"
+
+namespace fake {
+
+namespace {
+constexpr platform::Handle STDIN_HANDLE = 0;
+constexpr platform::Handle STDOUT_HANDLE = 1;
+constexpr platform::Handle STDERR_HANDLE = 2;
+}  // namespace
+
+const char* opName(Op op) {
+  static const char* const names[] = {"openFile",     "readFile",  "writeFile",  "seekFile", "fileSize",
+                                      "truncateFile", "fileKind",  "closeFile",  "deleteFile"};
+  return names[static_cast<int>(op)];
+}
+
+FakePlatform::FakePlatform() { platform::install(this); }
+FakePlatform::~FakePlatform() { platform::install(nullptr); }
+
+void FakePlatform::failCall(Op op, int nth, std::int32_t code) {
+  faults_.emplace(static_cast<int>(op), std::make_pair(nth, code));
+}
+
+int FakePlatform::writesTo(const std::string& target) const {
+  int n = 0;
+  for (const auto& call : writes) n += call.target == target ? 1 : 0;
+  return n;
+}
+
+void FakePlatform::resetCounts() {
+  counts_.fill(0);
+  writes.clear();
+}
+
+bool FakePlatform::faulted(Op op) {
+  int index = ++counts_[static_cast<int>(op)];
+  auto [first, last] = faults_.equal_range(static_cast<int>(op));
+  for (auto it = first; it != last; ++it) {
+    if (it->second.first == index) return fail(it->second.second);
+  }
+  return false;
+}
+
+bool FakePlatform::fail(std::int32_t code) {
+  error_ = code;
+  return true;
+}
+
+std::string* FakePlatform::streamText(platform::Handle handle) {
+  switch (handle) {
+    case STDIN_HANDLE: return &standardInput;
+    case STDOUT_HANDLE: return &standardOutput;
+    case STDERR_HANDLE: return &standardError;
+    default: return nullptr;
+  }
+}
+
+std::string FakePlatform::targetName(platform::Handle handle) const {
+  switch (handle) {
+    case STDIN_HANDLE: return "<stdin>";
+    case STDOUT_HANDLE: return "<stdout>";
+    case STDERR_HANDLE: return "<stderr>";
+    default: {
+      auto it = open_.find(handle);
+      return it == open_.end() ? "<closed>" : it->second.name;
+    }
+  }
+}
+
+platform::Handle FakePlatform::openFile(const char* name, platform::OpenMode mode) {
+  if (faulted(Op::openFile)) return platform::INVALID_HANDLE;
+  auto it = files.find(name);
+  switch (mode) {
+    case platform::OpenMode::probe:
+    case platform::OpenMode::existing:
+      if (it == files.end()) return fail(platform::FILE_NOT_FOUND), platform::INVALID_HANDLE;
+      if (it->second.unreadable || (mode == platform::OpenMode::existing && it->second.readOnly)) {
+        return fail(platform::ACCESS_DENIED), platform::INVALID_HANDLE;
+      }
+      break;
+    case platform::OpenMode::create:
+      if (it != files.end() && (it->second.readOnly || it->second.unreadable)) {
+        return fail(platform::ACCESS_DENIED), platform::INVALID_HANDLE;
+      }
+      files[name].data.clear();
+      break;
+  }
+  platform::Handle handle = nextHandle_++;
+  open_[handle] = OpenFile{name, 0};
+  return handle;
+}
+
+std::int64_t FakePlatform::readFile(platform::Handle handle, void* data, std::size_t count) {
+  if (faulted(Op::readFile)) return -1;
+  if (std::string* text = streamText(handle)) {
+    std::size_t n = std::min(count, text->size());
+    std::memcpy(data, text->data(), n);
+    text->erase(0, n);
+    return static_cast<std::int64_t>(n);
+  }
+  auto it = open_.find(handle);
+  if (it == open_.end()) return fail(platform::ERRNO_CODE_BASE + EBADF), -1;
+  const std::string& content = files[it->second.name].data;
+  std::int64_t position = it->second.position;
+  if (position >= static_cast<std::int64_t>(content.size())) return 0;
+  std::size_t n = std::min(count, content.size() - static_cast<std::size_t>(position));
+  std::memcpy(data, content.data() + position, n);
+  it->second.position += static_cast<std::int64_t>(n);
+  return static_cast<std::int64_t>(n);
+}
+
+std::int64_t FakePlatform::writeFile(platform::Handle handle, const void* data, std::size_t count) {
+  if (faulted(Op::writeFile)) return -1;
+  const char* bytes = static_cast<const char*>(data);
+  if (std::string* text = streamText(handle)) {
+    text->append(bytes, count);
+  } else {
+    auto it = open_.find(handle);
+    if (it == open_.end()) return fail(platform::ERRNO_CODE_BASE + EBADF), -1;
+    std::string& content = files[it->second.name].data;
+    std::size_t position = static_cast<std::size_t>(it->second.position);
+    if (content.size() < position + count) content.resize(position + count, '\0');
+    content.replace(position, count, bytes, count);
+    it->second.position += static_cast<std::int64_t>(count);
+  }
+  writes.push_back(WriteCall{targetName(handle), count});
+  return static_cast<std::int64_t>(count);
+}
+
+bool FakePlatform::seekFile(platform::Handle handle, std::int64_t offset) {
+  if (faulted(Op::seekFile)) return false;
+  auto it = open_.find(handle);
+  if (it == open_.end() || offset < 0) return !fail(platform::ERRNO_CODE_BASE + EINVAL);
+  it->second.position = offset;
+  return true;
+}
+
+std::int64_t FakePlatform::fileSize(platform::Handle handle) {
+  if (faulted(Op::fileSize)) return -1;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return fail(platform::ERRNO_CODE_BASE + EBADF), -1;
+  return static_cast<std::int64_t>(files[it->second.name].data.size());
+}
+
+bool FakePlatform::truncateFile(platform::Handle handle) {
+  if (faulted(Op::truncateFile)) return false;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return !fail(platform::ERRNO_CODE_BASE + EBADF);
+  files[it->second.name].data.resize(static_cast<std::size_t>(it->second.position), '\0');
+  return true;
+}
+
+platform::FileKind FakePlatform::fileKind(platform::Handle handle) {
+  if (faulted(Op::fileKind)) return platform::FileKind::other;
+  if (streamText(handle) != nullptr) return platform::FileKind::character;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return platform::FileKind::other;
+  return files[it->second.name].kind;
+}
+
+bool FakePlatform::closeFile(platform::Handle handle) {
+  // A failed close still releases the handle, as on POSIX.
+  bool failed = faulted(Op::closeFile);
+  if (open_.erase(handle) == 0 && !failed) return !fail(platform::ERRNO_CODE_BASE + EBADF);
+  return !failed;
+}
+
+bool FakePlatform::deleteFile(const char* name) {
+  if (faulted(Op::deleteFile)) return false;
+  if (files.erase(name) == 0) return !fail(platform::FILE_NOT_FOUND);
+  return true;
+}
+
+platform::Handle FakePlatform::standardHandle(platform::StandardStream stream) {
+  switch (stream) {
+    case platform::StandardStream::input: return STDIN_HANDLE;
+    case platform::StandardStream::output: return STDOUT_HANDLE;
+    case platform::StandardStream::error: return STDERR_HANDLE;
+  }
+  return platform::INVALID_HANDLE;
+}
+
+bool FakePlatform::environmentVariable(const char* name, std::string& value) {
+  auto it = environment.find(name);
+  if (it == environment.end()) return false;
+  value = it->second;
+  return true;
+}
+
+platform::FpMode FakePlatform::saveFpMode() { return platform::posixPlatform().saveFpMode(); }
+void FakePlatform::setStatementFpMode() { platform::posixPlatform().setStatementFpMode(); }
+void FakePlatform::restoreFpMode(platform::FpMode mode) { platform::posixPlatform().restoreFpMode(mode); }
+
+void FakePlatform::exitProcess(std::int32_t status) { throw ProgramExit{status}; }
+
+}  // namespace fake

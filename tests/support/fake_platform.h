@@ -1,0 +1,111 @@
+// tests/support/fake_platform.h: a platform that serves files from memory.
+//
+// Installed in place of the real platform, it keeps files in a map, captures
+// the three standard streams in strings, counts every call by operation and
+// fails the Nth call of a chosen operation with a chosen code. exitProcess
+// throws ProgramExit, so a test sees the end of the program instead of dying.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+enum class Op {
+  openFile,
+  readFile,
+  writeFile,
+  seekFile,
+  fileSize,
+  truncateFile,
+  fileKind,
+  closeFile,
+  deleteFile,
+  count_,
+};
+inline constexpr int OP_COUNT = static_cast<int>(Op::count_);
+const char* opName(Op op);
+
+// Thrown by exitProcess.
+struct ProgramExit {
+  std::int32_t status;
+};
+
+struct FakeFile {
+  std::string data;
+  bool readOnly = false;    // opening it for writing is refused (ACCESS_DENIED)
+  bool unreadable = false;  // every open is refused (ACCESS_DENIED)
+  platform::FileKind kind = platform::FileKind::disk;
+};
+
+// One writeFile call that succeeded: which file or stream, how many bytes.
+struct WriteCall {
+  std::string target;  // file name, or "<stdout>", "<stderr>"
+  std::size_t bytes;
+};
+
+class FakePlatform final : public platform::Platform {
+ public:
+  FakePlatform();   // installs itself
+  ~FakePlatform() override;  // puts the real platform back
+
+  std::map<std::string, FakeFile> files;
+  std::string standardInput, standardOutput, standardError;
+  std::map<std::string, std::string> environment;
+  std::vector<WriteCall> writes;
+
+  // Fails call number `nth` (1-based, counted from construction or reset())
+  // of `op` with `code`. Several faults may be armed at once.
+  void failCall(Op op, int nth, std::int32_t code);
+  int calls(Op op) const { return counts_[static_cast<int>(op)]; }
+  // Number of successful writeFile calls that went to `target`.
+  int writesTo(const std::string& target) const;
+  int openHandles() const { return static_cast<int>(open_.size()); }
+  int lockDepth() const { return lockDepth_; }
+  void resetCounts();
+
+  platform::Handle openFile(const char* name, platform::OpenMode mode) override;
+  std::int64_t readFile(platform::Handle handle, void* data, std::size_t count) override;
+  std::int64_t writeFile(platform::Handle handle, const void* data, std::size_t count) override;
+  bool seekFile(platform::Handle handle, std::int64_t offset) override;
+  std::int64_t fileSize(platform::Handle handle) override;
+  bool truncateFile(platform::Handle handle) override;
+  platform::FileKind fileKind(platform::Handle handle) override;
+  bool closeFile(platform::Handle handle) override;
+  bool deleteFile(const char* name) override;
+  platform::Handle standardHandle(platform::StandardStream stream) override;
+  std::int32_t lastError() override { return error_; }
+  bool environmentVariable(const char* name, std::string& value) override;
+  void lockStatements() override { ++lockDepth_; }
+  void unlockStatements() override { --lockDepth_; }
+  void setDoublePrecision() override {}
+  platform::FpMode saveFpMode() override;
+  void setStatementFpMode() override;
+  void restoreFpMode(platform::FpMode mode) override;
+  [[noreturn]] void exitProcess(std::int32_t status) override;
+
+ private:
+  struct OpenFile {
+    std::string name;
+    std::int64_t position = 0;
+  };
+  // Counts the call; true (with the code set) when this call is to fail.
+  bool faulted(Op op);
+  bool fail(std::int32_t code);
+  std::string* streamText(platform::Handle handle);
+  std::string targetName(platform::Handle handle) const;
+
+  std::array<int, OP_COUNT> counts_{};
+  std::multimap<int, std::pair<int, std::int32_t>> faults_;  // op -> (nth, code)
+  std::map<platform::Handle, OpenFile> open_;
+  platform::Handle nextHandle_ = 100;
+  std::int32_t error_ = 0;
+  int lockDepth_ = 0;
+};
+
+}  // namespace fake

@@ -1,0 +1,55 @@
+// tests/support/program_run.h: runs the real bjt_vi in a fresh directory.
+//
+// Every end-to-end test goes through this: it makes an empty temporary
+// directory, places the files a test gives, runs the built program there with
+// a chosen environment (ZEPHRA_RT_FLAGS and TABSIZE only as the test sets
+// them), standard input on /dev/null, and captures standard output, standard
+// error, the exit status and every file the directory holds afterwards.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+class ProgramRun {
+ public:
+  ProgramRun();
+  ~ProgramRun();  // removes the directory
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  const std::string& directory() const { return directory_; }
+  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+
+  // Before the run.
+  void putFile(const std::string& name, const std::string& bytes);
+  void setEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
+  void stdoutTo(const std::string& path) { stdoutPath_ = path; }  // e.g. /dev/full
+  void runAs(unsigned uid, unsigned gid) { user_ = std::make_pair(uid, gid); }
+
+  // Runs the program once; returns the exit status (0 to 255, -1 as 255).
+  int run();
+
+  // After the run.
+  int status() const { return status_; }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  bool hasFile(const std::string& name) const;
+  std::string file(const std::string& name) const;  // its bytes; fails the test when missing
+  std::map<std::string, std::string> files() const;  // every regular file, by name
+
+ private:
+  std::string directory_;
+  std::map<std::string, std::string> environment_;
+  std::string stdoutPath_;
+  std::optional<std::pair<unsigned, unsigned>> user_;
+  int status_ = -1;
+  std::string out_, err_;
+};
+
+// The bytes of records joined with CR LF after each.
+std::string crlf(std::initializer_list<std::string> records);
+
+}  // namespace e2e
