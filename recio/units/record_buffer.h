@@ -35,6 +35,29 @@ struct RecordBuffer {
 
   void clear() { length = position = 0; }
 
+  // Output records: text goes at the position, which then advances; the
+  // length becomes the larger of the two. A move past the length (T, TR, X)
+  // leaves a gap that is filled with blanks once text is written after it.
+
+  // Room for n bytes at the position, the gap before it blank-filled.
+  std::int32_t prepareAppend(std::size_t n) {
+    if (std::int32_t rc = reserve(position + n)) return rc;
+    if (position > length) std::memset(data.get() + length, ' ', position - length);
+    return 0;
+  }
+  char* cursor() { return data.get() + position; }
+  // Marks n bytes written at the cursor (after prepareAppend(n) or more).
+  void advance(std::size_t n) {
+    position += n;
+    if (position > length) length = position;
+  }
+  std::int32_t append(const char* text, std::size_t n) {
+    if (std::int32_t rc = prepareAppend(n)) return rc;
+    if (n > 0) std::memcpy(cursor(), text, n);
+    advance(n);
+    return 0;
+  }
+
  private:
   std::int32_t grow(std::size_t needed) {
     std::size_t size = capacity == 0 ? RECORD_BUFFER_INITIAL : capacity;
