@@ -27,7 +27,7 @@ constexpr double powerOfTenByPowering(std::int64_t n) {
   return b * f;
 }
 
-inline constexpr int POWER_TABLE_SIZE = 352;
+inline constexpr int POWER_TABLE_SIZE = 309;  // 10^309 overflows, and overflow is no constant
 
 inline constexpr std::array<double, POWER_TABLE_SIZE> POWERS_OF_TEN = [] {
   std::array<double, POWER_TABLE_SIZE> table{};
