@@ -88,10 +88,17 @@ constexpr std::string_view ERROR_CATALOGUE[] = {
 };
 static_assert(std::size(ERROR_CATALOGUE) == CATALOGUE_LAST - CATALOGUE_FIRST + 1);
 
+// Texts of the codes past the catalogue's end, indexed by code - 10076.
+constexpr std::string_view LAYER_EXTENSIONS[] = {
+    "Integer value out of range in numeric input",
+};
+static_assert(std::size(LAYER_EXTENSIONS) == LAYER_LAST - CATALOGUE_LAST);
+
 }  // namespace
 
 std::string_view catalogueText(std::int32_t code) {
   if (!isCatalogueCode(code)) return {};
+  if (code > CATALOGUE_LAST) return LAYER_EXTENSIONS[code - CATALOGUE_LAST - 1];
   return ERROR_CATALOGUE[code - CATALOGUE_FIRST];
 }
 

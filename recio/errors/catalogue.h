@@ -37,9 +37,14 @@ inline constexpr std::int32_t READ_PAST_END_OF_RECORD = 10038;
 inline constexpr std::int32_t INTERNAL_ERROR = 10048;
 inline constexpr std::int32_t RECORD_TOO_LONG = 10060;
 
-constexpr bool isCatalogueCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= CATALOGUE_LAST; }
+// Codes past the catalogue's end, for refusals the catalogue has no text for.
+// They are reported like catalogue codes.
+inline constexpr std::int32_t INTEGER_OUT_OF_RANGE = 10076;  // an integer field beyond 32 bits
+inline constexpr std::int32_t LAYER_LAST = 10076;
 
-// The catalogue text of a code from 10000 to 10075.
+constexpr bool isCatalogueCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= LAYER_LAST; }
+
+// The text of a layer code from 10000 to LAYER_LAST.
 std::string_view catalogueText(std::int32_t code);
 
 // The text a report shows for a platform code.
