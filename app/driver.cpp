@@ -1,23 +1,81 @@
 // app/driver.cpp: the statements of a run, in their order.
 #include "app/driver.h"
 
+#include <string_view>
+
+#include "app/curve_table.h"
 #include "app/model.h"
+#include "app/parameter_file.h"
 #include "app/parameters.h"
+#include "app/usage_notes.h"
 #include "platform/platform.h"
+#include "recio/errors/termination.h"
+#include "recio/format/formatted_output.h"
+#include "recio/units/unit_table.h"
 
 namespace bjt {
 
+namespace {
+
+constexpr std::int32_t PARAMETER_FILE_UNIT = 13;
+constexpr std::int32_t NOTES_FILE_UNIT = 12;
+constexpr std::int32_t TABLE_FILE_UNIT = 11;
+
+// The names as the program holds them: 40-character fields padded with
+// blanks, used without their trailing blanks.
+constexpr std::string_view PARAMETER_FILE_FIELD = "BJT_input_data.txt                      ";
+constexpr std::string_view NOTES_FILE_FIELD = "ReadMe2Use.txt                          ";
+constexpr std::string_view TABLE_BASE_FIELD = "BJT_transistor_vi                       ";  // lower-case t, as the notes quote it
+static_assert(PARAMETER_FILE_FIELD.size() == 40 && NOTES_FILE_FIELD.size() == 40 && TABLE_BASE_FIELD.size() == 40);
+
+constexpr std::string_view trimmed(std::string_view field) {
+  return field.substr(0, field.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
 void runProgram() {
   platform::current().setDoublePrecision();
-  setDefaultParameters();
+
+  const std::string_view parameterFile = trimmed(PARAMETER_FILE_FIELD);
+  if (recio::inquireFileExists(parameterFile)) {
+    recio::openUnit(PARAMETER_FILE_UNIT, parameterFile);
+    readParameterFile(PARAMETER_FILE_UNIT);
+    recio::closeUnit(PARAMETER_FILE_UNIT);
+    convertFileUnits();
+    setParameterSource(parameterFile);
+  } else {
+    setDefaultParameters();
+    recio::openUnit(PARAMETER_FILE_UNIT, parameterFile);
+    writeParameterFile(PARAMETER_FILE_UNIT);
+    recio::closeUnit(PARAMETER_FILE_UNIT);
+    recio::openUnit(NOTES_FILE_UNIT, trimmed(NOTES_FILE_FIELD));
+    writeUsageNotes(NOTES_FILE_UNIT, parameterFile, parameterFile, trimmed(TABLE_BASE_FIELD));
+    recio::closeUnit(NOTES_FILE_UNIT);
+  }
+
+  writeCurveTable(TABLE_FILE_UNIT);
 
   // The output admittance at V_CE = 10 V and IC = 1 mA, in micromhos.
   const double IBase = 0.001 / parameters().beta;
   const double conductance = outputConductance(10.0, IBase);
   const double admittance = conductance * 1.0e6;
-  (void)admittance;
 
-  platform::endProcess(0);
+  static constexpr std::string_view ADMITTANCE_TEXT = "Output admittance, V_CE=10 V, IC = 1 mA:";
+  static constexpr std::string_view UNIT_TEXT = " micromhos";
+  static constexpr std::string_view EXIT_TEXT = "Normal exit.";
+  const recio::DataItem line[] = {
+      recio::DataItem::character(ADMITTANCE_TEXT),
+      recio::DataItem::real64(admittance),
+      recio::DataItem::character(UNIT_TEXT),
+  };
+  recio::write({.unit = recio::UnitDesignation::defaultUnit(), .format = recio::FormatDesignation::listDirected(),
+                .items = line});
+  const recio::DataItem exitLine = recio::DataItem::character(EXIT_TEXT);
+  recio::write({.unit = recio::UnitDesignation::defaultUnit(), .format = recio::FormatDesignation::listDirected(),
+                .items = std::span(&exitLine, 1)});
+
+  recio::stopProgram();
 }
 
 }  // namespace bjt

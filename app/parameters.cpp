@@ -8,6 +8,13 @@ TransistorParameters& parameters() {
   return record;
 }
 
+namespace {
+std::string source = "the built-in defaults";
+}
+
+const std::string& parameterSource() { return source; }
+void setParameterSource(std::string_view from) { source.assign(from); }
+
 void setDefaultParameters() {
   parameters() = TransistorParameters{
       .beta = 350.0,

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace bjt {
 
@@ -22,6 +24,11 @@ struct TransistorParameters {
 
 // The record of the run.
 TransistorParameters& parameters();
+
+// Where the record's values came from, for messages: the parameter file's
+// name, or "the built-in defaults".
+const std::string& parameterSource();
+void setParameterSource(std::string_view source);
 
 // Stores the eight defaults: 350, 45 ohms, 100 V, 2e-7 A, 1e-5 A, 6, 1 V, 20 V.
 void setDefaultParameters();

@@ -1,0 +1,155 @@
+// app/curve_table.cpp: the three runs of voltages and the row editing.
+#include "app/curve_table.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model.h"
+#include "app/parameters.h"
+#include "recio/errors/report.h"
+#include "recio/errors/termination.h"
+#include "recio/format/formatted_output.h"
+#include "recio/format/kept_format.h"
+#include "recio/units/unit_table.h"
+
+namespace bjt {
+
+namespace {
+
+constexpr std::string_view TABLE_FILE_NAME = "BJT_Transistor_vi.csv";
+
+// The repeat count covers every curve MAX_NIBASE allows, so the header and
+// each row stay one record however many curves there are.
+constexpr std::string_view HEADER_TEMPLATE = "1000(\"V_CE V\"32767(:\",\",f4.1,\" uA\"))";
+constexpr std::string_view ROW_TEMPLATE = "1000(f5.1,32767(:\",\",f5.1))";
+constexpr std::string_view TRIMMED_ROW_TEMPLATE = "2000(a)";
+
+// Above this ratio adding the step no longer moves the voltage, and the grid
+// would never pass V_CEMax.
+constexpr double MAX_GRID_STEPS = 4503599627370496.0;  // 2^52
+
+struct TableState {
+  std::int32_t unit = 0;
+  std::vector<double> baseCurrents;  // IBase_j = IBDelta * j, made once
+  std::vector<double> values;        // the record's numbers, built afresh per record
+  std::string rowBuffer;             // the internal record of one row
+};
+
+TableState table;
+
+// The list-directed text of a value, for messages.
+std::string valueText(double value) {
+  char text[40];
+  const recio::DataItem item = recio::DataItem::real64(value);
+  recio::write({.unit = recio::UnitDesignation::internal(text, sizeof text),
+                .format = recio::FormatDesignation::listDirected(),
+                .items = std::span(&item, 1)});
+  std::string_view view(text, sizeof text);
+  const auto first = view.find_first_not_of(' ');
+  const auto last = view.find_last_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(view.substr(first, last - first + 1));
+}
+
+[[noreturn]] void refuse(const std::string& detail) {
+  recio::writeReportLine("Parameter refused:");
+  recio::writeReportLine(detail + " in " + parameterSource() + ".");
+  recio::writeReportLine("No curve table was written.");
+  recio::endProgram(-1);
+}
+
+// The parameters under which the table as designed would never end.
+void refuseEndlessTable() {
+  const TransistorParameters& p = parameters();
+  if (p.NIBase > MAX_NIBASE) {
+    refuse("NIBase = " + std::to_string(p.NIBase) + " is more than " + std::to_string(MAX_NIBASE) +
+           " (the curves of one table row)");
+  }
+  if (!(p.V_CEDelta > 0.0) || std::isinf(p.V_CEDelta)) {
+    refuse("V_CEDelta = " + valueText(p.V_CEDelta) +
+           " is not a positive finite step, so the voltage grid would never end");
+  }
+  if (std::isnan(p.V_CEMax) || p.V_CEMax == INFINITY) {
+    refuse("V_CEMax = " + valueText(p.V_CEMax) + " is no finite voltage, so the voltage grid would never end");
+  }
+  if (p.V_CEMax / p.V_CEDelta > MAX_GRID_STEPS) {
+    refuse("V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta) +
+           " needs more than 2^52 steps, where adding the step no longer moves the voltage");
+  }
+}
+
+void writeHeaderRow() {
+  static recio::KeptFormat format(HEADER_TEMPLATE);
+  table.values.clear();
+  for (double IBase : table.baseCurrents) table.values.push_back(IBase * 1.0e6);
+  const recio::DataItem item = recio::DataItem::real64Array(table.values.data(), table.values.size());
+  recio::write({.unit = recio::UnitDesignation::unit(table.unit), .format = format.designation(),
+                .items = std::span(&item, 1)});
+}
+
+void writeDataRow(double V_CE) {
+  static recio::KeptFormat rowFormat(ROW_TEMPLATE);
+  static recio::KeptFormat trimmedFormat(TRIMMED_ROW_TEMPLATE);
+  double* currents = table.values.data();
+  for (std::size_t j = 0; j < table.baseCurrents.size(); ++j) {
+    currents[j] = collectorCurrent(V_CE, table.baseCurrents[j]) * 1000.0;
+  }
+  const recio::DataItem items[] = {
+      recio::DataItem::real64(V_CE),
+      recio::DataItem::real64Array(currents, table.baseCurrents.size()),
+  };
+  std::string& row = table.rowBuffer;
+  recio::write({.unit = recio::UnitDesignation::internal(row.data(), row.size()), .format = rowFormat.designation(),
+                .items = items});
+
+  // Every blank removed, leading, inner and trailing alike.
+  std::size_t kept = 0;
+  for (char c : row) {
+    if (c != ' ') row[kept++] = c;
+  }
+  const recio::DataItem text = recio::DataItem::character(std::string_view(row.data(), kept));
+  recio::write({.unit = recio::UnitDesignation::unit(table.unit), .format = trimmedFormat.designation(),
+                .items = std::span(&text, 1)});
+}
+
+}  // namespace
+
+void writeCurveTable(std::int32_t unit) {
+  refuseEndlessTable();
+  const TransistorParameters& p = parameters();
+  recio::openUnit(unit, TABLE_FILE_NAME);
+  table.unit = unit;
+
+  const std::size_t curves = p.NIBase >= 0 ? static_cast<std::size_t>(p.NIBase) + 1 : 0;
+  table.baseCurrents.resize(curves);
+  for (std::size_t j = 0; j < curves; ++j) table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
+  table.values.reserve(curves);
+  // One record: the voltage F5.1, then "," and F5.1 per current.
+  table.rowBuffer.assign(std::max<std::size_t>(1024, 5 + 6 * curves), ' ');
+
+  writeHeaderRow();
+  table.values.resize(curves);
+  writeDataRow(0.0);
+
+  double VKnee = 0.0;
+  for (std::size_t i = 0; i < curves; ++i) {
+    VKnee = p.Saturation_Resistance * ((p.beta * table.baseCurrents[i]) + p.IC0);
+    writeDataRow(VKnee);
+  }
+
+  // No grid point can follow a knee above V_CEMax: the walk up to it would
+  // write nothing, so it is not made.
+  if (!(VKnee > p.V_CEMax)) {
+    double V = 0.0;
+    for (;;) {
+      V = V + p.V_CEDelta;
+      if (V < VKnee) continue;
+      if (V > p.V_CEMax) break;
+      writeDataRow(V);
+    }
+  }
+  recio::closeUnit(unit);
+}
+
+}  // namespace bjt
