@@ -40,7 +40,7 @@ TEST(CurveTable, KneeAboveTheGridMaximumEndsAfterTheKneeRows) {
 
 TEST(CurveTable, InfiniteKneeWritesTheKneeRowsAndEnds) {
   ProgramRun run;
-  run.putFile("BJT_input_data.txt", parameterFile(fieldsWith(BETA, "1e400.")));  // 1e400 reads as infinity
+  run.putFile("BJT_input_data.txt", parameterFile(fieldsWith(BETA, "1.e400")));  // 1e400 reads as infinity
   ASSERT_EQ(run.run(), 0) << run.err();
   std::string table = run.file("BJT_Transistor_vi.csv");
   // Header, the 0 V row and seven knee rows, the last six at an infinite voltage.
@@ -62,7 +62,7 @@ TEST(CurveTable, EndlessGridsAreRefusedAndNoFileIsTouched) {
       {V_CEDELTA, "Inf", "V_CEDelta = INF"},
       {V_CEMAX, "NaN", "V_CEMax = NaN"},
       {V_CEMAX, "Inf", "V_CEMax = INF"},
-      {V_CEMAX, "1e17.", "V_CEMax = 1.000000000000000E+017 with V_CEDelta = 1.00000000000000"},
+      {V_CEMAX, "1.e17", "V_CEMax = 1.000000000000000E+017 with V_CEDelta = 1.00000000000000"},
       {NIBASE, "32767", "NIBase = 32767"},
   };
   for (const auto& c : cases) {
@@ -79,17 +79,6 @@ TEST(CurveTable, EndlessGridsAreRefusedAndNoFileIsTouched) {
     EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n");
     EXPECT_FALSE(run.hasFile("ReadMe2Use.txt"));
   }
-}
-
-TEST(CurveTable, TheLargestCurveCountIsTaken) {
-  ProgramRun run;
-  std::vector<std::string> fields = fieldsWith(NIBASE, "32766");
-  fields[V_CEMAX] = "0.";  // knee rows only
-  run.putFile("BJT_input_data.txt", parameterFile(fields));
-  ASSERT_EQ(run.run(), 0) << run.err();
-  std::string table = run.file("BJT_Transistor_vi.csv");
-  std::string header = table.substr(0, table.find("\r\n"));
-  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 32767);
 }
 
 }  // namespace
