@@ -1,0 +1,162 @@
+// recio/format/formatted_input.cpp: records, control descriptors and fields on input.
+#include "recio/format/formatted_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "recio/errors/catalogue.h"
+#include "recio/errors/report.h"
+#include "recio/format/input_editing.h"
+#include "recio/format/statement_state.h"
+#include "recio/units/record_transport.h"
+
+namespace recio {
+
+namespace {
+
+std::int32_t nextInternalRecord(StatementState& state) {
+  if (state.internalRecordsLeft == 0) return READ_PAST_END_OF_FILE;
+  RecordBuffer& record = state.record;
+  record.clear();
+  if (std::int32_t rc = record.append(state.internalNext, state.internalRecordLength)) return rc;
+  record.position = 0;
+  state.internalNext += state.internalRecordLength;
+  --state.internalRecordsLeft;
+  return 0;
+}
+
+// A control descriptor's effect on the input position; afterwards the
+// position lies within the record.
+std::int32_t applyControl(StatementState& state, const EditDescriptor& control) {
+  RecordBuffer& record = state.record;
+  const auto count = static_cast<std::size_t>(std::max(control.value, 0));
+  switch (control.kind) {
+    case DescriptorKind::Slash:
+      for (std::int32_t i = 0; i < std::max(control.value, 1); ++i) {
+        if (std::int32_t rc = nextInputRecord(state)) return rc;
+      }
+      return 0;
+    case DescriptorKind::TabTo: record.position = control.value > 1 ? count - 1 : 0; break;
+    case DescriptorKind::TabLeft: record.position -= std::min(record.position, count); break;
+    case DescriptorKind::TabRight:
+    case DescriptorKind::SkipRight: record.position += count; break;
+    case DescriptorKind::Literal: record.position += state.format->literalText(control).size(); break;
+    case DescriptorKind::BlanksNull: state.blankZero = false; break;
+    case DescriptorKind::BlanksZero: state.blankZero = true; break;
+    case DescriptorKind::Scale: state.editing.scaleFactor = control.value; break;
+    default: break;  // S, SP, SS, ":" and "$" do nothing on input
+  }
+  record.position = std::min(record.position, record.length);
+  return 0;
+}
+
+std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& data) {
+  for (;;) {
+    const EditDescriptor* next = nullptr;
+    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
+    if (next->kind == DescriptorKind::TemplateEnd) {
+      if (std::int32_t rc = nextInputRecord(state)) return rc;
+    } else if (isControlDescriptor(next->kind)) {
+      if (std::int32_t rc = applyControl(state, *next)) return rc;
+    } else {
+      data = next;
+      return 0;
+    }
+  }
+}
+
+bool isRealInputDescriptor(DescriptorKind kind) {
+  switch (kind) {
+    case DescriptorKind::Fixed:
+    case DescriptorKind::Exponent:
+    case DescriptorKind::ExponentD:
+    case DescriptorKind::Scientific:
+    case DescriptorKind::Engineering:
+    case DescriptorKind::General: return true;
+    default: return false;
+  }
+}
+
+// One element: its field taken from the record and converted into it. Only
+// 64-bit reals (F, E, D, ES, EN, G) and 32-bit integers (I, G) are read.
+std::int32_t readElement(StatementState& state, const EditDescriptor& descriptor, std::uint32_t typeClass,
+                         std::size_t size, void* element) {
+  const bool integer = typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT;
+  const bool real = typeClass == TYPE_REAL;
+  const bool realField = real && size == sizeof(double) && isRealInputDescriptor(descriptor.kind);
+  const bool integerField = integer && size == sizeof(std::int32_t) &&
+                            (descriptor.kind == DescriptorKind::Integer || descriptor.kind == DescriptorKind::General);
+  if (!realField && !integerField) return TYPE_MISMATCH;
+  const EditDescriptor field =
+      withDefaultWidth(descriptor, integer ? ValueKind::Integer : ValueKind::Real, static_cast<std::int32_t>(size));
+  const bool padRecords = state.unit == nullptr || (state.unit->flags & Unit::padRecords) != 0;
+  if (std::int32_t rc = takeInputField(state.record, state.field, field.w, padRecords)) return rc;
+  if (realField) {
+    return readRealField(state.field, field.d, state.editing.scaleFactor, state.blankZero, static_cast<double*>(element));
+  }
+  return readIntegerField(state.field, state.blankZero, static_cast<std::int32_t*>(element));
+}
+
+}  // namespace
+
+std::int32_t nextInputRecord(StatementState& state) {
+  if (state.internal) return nextInternalRecord(state);
+  if (std::int32_t rc = readRecord(*state.unit, state.record)) return rc;
+  state.record.position = 0;
+  return 0;
+}
+
+std::int32_t startRead(const IoStatement& statement) {
+  if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
+  StatementState& state = statementState();
+  // List-directed and namelist input are not offered.
+  if (state.format == nullptr) return ILLEGAL_INTERNAL_FILE_USE;
+  if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
+  // The first record is read at once: an empty file fails before any item.
+  return nextInputRecord(state);
+}
+
+std::int32_t readItem(StatementState& state, const DataItem& item) {
+  const std::uint32_t typeClass = typeClassOf(item.kind);
+  const std::size_t size = elementSize(item);
+  if ((size == 0 && typeClass != TYPE_CHARACTER) || item.shape == ItemShape::impliedLoop) return INTERNAL_ERROR;
+  const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
+  auto* bytes = static_cast<char*>(item.address);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EditDescriptor* data = nullptr;
+    if (std::int32_t rc = nextDataDescriptor(state, data)) return rc;
+    if (std::int32_t rc = readElement(state, *data, typeClass, size, bytes + i * size)) return rc;
+  }
+  return 0;
+}
+
+std::int32_t finishRead(StatementState& state) {
+  while (nextIsControl(state.walk)) {
+    const EditDescriptor* next = nullptr;
+    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
+    if (next->kind == DescriptorKind::Colon) break;
+    if (std::int32_t rc = applyControl(state, *next)) return rc;
+  }
+  return 0;
+}
+
+std::int32_t executeRead(const IoStatement& statement) {
+  StatementState& state = statementState();
+  if (statement.begin) {
+    if (std::int32_t rc = startRead(statement)) return rc;
+  }
+  for (const DataItem& item : statement.items) {
+    if (std::int32_t rc = readItem(state, item)) return rc;
+  }
+  if (statement.end) {
+    if (std::int32_t rc = finishRead(state)) return rc;
+    finishTransfer();
+  }
+  return 0;
+}
+
+void read(const IoStatement& statement) {
+  if (std::int32_t rc = executeRead(statement)) reportError(rc);
+}
+
+}  // namespace recio

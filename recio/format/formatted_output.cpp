@@ -1,0 +1,170 @@
+// recio/format/formatted_output.cpp: items, control descriptors and record ends on output.
+#include "recio/format/formatted_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "recio/errors/catalogue.h"
+#include "recio/errors/report.h"
+#include "recio/format/list_output.h"
+#include "recio/format/output_editing.h"
+#include "recio/format/statement_state.h"
+#include "recio/units/record_transport.h"
+
+namespace recio {
+
+namespace {
+
+// An internal file takes the record into its next records: what does not fit
+// one record goes on into the following ones while any are left, the last one
+// touched is filled up with blanks, and a record with no room left is
+// dropped without error. No terminator is written.
+void endInternalRecord(StatementState& state) {
+  RecordBuffer& record = state.record;
+  if (state.internalRecordsLeft > 0) {
+    const std::size_t recordLength = state.internalRecordLength;
+    const std::size_t room = state.internalRecordsLeft * recordLength;
+    const std::size_t copied = std::min(record.length, room);
+    if (copied > 0) std::memcpy(state.internalNext, record.data.get(), copied);
+    std::size_t filled = recordLength == 0 ? 1 : std::max<std::size_t>(1, (copied + recordLength - 1) / recordLength);
+    filled = std::min(filled, state.internalRecordsLeft);
+    const std::size_t end = filled * recordLength;
+    std::memset(state.internalNext + copied, ' ', end - copied);
+    state.internalNext += end;
+    state.internalRecordsLeft -= filled;
+  }
+  record.clear();
+}
+
+std::int32_t endRecord(StatementState& state) {
+  if (state.internal) {
+    endInternalRecord(state);
+    return 0;
+  }
+  return endOutputRecord(*state.unit, state.record, state.suppressTerminator, state.listDirected);
+}
+
+// A control descriptor's effect on the output record.
+std::int32_t applyControl(StatementState& state, const EditDescriptor& control) {
+  RecordBuffer& record = state.record;
+  switch (control.kind) {
+    case DescriptorKind::Literal: return copyLiteral(state.format->literalText(control), record);
+    case DescriptorKind::Slash:
+      for (std::int32_t i = 0; i < control.value; ++i) {
+        if (std::int32_t rc = endRecord(state)) return rc;
+      }
+      return 0;
+    case DescriptorKind::TabTo:
+      record.position = control.value > 1 ? static_cast<std::size_t>(control.value - 1) : 0;
+      return 0;
+    case DescriptorKind::TabLeft:
+      record.position -= std::min(record.position, static_cast<std::size_t>(std::max(control.value, 0)));
+      return 0;
+    case DescriptorKind::TabRight:
+    case DescriptorKind::SkipRight:
+      record.position += static_cast<std::size_t>(std::max(control.value, 0));
+      return 0;
+    case DescriptorKind::SignPlus: state.editing.plusSign = true; return 0;
+    case DescriptorKind::SignSuppress:
+    case DescriptorKind::SignDefault: state.editing.plusSign = false; return 0;
+    case DescriptorKind::Scale: state.editing.scaleFactor = control.value; return 0;
+    case DescriptorKind::NoTerminator: state.suppressTerminator = true; return 0;
+    default: return 0;  // ":" while items remain, BN and BZ: nothing on output
+  }
+}
+
+// Walks to the next data descriptor, carrying out the controls met on the
+// way; at the template's end the record ends and the walk goes on at the
+// reversion point.
+std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& data) {
+  for (;;) {
+    const EditDescriptor* next = nullptr;
+    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
+    if (next->kind == DescriptorKind::TemplateEnd) {
+      if (std::int32_t rc = endRecord(state)) return rc;
+    } else if (isControlDescriptor(next->kind)) {
+      if (std::int32_t rc = applyControl(state, *next)) return rc;
+    } else {
+      data = next;
+      return 0;
+    }
+  }
+}
+
+ValueKind valueKindOf(std::uint32_t typeClass) {
+  switch (typeClass) {
+    case TYPE_INTEGER:
+    case TYPE_INTEGER_ALT: return ValueKind::Integer;
+    case TYPE_LOGICAL: return ValueKind::Logical;
+    case TYPE_CHARACTER: return ValueKind::Character;
+    default: return ValueKind::Real;
+  }
+}
+
+std::int32_t writeItem(StatementState& state, const DataItem& item) {
+  const std::uint32_t typeClass = typeClassOf(item.kind);
+  std::size_t size = elementSize(item);
+  if (size == 0 && typeClass != TYPE_CHARACTER) return INTERNAL_ERROR;
+  if (item.shape == ItemShape::impliedLoop) return INTERNAL_ERROR;
+  const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
+  // A complex element is two reals, each with a descriptor of its own.
+  std::size_t values = count;
+  if (typeClass == TYPE_COMPLEX) {
+    size /= 2;
+    values *= 2;
+  }
+  const auto* bytes = static_cast<const char*>(item.address);
+  const ValueKind kind = valueKindOf(typeClass);
+  for (std::size_t i = 0; i < values; ++i) {
+    const void* element = bytes + i * size;
+    if (state.listDirected) {
+      if (std::int32_t rc = writeListItem(state, kind, element, size)) return rc;
+      continue;
+    }
+    const EditDescriptor* data = nullptr;
+    if (std::int32_t rc = nextDataDescriptor(state, data)) return rc;
+    const OutputValue value{kind, static_cast<std::int32_t>(size), element, item.length};
+    if (std::int32_t rc = editValue(*data, value, state.editing, state.record)) return rc;
+  }
+  return 0;
+}
+
+// The controls after the last item, up to a ":" or the template's end (which
+// starts no new record), then the end of the record, even an empty one.
+std::int32_t endWrite(StatementState& state) {
+  if (state.format != nullptr) {
+    while (nextIsControl(state.walk)) {
+      const EditDescriptor* next = nullptr;
+      if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
+      if (next->kind == DescriptorKind::Colon) break;
+      if (std::int32_t rc = applyControl(state, *next)) return rc;
+    }
+  }
+  return endRecord(state);
+}
+
+}  // namespace
+
+std::int32_t executeWrite(const IoStatement& statement) {
+  StatementState& state = statementState();
+  if (statement.begin) {
+    if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) return rc;
+    if (state.listDirected) {
+      if (std::int32_t rc = startListRecord(state)) return rc;
+    }
+  }
+  for (const DataItem& item : statement.items) {
+    if (std::int32_t rc = writeItem(state, item)) return rc;
+  }
+  if (statement.end) {
+    if (std::int32_t rc = endWrite(state)) return rc;
+    finishTransfer();
+  }
+  return 0;
+}
+
+void write(const IoStatement& statement) {
+  if (std::int32_t rc = executeWrite(statement)) reportError(rc);
+}
+
+}  // namespace recio

@@ -1,0 +1,36 @@
+// recio/format/list_output.cpp: the separator rule and the forms of list-directed items.
+#include "recio/format/list_output.h"
+
+#include <cstring>
+
+#include "recio/errors/catalogue.h"
+#include "recio/format/statement_state.h"
+
+namespace recio {
+
+std::int32_t startListRecord(StatementState& state) {
+  state.afterCharacterItem = true;
+  return state.record.append(" ", 1);
+}
+
+std::int32_t writeListItem(StatementState& state, ValueKind kind, const void* element, std::size_t size) {
+  RecordBuffer& record = state.record;
+  switch (kind) {
+    case ValueKind::Character:
+      if (!state.afterCharacterItem) {
+        if (std::int32_t rc = record.append(" ", 1)) return rc;
+      }
+      state.afterCharacterItem = true;
+      return record.append(static_cast<const char*>(element), size);
+    case ValueKind::Real: {
+      if (size != sizeof(double)) return TYPE_MISMATCH;
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      state.afterCharacterItem = false;
+      return editListReal(value, state.editing, record);
+    }
+    default: return TYPE_MISMATCH;
+  }
+}
+
+}  // namespace recio

@@ -1,0 +1,124 @@
+// recio/format/statement_state.cpp: what READ and WRITE do alike at their start and end.
+#include "recio/format/statement_state.h"
+
+#include "recio/errors/catalogue.h"
+#include "recio/units/record_transport.h"
+
+namespace recio {
+
+namespace {
+
+std::int32_t allocateBuffers() {
+  StatementState& state = statementState();
+  if (std::int32_t rc = state.record.reserve(RECORD_BUFFER_INITIAL)) return rc;
+  return state.field.reserve(RECORD_BUFFER_INITIAL);
+}
+
+void freeBuffers() {
+  StatementState& state = statementState();
+  state.record = RecordBuffer{};
+  state.field = RecordBuffer{};
+}
+
+void releaseWorkSpace() { statementState().runtimeFormat = ParsedFormat{}; }
+
+// The unit layer calls back into this one at OPEN, at closeAllUnits and at
+// an error report; the hooks are in place before the first statement runs.
+const bool hooksInstalled = [] {
+  statementHooks() = StatementHooks{allocateBuffers, freeBuffers, releaseWorkSpace};
+  return true;
+}();
+
+StatementUnit unitLabel(const UnitDesignation& unit) {
+  switch (unit.form) {
+    case UnitForm::number: return StatementUnit::ofNumber(unit.number);
+    case UnitForm::defaultUnit: return StatementUnit::ofNumber(DEFAULT_UNIT);
+    case UnitForm::internal:
+    case UnitForm::internalArray: return StatementUnit::internalFile();
+  }
+  return StatementUnit{};
+}
+
+}  // namespace
+
+StatementState& statementState() {
+  static StatementState state;
+  return state;
+}
+
+std::size_t elementSize(const DataItem& item) {
+  switch (typeClassOf(item.kind)) {
+    case TYPE_INTEGER:
+    case TYPE_INTEGER_ALT:
+    case TYPE_REAL:
+    case TYPE_COMPLEX:
+    case TYPE_LOGICAL: return bitsOf(item.kind) / 8;
+    case TYPE_CHARACTER: return item.length;
+    default: return 0;
+  }
+}
+
+std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
+  (void)hooksInstalled;
+  startStatement(kind, unitLabel(statement.unit));
+  StatementState& state = statementState();
+  platform::Platform& os = platform::current();
+  state.callerFpMode = os.saveFpMode();
+  os.setStatementFpMode();
+
+  const RuntimeOptions& options = unitTable().options;
+  state.kind = kind;
+  state.editing = EditingState{0, false, options.noLeadZero, options.hexUppercase};
+  state.suppressTerminator = false;
+  state.afterCharacterItem = false;
+  state.blankZero = false;
+  state.record.clear();
+  state.unit = nullptr;
+  state.internal = false;
+
+  state.listDirected = statement.format.form == FormatForm::listDirected;
+  state.format = nullptr;
+  if (statement.format.form == FormatForm::templated) {
+    if (statement.format.parsed != nullptr) {
+      state.format = statement.format.parsed;
+    } else {
+      if (std::int32_t rc = parseTemplate(statement.format.text, state.runtimeFormat)) return rc;
+      state.format = &state.runtimeFormat;
+    }
+    startWalk(state.walk, *state.format);
+  }
+
+  const UnitDesignation& unit = statement.unit;
+  if (unit.form == UnitForm::internal || unit.form == UnitForm::internalArray) {
+    // Only formatted and list-directed transfers reach an internal file.
+    if (statement.format.form == FormatForm::namelist) return ILLEGAL_INTERNAL_FILE_USE;
+    state.internal = true;
+    state.internalNext = unit.buffer;
+    state.internalRecordLength = unit.length;
+    state.internalRecordsLeft = unit.form == UnitForm::internal ? 1 : unit.elements;
+    unitTable().currentUnit = &unitTable().internalUnit;
+    return 0;
+  }
+  const std::int32_t number = unit.form == UnitForm::defaultUnit ? DEFAULT_UNIT : unit.number;
+  Unit* found = nullptr;
+  if (std::int32_t rc = findOrConnectUnit(number, kind, false, found)) return rc;
+  if (found == nullptr) return ILLEGAL_UNIT;
+  state.unit = found;
+  unitTable().currentUnit = found;
+  return kind == StatementKind::read ? startInputTransfer(*found) : startOutputTransfer(*found);
+}
+
+void finishTransfer() {
+  StatementState& state = statementState();
+  state.record.clear();
+  state.suppressTerminator = false;
+  state.editing = EditingState{};
+  state.kind = StatementKind::none;
+  if (state.format == &state.runtimeFormat) state.runtimeFormat = ParsedFormat{};
+  state.format = nullptr;
+  state.unit = nullptr;
+  platform::current().restoreFpMode(state.callerFpMode);
+  endStatement();
+}
+
+}  // namespace recio

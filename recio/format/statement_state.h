@@ -1,0 +1,64 @@
+// recio/format/statement_state.h: the working part of the statement in progress.
+//
+// One per process, since one statement runs at a time under the statement
+// lock: the record being built or read (recordBuffer), the field of the
+// current input descriptor (fieldBuffer), the walk over the template, the
+// editing modes, the unit or internal buffer of the transfer. The two buffers
+// keep their capacity between statements; everything else is reset at each
+// statement's start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "recio/format/output_editing.h"
+#include "recio/format/statement.h"
+#include "recio/format/template.h"
+#include "recio/format/walk.h"
+#include "recio/units/record_buffer.h"
+#include "recio/units/unit.h"
+#include "recio/units/unit_table.h"
+
+namespace recio {
+
+struct StatementState {
+  RecordBuffer record;  // recordBuffer
+  RecordBuffer field;   // fieldBuffer
+
+  StatementKind kind = StatementKind::none;
+  bool listDirected = false;
+  const ParsedFormat* format = nullptr;
+  ParsedFormat runtimeFormat;  // a template parsed for this statement only
+  FormatWalk walk;
+  EditingState editing;
+  bool suppressTerminator = false;
+  bool afterCharacterItem = false;  // list-directed: a character item needs no separator
+  bool blankZero = false;
+
+  Unit* unit = nullptr;  // the file or console unit; null for an internal file
+  // An internal file: the caller's records, filled (or read) in turn.
+  bool internal = false;
+  char* internalNext = nullptr;
+  std::size_t internalRecordLength = 0;
+  std::size_t internalRecordsLeft = 0;
+
+  platform::FpMode callerFpMode;
+};
+
+StatementState& statementState();
+
+// The start shared by READ and WRITE: lock, statement name, options, the
+// floating-point mode, a fresh editing state, the template ready and the unit
+// found. Returns 0 or an error code (the caller reports it).
+std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind);
+
+// The end shared by READ and WRITE: the parsed template released, the
+// caller's floating-point mode back, the lock released.
+void finishTransfer();
+
+// The element size in bytes of an item, or 0 for a kind the layer does not
+// know (type class 0 or above 6).
+std::size_t elementSize(const DataItem& item);
+
+}  // namespace recio
