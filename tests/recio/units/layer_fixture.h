@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recio/errors/report.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/unit_table.h"
@@ -56,6 +57,35 @@ inline std::vector<std::int32_t> tableNumbers() {
 
 inline void openOrFail(std::int32_t number, const std::string& name) {
   ASSERT_EQ(openUnit(number, name.data(), name.size()), 0) << name;
+}
+
+// A formatted WRITE of whole records on a unit number, run as the statement
+// layer runs one: any failure is reported and ends the program.
+inline void writeStatement(std::int32_t number, const std::vector<std::string>& records) {
+  startStatement(StatementKind::write, StatementUnit::ofNumber(number));
+  Unit* unit = nullptr;
+  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::write, false, unit)) reportError(rc);
+  if (std::int32_t rc = startOutputTransfer(*unit)) reportError(rc);
+  for (const std::string& text : records) {
+    if (std::int32_t rc = writeRecord(*unit, text, number == DEFAULT_UNIT)) reportError(rc);
+  }
+  endStatement();
+}
+
+// A READ of `count` records; their texts are returned.
+inline std::vector<std::string> readStatement(std::int32_t number, int count) {
+  startStatement(StatementKind::read, StatementUnit::ofNumber(number));
+  Unit* unit = nullptr;
+  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::read, false, unit)) reportError(rc);
+  if (std::int32_t rc = startInputTransfer(*unit)) reportError(rc);
+  std::vector<std::string> texts;
+  RecordBuffer record;
+  for (int i = 0; i < count; ++i) {
+    if (std::int32_t rc = readRecord(*unit, record)) reportError(rc);
+    texts.emplace_back(record.data.get(), record.length);
+  }
+  endStatement();
+  return texts;
 }
 
 class FakeLayer : public ::testing::Test {
