@@ -80,7 +80,7 @@ UnitTable& unitTable();
 
 // What the statement layer, which owns the record buffers and any template
 // parsed at run time, lets this layer do at the moments that need it. A null
-// hook does nothing.
+// hook does nothing; a hook may run twice when a report starts a second one.
 struct StatementHooks {
   std::int32_t (*allocateBuffers)() = nullptr;  // OPEN makes sure the record buffers exist
   void (*freeBuffers)() = nullptr;              // closeAllUnits releases them

@@ -101,6 +101,27 @@ TEST_F(FakeLayer, AFailedBufferWriteStopsTheRecordAndIsItsResult) {
   EXPECT_FALSE(unit.has(Unit::bufferDirty));
 }
 
+TEST_F(FakeLayer, AnEmptyUnterminatedRecordCostsNoWrite) {
+  loadRuntimeOptions();
+  Unit& console = consoleOutput();
+  RecordBuffer record;
+  EXPECT_EQ(endOutputRecord(console, record, true, false), 0);
+  EXPECT_EQ(os.calls(Op::writeFile), 0);
+  EXPECT_EQ(console.lastError, 0);
+}
+
+TEST_F(FakeLayer, WritingAfterReadingReplacesTheRestOfTheFileInPlace) {
+  os.files["in.txt"] = fake::FakeFile{"abc\nxyz\n"};
+  openOrFail(13, "in.txt");
+  Unit& unit = *unitNumbered(13);
+  RecordBuffer record;
+  ASSERT_EQ(readRecord(unit, record), 0);
+  ASSERT_EQ(writeRecord(unit, "NEW"), 0);
+  ASSERT_EQ(closeUnit(13), 0);
+  EXPECT_EQ(os.files["in.txt"].data, "abc\nNEW\r\n");
+  EXPECT_EQ(os.calls(Op::seekFile), 1);  // back to the block the buffer came from
+}
+
 // --- Cutting a rewritten file ---
 
 TEST_F(RealFiles, ARewrittenFileEndsWithItsNewRecords) {
