@@ -1,0 +1,222 @@
+// recio/units/record_transport.cpp: unit buffers, terminators, cutting, reading.
+#include "recio/units/record_transport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "recio/errors/catalogue.h"
+#include "recio/units/runtime_options.h"
+
+namespace recio {
+
+namespace {
+
+constexpr char FORM_FEED = '\f';
+constexpr char TAB = '\t';
+
+// Writes the fill bytes; a buffer that came from the file goes back over the
+// block it was read from. An empty buffer needs no platform call.
+std::int32_t writeBufferInPlace(Unit& unit) {
+  platform::Platform& os = platform::current();
+  if (unit.has(Unit::bufferFromFile) && unit.isDiskFile()) {
+    --unit.blockCount;
+    if (!os.seekFile(unit.handle, unit.baseOffset + unit.blockCount * unit.bufferSize)) return os.lastError();
+  }
+  if (unit.fill > 0 &&
+      os.writeFile(unit.transferHandle(), unit.buffer.get(), static_cast<std::size_t>(unit.fill)) < 0) {
+    return os.lastError();
+  }
+  return 0;
+}
+
+// Makes sure a byte waits at the buffer position: refills an exhausted
+// buffer, and meets the end of the file when the read brings nothing.
+std::int32_t ensureInput(Unit& unit) {
+  if (unit.position < unit.fill) return 0;
+  if (std::int32_t rc = refillUnitBuffer(unit)) return rc;
+  if (unit.fill == 0) {
+    unit.set(Unit::atEndOfFile);
+    unit.clear(Unit::bufferFromFile);
+    return READ_PAST_END_OF_FILE;
+  }
+  return 0;
+}
+
+std::int32_t appendInput(RecordBuffer& record, const char* bytes, std::size_t count) {
+  if (count == 0) return 0;
+  if (std::int32_t rc = record.reserve(record.length + count)) return rc;
+  std::memcpy(record.data.get() + record.length, bytes, count);
+  record.length += count;
+  return 0;
+}
+
+std::int32_t appendBlanks(RecordBuffer& record, std::size_t count) {
+  if (std::int32_t rc = record.reserve(record.length + count)) return rc;
+  std::memset(record.data.get() + record.length, ' ', count);
+  record.length += count;
+  return 0;
+}
+
+// The bytes a carriage-control unit writes in front of a record whose first
+// byte was `control`.
+std::size_t carriagePrefix(char control, char* prefix) {
+  switch (control) {
+    case '+': return 0;
+    case '0': prefix[0] = prefix[1] = recordTerminator; return 2;
+    case '1': prefix[0] = FORM_FEED; return 1;
+    case '-': prefix[0] = prefix[1] = prefix[2] = recordTerminator; return 3;
+    default: prefix[0] = recordTerminator; return 1;
+  }
+}
+
+}  // namespace
+
+std::int32_t startOutputTransfer(Unit& unit) {
+  if (!unit.has(Unit::canWrite)) return FILE_NOT_OPEN_FOR_WRITE;
+  if (!unit.isDiskFile()) unit.fill = unit.position = 0;
+  return 0;
+}
+
+std::int32_t startInputTransfer(Unit& unit) { return unit.has(Unit::canRead) ? 0 : FILE_NOT_OPEN_FOR_READ; }
+
+std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerminator, bool listDirected) {
+  if (record.length > static_cast<std::size_t>(unit.recordLimit)) return RECORD_TOO_LONG;
+  if (!suppressTerminator) {
+    // The terminator follows the record's last byte, wherever a move left
+    // the position.
+    record.position = record.length;
+    char ending[2] = {terminatorCompanion, recordTerminator};
+    if (std::int32_t rc = record.append(ending, unit.has(Unit::carriageControl) ? 1 : 2)) return rc;
+  }
+  return putRecord(unit, record, listDirected);
+}
+
+std::int32_t putRecord(Unit& unit, RecordBuffer& record, bool listDirected) {
+  ++unit.recordCount;
+  // Bytes behind the write position are dropped while the file is still to
+  // be cut behind the new data.
+  if (unit.has(Unit::truncatePending) && unit.fill > unit.position) unit.fill = unit.position;
+  const char* bytes = record.data.get();
+  std::size_t count = record.length;
+  // The record is handed over whatever happens below; its storage stays.
+  record.clear();
+  if (unit.has(Unit::carriageControl)) {
+    char control = ' ';
+    if (!listDirected && count > 0) {
+      control = bytes[0];
+      ++bytes;
+      --count;
+    }
+    char prefix[3];
+    if (std::int32_t rc = putRecordBytes(unit, prefix, carriagePrefix(control, prefix))) return rc;
+  }
+  if (std::int32_t rc = putRecordBytes(unit, bytes, count)) return rc;
+  if (unit.has(Unit::unbuffered)) return writeUnitBuffer(unit);
+  return 0;
+}
+
+std::int32_t putRecordBytes(Unit& unit, const char* bytes, std::size_t count) {
+  for (;;) {
+    const std::size_t room = static_cast<std::size_t>(unit.bufferSize - unit.position);
+    const std::size_t piece = std::min(room, count);
+    if (piece > 0) {
+      std::memcpy(unit.buffer.get() + unit.position, bytes, piece);
+      unit.position += static_cast<std::int32_t>(piece);
+      unit.fill = std::max(unit.fill, unit.position);
+      bytes += piece;
+      count -= piece;
+    }
+    unit.set(Unit::bufferDirty);
+    if (count == 0) return 0;
+    // A failed write leaves the buffer full: stop rather than copy nowhere.
+    if (std::int32_t rc = writeUnitBuffer(unit)) return rc;
+  }
+}
+
+std::int32_t writeUnitBuffer(Unit& unit) {
+  std::int32_t code = writeBufferInPlace(unit);
+  if (code == 0) {
+    if (unit.has(Unit::truncatePending)) code = cutFileAfterWrite(unit);
+    unit.position = unit.fill = 0;
+  }
+  unit.lastError = code;
+  unit.clear(Unit::bufferDirty);
+  unit.clear(Unit::bufferFromFile);
+  unit.clear(Unit::atEndOfFile);
+  ++unit.blockCount;
+  return code;
+}
+
+std::int32_t cutFileAfterWrite(Unit& unit) {
+  unit.clear(Unit::truncatePending);
+  if (unit.has(Unit::consoleUnit) || unit.has(Unit::unbuffered)) return 0;
+  platform::Platform& os = platform::current();
+  // blockCount still names the block just written.
+  const std::int64_t end = unit.baseOffset + unit.blockCount * unit.bufferSize + unit.fill;
+  const std::int64_t size = os.fileSize(unit.handle);
+  // Without the size the old tail could survive unseen: that is a failure.
+  if (size < 0) return os.lastError();
+  if (end < size && (!os.seekFile(unit.handle, end) || !os.truncateFile(unit.handle))) return os.lastError();
+  return 0;
+}
+
+std::int32_t readRecord(Unit& unit, RecordBuffer& record) {
+  ++unit.recordCount;
+  record.clear();
+  const char terminator = recordTerminator;
+  const char companion = terminatorCompanion;
+  const bool expandTabs = unit.tabSize != 0;
+  const auto tabSize = static_cast<std::size_t>(unit.tabSize);
+  for (;;) {
+    if (std::int32_t rc = ensureInput(unit)) return rc;
+    const char* const start = unit.buffer.get() + unit.position;
+    const char* const end = unit.buffer.get() + unit.fill;
+    const auto* stop = static_cast<const char*>(std::memchr(start, terminator, static_cast<std::size_t>(end - start)));
+    const char* const lineEnd = stop != nullptr ? stop : end;
+    // Runs of plain bytes are copied whole; only the companion byte and a
+    // tab to expand break a run.
+    for (const char* run = start; run < lineEnd;) {
+      const char* special = run;
+      while (special < lineEnd && *special != companion && !(expandTabs && *special == TAB)) ++special;
+      if (std::int32_t rc = appendInput(record, run, static_cast<std::size_t>(special - run))) return rc;
+      if (special == lineEnd) break;
+      if (*special == TAB) {
+        if (std::int32_t rc = appendBlanks(record, tabSize - record.length % tabSize)) return rc;
+      }
+      run = special + 1;
+    }
+    unit.position = static_cast<std::int32_t>(lineEnd - unit.buffer.get());
+    if (stop != nullptr) {
+      ++unit.position;  // past the terminator
+      return 0;
+    }
+  }
+}
+
+std::int32_t nextInputByte(Unit& unit, char& byte) {
+  if (std::int32_t rc = ensureInput(unit)) return rc;
+  byte = unit.buffer[static_cast<std::size_t>(unit.position++)];
+  return 0;
+}
+
+std::int32_t refillUnitBuffer(Unit& unit) {
+  if (unit.has(Unit::bufferDirty)) {
+    std::int32_t code = writeBufferInPlace(unit);
+    unit.clear(Unit::bufferDirty);
+    ++unit.blockCount;
+    if (code != 0) return unit.lastError = code;
+  }
+  platform::Platform& os = platform::current();
+  const std::int64_t got =
+      os.readFile(unit.transferHandle(), unit.buffer.get(), static_cast<std::size_t>(unit.bufferSize));
+  if (got < 0) return unit.lastError = os.lastError();
+  unit.fill = static_cast<std::int32_t>(got);
+  unit.position = 0;
+  unit.lastError = 0;
+  unit.set(Unit::bufferFromFile);
+  if (got > 0) ++unit.blockCount;
+  return 0;
+}
+
+}  // namespace recio

@@ -1,0 +1,52 @@
+// recio/units/record_transport.h: records between the statement and a unit.
+//
+// On output a record built in the statement's RecordBuffer gets its
+// terminator, goes into the unit's buffer and reaches the platform in whole
+// buffer loads (8192 bytes for a file) or at once (the console). The first
+// buffer write of a connection cuts an older, longer file behind the new data.
+// On input the unit's buffer is refilled in whole loads and cut into records
+// at the terminator. Everything returns 0 or an error code; the caller reports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "recio/units/record_buffer.h"
+#include "recio/units/unit.h"
+
+namespace recio {
+
+// The start of a WRITE: 10001 unless the unit can be written; a unit that is
+// not a disk file (the console) starts with an empty buffer.
+std::int32_t startOutputTransfer(Unit& unit);
+// The start of a READ: 10000 unless the unit can be read.
+std::int32_t startInputTransfer(Unit& unit);
+
+// Ends an output record: the length check against recordLimit, the
+// terminator bytes unless the template suppressed them, then putRecord.
+std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerminator, bool listDirected);
+
+// Hands a terminated record to the unit (carriage control included) and
+// empties the record.
+std::int32_t putRecord(Unit& unit, RecordBuffer& record, bool listDirected);
+
+// Copies bytes into the unit's buffer, writing it out each time it fills.
+std::int32_t putRecordBytes(Unit& unit, const char* bytes, std::size_t count);
+
+// Writes the buffer's fill bytes to the file or console.
+std::int32_t writeUnitBuffer(Unit& unit);
+
+// Cuts the file behind the data just written; once per connection.
+std::int32_t cutFileAfterWrite(Unit& unit);
+
+// Reads the next input record into `record` (length = record length,
+// position 0); 10013 when the file ends before a terminator.
+std::int32_t readRecord(Unit& unit, RecordBuffer& record);
+
+// The next byte of the unit's input; 10013 at the end of the file.
+std::int32_t nextInputByte(Unit& unit, char& byte);
+
+// Reads the next buffer load (a dirty buffer is first written back in place).
+std::int32_t refillUnitBuffer(Unit& unit);
+
+}  // namespace recio

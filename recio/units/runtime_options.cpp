@@ -1,0 +1,181 @@
+// recio/units/runtime_options.cpp: ZEPHRA_RT_FLAGS and TABSIZE.
+#include "recio/units/runtime_options.h"
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+#include "recio/units/unit_table.h"
+
+namespace recio {
+
+namespace {
+
+constexpr char BLANK = ' ';
+
+enum class Switch {
+  defaultCarriage,
+  filePrompt,
+  vaxNames,
+  unixNames,
+  bigEndian,
+  littleEndian,
+  noLeadZero,
+  recordLength32,
+  namelistExtensions,
+  printStop,
+  noUnit9,
+  connectUnit9,
+  macEol,
+  dosEol,
+  unixEol,
+  hexUppercase,
+};
+
+struct SwitchName {
+  std::string_view name;
+  Switch which;
+};
+
+// Compared in this order, each as a prefix of the text that follows: a name
+// needs nothing after it, so "-doseol-maceol" is two switches.
+constexpr SwitchName SWITCHES[] = {
+    {"-defaultcarriage", Switch::defaultCarriage},
+    {"-fileprompt", Switch::filePrompt},
+    {"-vaxnames", Switch::vaxNames},
+    {"-unixnames", Switch::unixNames},
+    {"-bigendian", Switch::bigEndian},
+    {"-littleendian", Switch::littleEndian},
+    {"-noleadzero", Switch::noLeadZero},
+    {"-reclen32", Switch::recordLength32},
+    {"-qx7nlexts", Switch::namelistExtensions},
+    {"-printstop", Switch::printStop},
+    {"-nounit9", Switch::noUnit9},
+    {"-connectunit9", Switch::connectUnit9},
+    {"-maceol", Switch::macEol},
+    {"-doseol", Switch::dosEol},
+    {"-unixeol", Switch::unixEol},
+    {"-hex_uppercase", Switch::hexUppercase},
+};
+
+// A later switch overrides an earlier one that sets the same thing: the
+// terminator bytes, unit 9, the form of default file names, the byte order.
+void apply(Switch which, RuntimeOptions& options) {
+  switch (which) {
+    case Switch::defaultCarriage: options.defaultCarriage = true; break;
+    case Switch::filePrompt: options.filePrompt = true; break;
+    case Switch::vaxNames: options.vaxNames = true, options.unixNames = false; break;
+    case Switch::unixNames: options.unixNames = true, options.vaxNames = false; break;
+    case Switch::bigEndian: options.bigEndian = true, options.littleEndian = false; break;
+    case Switch::littleEndian: options.littleEndian = true, options.bigEndian = false; break;
+    case Switch::noLeadZero: options.noLeadZero = true; break;
+    case Switch::recordLength32: options.recordLength32 = true; break;
+    case Switch::namelistExtensions: options.namelistExtensions = true; break;
+    case Switch::printStop: options.printStop = true; break;
+    case Switch::noUnit9: options.noUnit9 = true; break;
+    case Switch::connectUnit9: options.noUnit9 = false; break;
+    case Switch::macEol:
+      recordTerminator = CARRIAGE_RETURN;
+      terminatorCompanion = LINE_FEED;
+      break;
+    case Switch::dosEol:
+    case Switch::unixEol:
+      recordTerminator = LINE_FEED;
+      terminatorCompanion = CARRIAGE_RETURN;
+      break;
+    case Switch::hexUppercase: options.hexUppercase = true; break;
+  }
+}
+
+void warnUnknown(std::string_view token) {
+  std::string line = "Warning: unknown runtime option ";
+  line.append(token);
+  line += LINE_FEED;
+  platform::Platform& os = platform::current();
+  (void)os.writeFile(os.standardHandle(platform::StandardStream::error), line.data(), line.size());
+}
+
+// TABSIZE is read once per process.
+bool tabSizeRead = false;
+std::int32_t tabSizeKept = DEFAULT_TAB_SIZE;
+
+// The value held in a buffer of 20 bytes with its terminating NUL.
+constexpr std::size_t TAB_SIZE_TEXT_MAX = 19;
+
+std::int32_t parseTabSize(const std::string& text) {
+  if (text.empty() || text.size() > TAB_SIZE_TEXT_MAX) return DEFAULT_TAB_SIZE;
+  std::size_t at = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    at = 1;
+  }
+  std::int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    // A number beyond 32 bits is no usable distance: the default stands.
+    if (value > INT32_MAX) return DEFAULT_TAB_SIZE;
+  }
+  if (negative && value != 0) return DEFAULT_TAB_SIZE;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+void parseRuntimeOptions(std::string_view value, RuntimeOptions& options) {
+  std::size_t at = 0;
+  // Only 0x20 separates switches; a tab belongs to the token it touches.
+  auto skipBlanks = [&] {
+    while (at < value.size() && value[at] == BLANK) ++at;
+  };
+  skipBlanks();
+  while (at < value.size()) {
+    std::string_view rest = value.substr(at);
+    bool known = false;
+    for (const SwitchName& entry : SWITCHES) {
+      if (rest.starts_with(entry.name)) {
+        apply(entry.which, options);
+        at += entry.name.size();
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      std::size_t end = rest.find(BLANK);
+      std::string_view token = rest.substr(0, end);
+      warnUnknown(token);
+      at += token.size();
+    }
+    skipBlanks();
+  }
+  if (!options.vaxNames && !options.unixNames) options.unixNames = true;
+}
+
+void loadRuntimeOptions() {
+  UnitTable& table = unitTable();
+  if (table.optionsLoaded) return;
+  // Set first: whatever happens below, the variable is read once.
+  table.optionsLoaded = true;
+  table.options.noUnit9 = true;
+  std::string value;
+  if (!platform::current().environmentVariable("ZEPHRA_RT_FLAGS", value)) value.clear();
+  parseRuntimeOptions(value, table.options);
+}
+
+std::int32_t readTabSize() {
+  if (!tabSizeRead) {
+    tabSizeRead = true;
+    std::string text;
+    tabSizeKept = platform::current().environmentVariable("TABSIZE", text) ? parseTabSize(text) : DEFAULT_TAB_SIZE;
+  }
+  return tabSizeKept;
+}
+
+void forgetRuntimeOptions() {
+  recordTerminator = LINE_FEED;
+  terminatorCompanion = CARRIAGE_RETURN;
+  tabSizeRead = false;
+  tabSizeKept = DEFAULT_TAB_SIZE;
+}
+
+}  // namespace recio

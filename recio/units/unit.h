@@ -1,0 +1,82 @@
+// recio/units/unit.h: one connection of a unit number to a file or the console.
+//
+// A Unit owns its transfer buffer and its file name; the UnitTable
+// (unit_table.h) owns every Unit. Console units carry the reserved numbers
+// below and name the standard stream they stand for: their handle is asked of
+// the platform at each transfer and never closed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace recio {
+
+inline constexpr std::int32_t FILE_BUFFER_SIZE = 8192;
+inline constexpr std::int32_t CONSOLE_BUFFER_SIZE = 256;
+inline constexpr std::int32_t NO_RECORD_LIMIT = 2147483647;
+
+// Reserved unit numbers. A statement writes * as DEFAULT_UNIT and reaches the
+// console through *, 0, 5 and 6 (and 9 under -connectunit9).
+inline constexpr std::int32_t DEFAULT_UNIT = -1;
+inline constexpr std::int32_t STDIN_UNIT = -2;
+inline constexpr std::int32_t STDOUT_UNIT = -3;
+inline constexpr std::int32_t STDERR_UNIT = -4;
+
+struct Unit {
+  // Unit flags (the bits of `flags`).
+  enum Flag : std::uint32_t {
+    canRead = 1u << 0,
+    canWrite = 1u << 1,
+    carriageControl = 1u << 2,  // the first byte of a formatted record is a control character
+    unbuffered = 1u << 3,       // every record goes to the platform at its end
+    bufferDirty = 1u << 4,      // the buffer holds bytes not yet written
+    bufferFromFile = 1u << 5,   // the buffer was filled by a read
+    atEndOfFile = 1u << 6,
+    consoleUnit = 1u << 7,  // never matched by file name
+    truncatePending = 1u << 8,  // the next buffer write cuts the file behind its data
+    padRecords = 1u << 9,
+    blanksAreZeros = 1u << 10,
+    internalFile = 1u << 11,
+    deleteOnClose = 1u << 12,
+    closing = 1u << 13,
+  };
+  // Kind flags (the bits of `kindFlags`).
+  enum KindFlag : std::uint32_t {
+    diskFile = 1u << 0,
+  };
+
+  std::int32_t number = 0;
+  std::int32_t fill = 0;        // valid bytes in buffer
+  std::int32_t position = 0;    // next byte to read or write
+  std::int32_t bufferSize = 0;  // FILE_BUFFER_SIZE or CONSOLE_BUFFER_SIZE
+  std::unique_ptr<char[]> buffer;
+  std::uint32_t flags = 0;
+  std::int32_t lastError = 0;  // platform code of the last failed platform call
+  std::int32_t tabSize = 0;
+  // Buffer loads written or read since the connection; after a read the
+  // buffer holds block blockCount - 1.
+  std::int64_t blockCount = 0;
+  platform::Handle handle = platform::INVALID_HANDLE;  // file units only
+  platform::StandardStream stream = platform::StandardStream::output;  // console units only
+  std::string fileName;  // trimmed; empty for a console unit
+  std::int32_t recordLimit = NO_RECORD_LIMIT;
+  std::int64_t baseOffset = 0;  // file offset of block 0
+  std::int64_t recordCount = 0;
+  std::uint32_t kindFlags = 0;
+
+  bool has(Flag flag) const { return (flags & flag) != 0; }
+  void set(Flag flag) { flags |= flag; }
+  void clear(Flag flag) { flags &= ~static_cast<std::uint32_t>(flag); }
+  bool isDiskFile() const { return (kindFlags & diskFile) != 0; }
+
+  // The handle a transfer uses: a console unit's standard handle is resolved
+  // afresh each time, so a replaced standard stream is honoured.
+  platform::Handle transferHandle() const {
+    return has(consoleUnit) ? platform::current().standardHandle(stream) : handle;
+  }
+};
+
+}  // namespace recio

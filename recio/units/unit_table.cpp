@@ -1,0 +1,387 @@
+// recio/units/unit_table.cpp: lookup, connection and disconnection of units.
+#include "recio/units/unit_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+
+#include "recio/errors/catalogue.h"
+#include "recio/errors/report.h"
+#include "recio/units/record_transport.h"
+
+namespace recio {
+
+namespace {
+
+constexpr char BLANK = ' ';
+
+Unit* lookUp(UnitTable& table, std::int32_t number) {
+  for (const auto& unit : table.units) {
+    if (unit->number == number) return unit.get();
+  }
+  return nullptr;
+}
+
+// Appends a zeroed unit; 10004 when there is no memory for it.
+std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
+  std::unique_ptr<Unit> made(new (std::nothrow) Unit);
+  if (!made) return BUFFER_ALLOCATION_FAILED;
+  try {
+    table.units.push_back(std::move(made));
+  } catch (const std::bad_alloc&) {
+    return BUFFER_ALLOCATION_FAILED;
+  }
+  unit = table.units.back().get();
+  return 0;
+}
+
+void removeUnit(UnitTable& table, Unit* unit) {
+  if (table.currentUnit == unit) table.currentUnit = nullptr;
+  auto it = std::find_if(table.units.begin(), table.units.end(),
+                         [unit](const std::unique_ptr<Unit>& held) { return held.get() == unit; });
+  if (it != table.units.end()) table.units.erase(it);
+}
+
+std::int32_t allocateBuffer(Unit& unit) {
+  unit.buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(unit.bufferSize)]);
+  return unit.buffer ? 0 : BUFFER_ALLOCATION_FAILED;
+}
+
+std::int32_t createConsoleUnit(UnitTable& table, std::int32_t number) {
+  Unit* unit = nullptr;
+  if (std::int32_t rc = appendUnit(table, unit)) return rc;
+  unit->number = number;
+  unit->bufferSize = CONSOLE_BUFFER_SIZE;
+  unit->recordLimit = NO_RECORD_LIMIT;
+  unit->tabSize = readTabSize();
+  unit->flags = Unit::consoleUnit | Unit::unbuffered | Unit::padRecords;
+  switch (number) {
+    case STDIN_UNIT:
+      unit->set(Unit::canRead);
+      unit->stream = platform::StandardStream::input;
+      break;
+    case STDOUT_UNIT:
+      unit->set(Unit::canWrite);
+      unit->stream = platform::StandardStream::output;
+      break;
+    default:
+      unit->set(Unit::canWrite);
+      unit->stream = platform::StandardStream::error;
+      break;
+  }
+  if (table.options.defaultCarriage) unit->set(Unit::carriageControl);
+  if (std::int32_t rc = allocateBuffer(*unit)) {
+    removeUnit(table, unit);
+    return rc;
+  }
+  return 0;
+}
+
+// The console number a statement's unit stands for, or 0 when it is an
+// ordinary number.
+std::int32_t consoleNumber(const UnitTable& table, std::int32_t number, StatementKind kind) {
+  const std::int32_t defaultConsole = kind == StatementKind::read ? STDIN_UNIT : STDOUT_UNIT;
+  switch (number) {
+    case DEFAULT_UNIT: return defaultConsole;
+    case 0: return STDERR_UNIT;
+    case 5: return STDIN_UNIT;
+    case 6: return STDOUT_UNIT;
+    case 9: return table.options.noUnit9 ? 0 : defaultConsole;
+    default: return 0;
+  }
+}
+
+// Steps 5 to 10 of an OPEN, for a unit that has its number and file name:
+// open or create the file, note its kind, make the buffer. The unit is
+// removed again on failure.
+std::int32_t connectFile(UnitTable& table, Unit* unit) {
+  platform::Platform& os = platform::current();
+  const bool existing = fileExists(unit->fileName.c_str());
+  unit->recordLimit = NO_RECORD_LIMIT;
+  unit->bufferSize = FILE_BUFFER_SIZE;
+  // An existing file is opened as it is; its old content is cut only by the
+  // first buffer write (cutFileAfterWrite).
+  unit->handle =
+      os.openFile(unit->fileName.c_str(), existing ? platform::OpenMode::existing : platform::OpenMode::create);
+  if (unit->handle == platform::INVALID_HANDLE) {
+    unit->lastError = os.lastError();
+  } else {
+    unit->lastError = 0;
+    unit->tabSize = readTabSize();
+    const platform::FileKind kind = os.fileKind(unit->handle);
+    if (kind == platform::FileKind::disk) {
+      unit->kindFlags |= Unit::diskFile;
+    } else {
+      unit->set(Unit::unbuffered);
+    }
+    unit->baseOffset = 0;
+    if (kind != platform::FileKind::character) unit->set(Unit::truncatePending);
+  }
+  if (unit->lastError != 0) {
+    std::int32_t code = unit->lastError;
+    removeUnit(table, unit);
+    return code;
+  }
+  if (std::int32_t rc = allocateBuffer(*unit)) {
+    (void)os.closeFile(unit->handle);
+    removeUnit(table, unit);
+    return rc;
+  }
+  return 0;
+}
+
+// CLOSE of one unit: the buffer written out, the handle closed (and the file
+// deleted when asked), the unit removed. The first failure is the result; the
+// unit is gone whatever happened.
+std::int32_t disconnect(UnitTable& table, Unit* unit) {
+  table.currentUnit = unit;
+  std::int32_t code = 0;
+  if (unit->has(Unit::bufferDirty)) code = writeUnitBuffer(*unit);
+  if (!unit->has(Unit::consoleUnit)) {
+    platform::Platform& os = platform::current();
+    unit->set(Unit::closing);
+    if (!os.closeFile(unit->handle)) {
+      unit->lastError = os.lastError();
+    } else if (unit->has(Unit::deleteOnClose) && !os.deleteFile(unit->fileName.c_str())) {
+      unit->lastError = os.lastError();
+    }
+  }
+  if (code == 0) code = unit->lastError;
+  removeUnit(table, unit);
+  return code;
+}
+
+std::string_view trimmed(const char* text, std::size_t length) {
+  std::string_view name(text, length);
+  std::size_t first = name.find_first_not_of(BLANK);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = name.find_last_not_of(BLANK);
+  return name.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+UnitTable& unitTable() {
+  static UnitTable table;
+  return table;
+}
+
+StatementHooks& statementHooks() {
+  static StatementHooks hooks;
+  return hooks;
+}
+
+void beginStatement() { platform::current().lockStatements(); }
+
+void endStatement() {
+  UnitTable& table = unitTable();
+  table.statementKind = StatementKind::none;
+  table.statementUnit = StatementUnit{};
+  platform::current().unlockStatements();
+}
+
+void startStatement(StatementKind kind, StatementUnit unit) {
+  beginStatement();
+  UnitTable& table = unitTable();
+  table.statementKind = kind;
+  table.statementUnit = unit;
+  loadRuntimeOptions();
+}
+
+std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
+  UnitTable& table = unitTable();
+  unit = nullptr;
+  const bool transfer = kind == StatementKind::read || kind == StatementKind::write;
+  if (number < DEFAULT_UNIT || (number == DEFAULT_UNIT && !transfer)) return ILLEGAL_UNIT;
+  // A number a program has connected to a file means that file, console
+  // numbers included.
+  unit = lookUp(table, number);
+  if (unit == nullptr && kind != StatementKind::open && kind != StatementKind::close &&
+      kind != StatementKind::inquire) {
+    const std::int32_t console = consoleNumber(table, number, kind);
+    if (console != 0) {
+      unit = lookUp(table, console);
+      if (unit == nullptr) {
+        // Standard input and output come into being together, input first.
+        if (console == STDERR_UNIT) {
+          if (std::int32_t rc = createConsoleUnit(table, STDERR_UNIT)) return rc;
+        } else {
+          for (std::int32_t pair : {STDIN_UNIT, STDOUT_UNIT}) {
+            if (lookUp(table, pair) != nullptr) continue;
+            if (std::int32_t rc = createConsoleUnit(table, pair)) return rc;
+          }
+        }
+        unit = lookUp(table, console);
+      }
+    }
+  }
+  if (unit != nullptr) table.currentUnit = unit;
+  return 0;
+}
+
+std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
+  UnitTable& table = unitTable();
+  unit = nullptr;
+  // The default name of the unit's file.
+  char name[32];
+  char* end = name + sizeof name;
+  char* at = name;
+  if (table.options.vaxNames) {
+    at = std::copy_n("FOR", 3, at);
+    char digits[12];
+    auto [last, ignored] = std::to_chars(digits, digits + sizeof digits, number);
+    (void)ignored;
+    for (std::ptrdiff_t pad = 3 - (last - digits); pad > 0; --pad) *at++ = '0';
+    at = std::copy(digits, last, at);
+    at = std::copy_n(".DAT", 4, at);
+  } else {
+    at = std::copy_n("fort.", 5, at);
+    at = std::to_chars(at, end, number).ptr;
+  }
+  Unit* made = nullptr;
+  if (std::int32_t rc = appendUnit(table, made)) return rc;
+  made->number = number;
+  made->flags = Unit::canRead | Unit::canWrite | Unit::padRecords;
+  try {
+    made->fileName.assign(name, at);
+  } catch (const std::bad_alloc&) {
+    removeUnit(table, made);
+    return BUFFER_ALLOCATION_FAILED;
+  }
+  if (std::int32_t rc = connectFile(table, made)) return rc;
+  unit = made;
+  table.currentUnit = unit;
+  return 0;
+}
+
+std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit) {
+  if (std::int32_t rc = findUnit(number, kind, unit)) return rc;
+  if (unit != nullptr) return 0;
+  if (kind != StatementKind::read && kind != StatementKind::write) return 0;
+  // Without a record length a direct-access file cannot be laid out.
+  if (directAccess) return CANNOT_IMPLICITLY_OPEN_DIRECT;
+  return connectImplicitly(number, unit);
+}
+
+std::int32_t normalizeFileName(const char* text, std::size_t length, std::string& name) {
+  std::string_view kept = trimmed(text, length);
+  if (kept.empty()) return BAD_FILE_SPECIFICATION;
+  try {
+    name.assign(kept);
+  } catch (const std::bad_alloc&) {
+    return BUFFER_ALLOCATION_FAILED;
+  }
+  return 0;
+}
+
+bool fileExists(const char* name) {
+  platform::Platform& os = platform::current();
+  platform::Handle probe = os.openFile(name, platform::OpenMode::probe);
+  if (probe == platform::INVALID_HANDLE) return false;
+  (void)os.closeFile(probe);
+  return true;
+}
+
+std::int32_t openUnit(std::int32_t number, const char* text, std::size_t length) {
+  UnitTable& table = unitTable();
+  if (statementHooks().allocateBuffers != nullptr) {
+    if (std::int32_t rc = statementHooks().allocateBuffers()) return rc;
+  }
+  std::string name;
+  if (std::int32_t rc = normalizeFileName(text, length, name)) return rc;
+  Unit* unit = nullptr;
+  if (std::int32_t rc = findUnit(number, StatementKind::open, unit)) return rc;
+  if (unit != nullptr) {
+    if (unit->fileName == name) return 0;
+    // Another file on the same number: the old connection ends as by CLOSE.
+    if (std::int32_t rc = disconnect(table, unit)) return rc;
+  }
+  if (std::int32_t rc = appendUnit(table, unit)) return rc;
+  unit->number = number;
+  unit->flags = Unit::canRead | Unit::canWrite | Unit::padRecords;
+  unit->fileName = std::move(name);
+  table.currentUnit = unit;
+  return connectFile(table, unit);
+}
+
+std::int32_t closeUnit(std::int32_t number) {
+  UnitTable& table = unitTable();
+  Unit* unit = nullptr;
+  if (std::int32_t rc = findUnit(number, StatementKind::close, unit)) return rc;
+  if (unit == nullptr) return 0;
+  return disconnect(table, unit);
+}
+
+std::int32_t inquireFileExists(const char* text, std::size_t length, bool& exists) {
+  exists = false;
+  std::string name;
+  if (std::int32_t rc = normalizeFileName(text, length, name)) return rc;
+  // A connected file exists without asking the disk; names compare byte for
+  // byte, so case matters.
+  for (const auto& unit : unitTable().units) {
+    if (!unit->has(Unit::consoleUnit) && unit->fileName == name) {
+      exists = true;
+      return 0;
+    }
+  }
+  exists = fileExists(name.c_str());
+  return 0;
+}
+
+void closeAllUnits() {
+  UnitTable& table = unitTable();
+  platform::Platform& os = platform::current();
+  table.closingAll = true;
+  for (const auto& held : table.units) {
+    Unit& unit = *held;
+    table.currentUnit = &unit;
+    if (unit.has(Unit::consoleUnit)) continue;
+    if (unit.has(Unit::bufferDirty)) {
+      // writeUnitBuffer has cleared bufferDirty, so the report's own
+      // closeAllUnits closes this file without writing it again.
+      if (std::int32_t rc = writeUnitBuffer(unit)) reportError(rc);
+    }
+    unit.set(Unit::closing);
+    if (!os.closeFile(unit.handle)) unit.lastError = os.lastError();
+  }
+  table.units.clear();
+  table.currentUnit = nullptr;
+  if (statementHooks().freeBuffers != nullptr) statementHooks().freeBuffers();
+  table.closingAll = false;
+}
+
+void openStatement(std::int32_t number, const char* name, std::size_t length) {
+  startStatement(StatementKind::open, StatementUnit::ofNumber(number));
+  if (std::int32_t rc = openUnit(number, name, length)) reportError(rc);
+  endStatement();
+}
+
+void closeStatement(std::int32_t number) {
+  startStatement(StatementKind::close, StatementUnit::ofNumber(number));
+  if (std::int32_t rc = closeUnit(number)) reportError(rc);
+  endStatement();
+}
+
+std::int32_t inquireStatement(const char* name, std::size_t length) {
+  startStatement(StatementKind::inquire, StatementUnit{});
+  bool exists = false;
+  if (std::int32_t rc = inquireFileExists(name, length, exists)) reportError(rc);
+  endStatement();
+  return exists ? 1 : 0;
+}
+
+void resetUnitTable() {
+  UnitTable& table = unitTable();
+  table.units.clear();
+  table.currentUnit = nullptr;
+  table.internalUnit = internalPseudoUnit();
+  table.statementKind = StatementKind::none;
+  table.statementUnit = StatementUnit{};
+  table.optionsLoaded = false;
+  table.closingAll = false;
+  table.reportStage = ReportStage::none;
+  table.options = RuntimeOptions{};
+  forgetRuntimeOptions();
+}
+
+}  // namespace recio

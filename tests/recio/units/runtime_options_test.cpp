@@ -1,0 +1,141 @@
+// Run-time options: ZEPHRA_RT_FLAGS switches and terminators, TABSIZE.
+#include "recio/units/runtime_options.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "tests/recio/units/layer_fixture.h"
+
+namespace recio::testing {
+namespace {
+
+// The switches that are on, by name, in declaration order.
+std::string switchesOn(const RuntimeOptions& o) {
+  const std::pair<bool, const char*> all[] = {
+      {o.defaultCarriage, "defaultCarriage"}, {o.filePrompt, "filePrompt"},
+      {o.vaxNames, "vaxNames"},               {o.unixNames, "unixNames"},
+      {o.bigEndian, "bigEndian"},             {o.littleEndian, "littleEndian"},
+      {o.noLeadZero, "noLeadZero"},           {o.recordLength32, "recordLength32"},
+      {o.namelistExtensions, "namelistExtensions"}, {o.printStop, "printStop"},
+      {o.noUnit9, "noUnit9"},                 {o.hexUppercase, "hexUppercase"},
+  };
+  std::string names;
+  for (const auto& [on, name] : all) {
+    if (!on) continue;
+    if (!names.empty()) names += ' ';
+    names += name;
+  }
+  return names;
+}
+
+struct OptionsCase {
+  std::optional<std::string> value;  // unset when empty
+  std::string switches;
+  std::string terminators;  // companion then terminator, as written after a record
+  std::string warnings;
+};
+
+class OptionParsing : public FakeLayer, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(OptionParsing, SetsTheSwitchesAndTerminatorsAndWarnsOfUnknownTokens) {
+  const OptionsCase& c = GetParam();
+  if (c.value) os.environment["ZEPHRA_RT_FLAGS"] = *c.value;
+  loadRuntimeOptions();
+  EXPECT_TRUE(unitTable().optionsLoaded);
+  EXPECT_EQ(switchesOn(unitTable().options), c.switches);
+  EXPECT_EQ(std::string({terminatorCompanion, recordTerminator}), c.terminators);
+  EXPECT_EQ(os.standardError, c.warnings);
+  EXPECT_EQ(os.writesTo("<stderr>"), static_cast<int>(std::count(c.warnings.begin(), c.warnings.end(), '\n')));
+}
+
+const std::string DEFAULTS = "unixNames noUnit9";
+const std::string CRLF = "\r\n";
+const std::string LFCR = "\n\r";
+std::string warning(const std::string& token) { return "Warning: unknown runtime option " + token + "\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionParsing,
+    ::testing::Values(
+        OptionsCase{std::nullopt, DEFAULTS, CRLF, ""}, OptionsCase{"", DEFAULTS, CRLF, ""},
+        OptionsCase{"   -maceol", DEFAULTS, LFCR, ""},
+        // Names are case-sensitive.
+        OptionsCase{"-MACEOL", DEFAULTS, CRLF, warning("-MACEOL")},
+        OptionsCase{"-foo -maceol", DEFAULTS, LFCR, warning("-foo")},
+        // The later switch wins.
+        OptionsCase{"-maceol -doseol", DEFAULTS, CRLF, ""},
+        OptionsCase{"-maceol  -unixeol", DEFAULTS, CRLF, ""},
+        // A name needs nothing after it.
+        OptionsCase{"-doseol-maceol", DEFAULTS, LFCR, ""},
+        OptionsCase{"-doseolx", DEFAULTS, CRLF, warning("x")},
+        // Only 0x20 separates: the tab starts a token of its own.
+        OptionsCase{"-maceol\t-doseol", DEFAULTS, LFCR, warning("\t-doseol")},
+        OptionsCase{"a  b ", DEFAULTS, CRLF, warning("a") + warning("b")},
+        OptionsCase{"-defaultcarriage -noleadzero -printstop -hex_uppercase",
+                    "defaultCarriage unixNames noLeadZero printStop noUnit9 hexUppercase", CRLF, ""},
+        OptionsCase{"-fileprompt -reclen32 -qx7nlexts -littleendian",
+                    "filePrompt unixNames littleEndian recordLength32 namelistExtensions noUnit9", CRLF, ""},
+        OptionsCase{"-littleendian -bigendian", "unixNames bigEndian noUnit9", CRLF, ""},
+        OptionsCase{"-connectunit9", "unixNames", CRLF, ""},
+        OptionsCase{"-connectunit9 -nounit9", DEFAULTS, CRLF, ""},
+        OptionsCase{"-vaxnames", "vaxNames noUnit9", CRLF, ""},
+        OptionsCase{"-vaxnames -unixnames", DEFAULTS, CRLF, ""},
+        // A long value is parsed to its end.
+        OptionsCase{"-noleadzero" + std::string(150, ' ') + "-maceol -bad", "unixNames noLeadZero noUnit9", LFCR,
+                    warning("-bad")}));
+
+TEST_F(FakeLayer, OptionsAreReadOncePerProcess) {
+  os.environment["ZEPHRA_RT_FLAGS"] = "-noleadzero";
+  loadRuntimeOptions();
+  os.environment["ZEPHRA_RT_FLAGS"] = "-maceol -printstop";
+  loadRuntimeOptions();
+  EXPECT_TRUE(unitTable().options.noLeadZero);
+  EXPECT_FALSE(unitTable().options.printStop);
+  EXPECT_EQ(recordTerminator, LINE_FEED);
+}
+
+TEST_F(FakeLayer, TabSizeFollowsTheVariableOnceRead) {
+  struct Case {
+    std::optional<std::string> value;
+    std::int32_t tabSize;
+  };
+  const Case cases[] = {
+      {std::nullopt, 8},
+      {"", 8},
+      {"4", 4},
+      {"0", 0},
+      {"-3", 8},  // negative: the default
+      {"+5", 5},
+      {"-0", 0},
+      {"12x", 12},  // digits up to the first other character
+      {"abc", 0},   // not a number: tabs are kept
+      {" 4", 0},
+      {"-", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 8},  // beyond 32 bits: the default
+      {"0000000000000000004", 4},
+      {"00000000000000000004", 8},  // 20 characters do not fit
+  };
+  for (const Case& c : cases) {
+    forgetRuntimeOptions();
+    os.environment.erase("TABSIZE");
+    if (c.value) os.environment["TABSIZE"] = *c.value;
+    EXPECT_EQ(readTabSize(), c.tabSize) << (c.value ? *c.value : "(unset)");
+  }
+  os.environment["TABSIZE"] = "3";
+  EXPECT_EQ(readTabSize(), 8);  // kept from the first read
+}
+
+TEST_F(FakeLayer, AConnectionTakesTheTabSize) {
+  os.environment["TABSIZE"] = "4";
+  os.files["in.txt"] = fake::FakeFile{"a\tx\n"};
+  openOrFail(13, "in.txt");
+  EXPECT_EQ(unitNumbered(13)->tabSize, 4);
+  RecordBuffer record;
+  ASSERT_EQ(readRecord(*unitNumbered(13), record), 0);
+  EXPECT_EQ(std::string(record.data.get(), record.length), "a   x");
+}
+
+}  // namespace
+}  // namespace recio::testing

@@ -1,0 +1,329 @@
+// The unit table: lookup and the console, connection, CLOSE, INQUIRE, close-all.
+#include "recio/units/unit_table.h"
+
+#include <gtest/gtest.h>
+
+#include "recio/errors/catalogue.h"
+#include "tests/recio/units/layer_fixture.h"
+
+namespace recio::testing {
+namespace {
+
+using Kind = StatementKind;
+
+struct LookupCase {
+  const char* flags;  // ZEPHRA_RT_FLAGS
+  std::int32_t number;
+  Kind kind;
+  std::int32_t code;
+  std::int32_t found;  // number of the unit found, 0 for none
+  std::vector<std::int32_t> table;
+};
+
+class UnitLookup : public FakeLayer, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(UnitLookup, MapsConsoleNumbersAndCreatesConsoleUnitsOnFirstUse) {
+  const LookupCase& c = GetParam();
+  os.environment["ZEPHRA_RT_FLAGS"] = c.flags;
+  loadRuntimeOptions();
+  Unit* unit = nullptr;
+  EXPECT_EQ(findUnit(c.number, c.kind, unit), c.code);
+  EXPECT_EQ(unit == nullptr ? 0 : unit->number, c.found);
+  EXPECT_EQ(tableNumbers(), c.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, UnitLookup,
+    ::testing::Values(
+        // Standard input and output come together, input first.
+        LookupCase{"", DEFAULT_UNIT, Kind::write, 0, STDOUT_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"", DEFAULT_UNIT, Kind::read, 0, STDIN_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"", 6, Kind::write, 0, STDOUT_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"", 5, Kind::read, 0, STDIN_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"", 0, Kind::write, 0, STDERR_UNIT, {STDERR_UNIT}},
+        // Unit 9 is ordinary unless the console is asked for.
+        LookupCase{"", 9, Kind::write, 0, 0, {}},
+        LookupCase{"-connectunit9", 9, Kind::write, 0, STDOUT_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"-connectunit9", 9, Kind::read, 0, STDIN_UNIT, {STDIN_UNIT, STDOUT_UNIT}},
+        LookupCase{"", 7, Kind::write, 0, 0, {}},
+        // A statement that names a file, or CLOSE and INQUIRE, never maps.
+        LookupCase{"", 6, Kind::open, 0, 0, {}}, LookupCase{"", 6, Kind::close, 0, 0, {}},
+        LookupCase{"", 5, Kind::inquire, 0, 0, {}},
+        // The reserved numbers are not for statements; * only for READ and WRITE.
+        LookupCase{"", STDOUT_UNIT, Kind::write, ILLEGAL_UNIT, 0, {}},
+        LookupCase{"", -5, Kind::read, ILLEGAL_UNIT, 0, {}},
+        LookupCase{"", DEFAULT_UNIT, Kind::close, ILLEGAL_UNIT, 0, {}},
+        LookupCase{"", DEFAULT_UNIT, Kind::open, ILLEGAL_UNIT, 0, {}}));
+
+TEST_F(FakeLayer, ConsoleUnitsAreMadeOnceWithTheirFlags) {
+  os.environment["TABSIZE"] = "4";
+  loadRuntimeOptions();
+  Unit* output = nullptr;
+  ASSERT_EQ(findUnit(DEFAULT_UNIT, Kind::write, output), 0);
+  Unit* input = nullptr;
+  ASSERT_EQ(findUnit(DEFAULT_UNIT, Kind::read, input), 0);
+  Unit* again = nullptr;
+  ASSERT_EQ(findUnit(6, Kind::write, again), 0);
+  EXPECT_EQ(again, output);
+  EXPECT_EQ(tableNumbers(), (std::vector<std::int32_t>{STDIN_UNIT, STDOUT_UNIT}));
+  EXPECT_EQ(unitTable().currentUnit, output);
+
+  const std::uint32_t console = Unit::consoleUnit | Unit::unbuffered | Unit::padRecords;
+  EXPECT_EQ(output->flags, console | Unit::canWrite);
+  EXPECT_EQ(input->flags, console | Unit::canRead);
+  EXPECT_EQ(output->bufferSize, CONSOLE_BUFFER_SIZE);
+  EXPECT_EQ(output->recordLimit, NO_RECORD_LIMIT);
+  EXPECT_EQ(output->tabSize, 4);
+  EXPECT_TRUE(output->fileName.empty());
+  EXPECT_EQ(output->transferHandle(), os.standardHandle(platform::StandardStream::output));
+  EXPECT_EQ(input->transferHandle(), os.standardHandle(platform::StandardStream::input));
+  EXPECT_EQ(os.calls(fake::Op::openFile), 0);
+}
+
+TEST_F(FakeLayer, ConsoleUnitsUnderDefaultCarriageHaveCarriageControl) {
+  os.environment["ZEPHRA_RT_FLAGS"] = "-defaultcarriage";
+  loadRuntimeOptions();
+  Unit* error = nullptr;
+  ASSERT_EQ(findUnit(0, Kind::write, error), 0);
+  EXPECT_TRUE(error->has(Unit::carriageControl));
+  EXPECT_EQ(error->transferHandle(), os.standardHandle(platform::StandardStream::error));
+}
+
+TEST_F(FakeLayer, AConnectedNumberMeansItsFileConsoleNumbersIncluded) {
+  openOrFail(6, "six.txt");
+  Unit* unit = nullptr;
+  ASSERT_EQ(findUnit(6, Kind::write, unit), 0);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, "six.txt");
+  EXPECT_EQ(tableNumbers(), std::vector<std::int32_t>{6});
+}
+
+TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
+  loadRuntimeOptions();
+  Unit* unit = nullptr;
+  ASSERT_EQ(findOrConnectUnit(7, Kind::write, false, unit), 0);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, "fort.7");
+  EXPECT_TRUE(os.files.count("fort.7"));
+  EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
+  EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
+  EXPECT_EQ(unitTable().currentUnit, unit);
+
+  // CLOSE and the other non-transfer statements never connect.
+  ASSERT_EQ(findOrConnectUnit(8, Kind::close, false, unit), 0);
+  EXPECT_EQ(unit, nullptr);
+  // Direct access needs a record length that nobody gave.
+  EXPECT_EQ(findOrConnectUnit(8, Kind::read, true, unit), CANNOT_IMPLICITLY_OPEN_DIRECT);
+  EXPECT_EQ(tableNumbers(), std::vector<std::int32_t>{7});
+}
+
+TEST_F(FakeLayer, ImplicitNamesUnderVaxNamesHaveAtLeastThreeDigits) {
+  os.environment["ZEPHRA_RT_FLAGS"] = "-vaxnames";
+  loadRuntimeOptions();
+  Unit* unit = nullptr;
+  ASSERT_EQ(connectImplicitly(7, unit), 0);
+  EXPECT_EQ(unit->fileName, "FOR007.DAT");
+  ASSERT_EQ(connectImplicitly(1234, unit), 0);
+  EXPECT_EQ(unit->fileName, "FOR1234.DAT");
+}
+
+TEST(FileNames, BlanksAtEitherEndAreDroppedAndNothingElseChanges) {
+  struct Case {
+    std::string given;
+    std::int32_t code;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"  BJT_input_data.txt   ", 0, "BJT_input_data.txt"},
+      {"Mixed Case.TXT", 0, "Mixed Case.TXT"},
+      {"\tname\t", 0, "\tname\t"},  // only 0x20 is a blank
+      {"", BAD_FILE_SPECIFICATION, ""},
+      {"     ", BAD_FILE_SPECIFICATION, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(normalizeFileName(c.given.data(), c.given.size(), name), c.code) << '[' << c.given << ']';
+    EXPECT_EQ(name, c.name) << '[' << c.given << ']';
+  }
+}
+
+TEST_F(RealFiles, OpenCreatesANewFileAsADiskFileUnit) {
+  const std::string name = "  " + path("new.txt") + "  ";
+  ASSERT_EQ(openUnit(13, name.data(), name.size()), 0);
+  EXPECT_TRUE(exists("new.txt"));
+  Unit* unit = unitNumbered(13);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, path("new.txt"));
+  EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
+  EXPECT_TRUE(unit->isDiskFile());
+  EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
+  EXPECT_EQ(unit->recordLimit, NO_RECORD_LIMIT);
+  EXPECT_EQ(unit->tabSize, DEFAULT_TAB_SIZE);
+  EXPECT_EQ(closeUnit(13), 0);
+  EXPECT_EQ(content("new.txt"), "");
+  EXPECT_TRUE(unitTable().units.empty());
+}
+
+TEST_F(RealFiles, AnExistingFileOpenedAndClosedWithoutAWriteKeepsItsContent) {
+  put("old.txt", "line one\r\nline two\r\n");
+  openOrFail(13, path("old.txt"));
+  EXPECT_EQ(content("old.txt"), "line one\r\nline two\r\n");
+  EXPECT_EQ(closeUnit(13), 0);
+  EXPECT_EQ(content("old.txt"), "line one\r\nline two\r\n");
+}
+
+TEST_F(RealFiles, ReopeningANumberOnAnotherFileClosesTheFirstWithItsData) {
+  openOrFail(11, path("first.txt"));
+  Unit* first = unitNumbered(11);
+  ASSERT_EQ(writeRecord(*first, "kept"), 0);
+  openOrFail(11, path("second.txt"));
+  EXPECT_EQ(content("first.txt"), "kept\r\n");
+  ASSERT_EQ(tableNumbers(), std::vector<std::int32_t>{11});
+  Unit* second = unitNumbered(11);
+  EXPECT_EQ(second->fileName, path("second.txt"));
+
+  // The same name again leaves the connection as it is, buffer and all.
+  ASSERT_EQ(writeRecord(*second, "pending"), 0);
+  openOrFail(11, "  " + path("second.txt"));
+  EXPECT_EQ(unitNumbered(11), second);
+  EXPECT_EQ(second->fill, 9);
+  closeAllUnits();
+  EXPECT_EQ(content("second.txt"), "pending\r\n");
+}
+
+TEST_F(FakeLayer, AFailedOpenLeavesNoUnitBehind) {
+  os.files["read-only.txt"] = fake::FakeFile{"data", true};
+  EXPECT_EQ(openUnit(13, "read-only.txt", 13), platform::ACCESS_DENIED);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(unitTable().currentUnit, nullptr);
+  EXPECT_EQ(os.files["read-only.txt"].data, "data");
+
+  // The call after the probe of new.txt.
+  os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 2, platform::SHARING_VIOLATION);
+  EXPECT_EQ(openUnit(12, "new.txt", 7), platform::SHARING_VIOLATION);
+  EXPECT_EQ(openUnit(12, "   ", 3), BAD_FILE_SPECIFICATION);
+  EXPECT_EQ(openUnit(DEFAULT_UNIT, "new.txt", 7), ILLEGAL_UNIT);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(os.openHandles(), 0);
+}
+
+TEST_F(FakeLayer, TheKindOfFileDecidesBufferingAndCutting) {
+  os.files["tty"] = fake::FakeFile{"", false, false, platform::FileKind::character};
+  os.files["pipe"] = fake::FakeFile{"", false, false, platform::FileKind::other};
+  openOrFail(1, "tty");
+  openOrFail(2, "pipe");
+  const Unit* tty = unitNumbered(1);
+  const Unit* pipe = unitNumbered(2);
+  EXPECT_TRUE(tty->has(Unit::unbuffered));
+  EXPECT_FALSE(tty->has(Unit::truncatePending));
+  EXPECT_FALSE(tty->isDiskFile());
+  EXPECT_TRUE(pipe->has(Unit::unbuffered));
+  EXPECT_TRUE(pipe->has(Unit::truncatePending));
+  EXPECT_FALSE(pipe->isDiskFile());
+}
+
+TEST_F(FakeLayer, CloseOfAnUnconnectedNumberDoesNothing) {
+  EXPECT_EQ(closeUnit(12), 0);
+  EXPECT_EQ(closeUnit(6), 0);  // no console mapping for CLOSE
+  EXPECT_EQ(closeUnit(DEFAULT_UNIT), ILLEGAL_UNIT);
+  EXPECT_EQ(os.calls(fake::Op::closeFile), 0);
+}
+
+TEST_F(FakeLayer, CloseFailuresAreItsResultAndTheUnitIsGoneAnyway) {
+  openOrFail(11, "table.csv");
+  ASSERT_EQ(writeRecord(*unitNumbered(11), "row"), 0);
+  os.failCall(fake::Op::writeFile, 1, platform::DISK_FULL);
+  EXPECT_EQ(closeUnit(11), platform::DISK_FULL);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(os.openHandles(), 0);
+
+  openOrFail(12, "notes.txt");
+  os.failCall(fake::Op::closeFile, os.calls(fake::Op::closeFile) + 1, platform::ERRNO_CODE_BASE + EIO);
+  EXPECT_EQ(closeUnit(12), platform::ERRNO_CODE_BASE + EIO);
+  EXPECT_TRUE(unitTable().units.empty());
+}
+
+TEST_F(FakeLayer, DeleteOnCloseRemovesTheFileAndReportsAFailedDelete) {
+  openOrFail(11, "scratch");
+  unitNumbered(11)->set(Unit::deleteOnClose);
+  EXPECT_EQ(closeUnit(11), 0);
+  EXPECT_FALSE(os.files.count("scratch"));
+
+  openOrFail(11, "scratch");
+  unitNumbered(11)->set(Unit::deleteOnClose);
+  os.failCall(fake::Op::deleteFile, 2, platform::ACCESS_DENIED);
+  EXPECT_EQ(closeUnit(11), platform::ACCESS_DENIED);
+  EXPECT_TRUE(unitTable().units.empty());
+}
+
+TEST_F(RealFiles, InquireAsksTheDiskForNamesNotConnected) {
+  put("here.txt", "x");
+  bool exists = false;
+  const std::string here = " " + path("here.txt") + " ";
+  ASSERT_EQ(inquireFileExists(here.data(), here.size(), exists), 0);
+  EXPECT_TRUE(exists);
+  const std::string missing = path("missing.txt");
+  ASSERT_EQ(inquireFileExists(missing.data(), missing.size(), exists), 0);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(inquireFileExists("  ", 2, exists), BAD_FILE_SPECIFICATION);
+}
+
+TEST_F(FakeLayer, InquireFindsConnectedFilesByExactName) {
+  openOrFail(13, "Params.txt");
+  os.files.erase("Params.txt");  // gone from the disk, still connected
+  const int probes = os.calls(fake::Op::openFile);
+  bool exists = false;
+  ASSERT_EQ(inquireFileExists("Params.txt", 10, exists), 0);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(os.calls(fake::Op::openFile), probes);
+  // Case matters: the disk decides, and it has no such file.
+  ASSERT_EQ(inquireFileExists("params.txt", 10, exists), 0);
+  EXPECT_FALSE(exists);
+  // A file that cannot be opened for reading counts as absent.
+  os.files["locked.txt"] = fake::FakeFile{"x", false, true};
+  ASSERT_EQ(inquireFileExists("locked.txt", 10, exists), 0);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(os.openHandles(), 1);
+}
+
+TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
+  loadRuntimeOptions();
+  Unit* console = nullptr;
+  ASSERT_EQ(findUnit(DEFAULT_UNIT, Kind::write, console), 0);
+  openOrFail(12, "notes.txt");
+  openOrFail(11, "table.csv");
+  ASSERT_EQ(writeRecord(*unitNumbered(12), "note"), 0);
+  ASSERT_EQ(writeRecord(*unitNumbered(11), "row"), 0);
+  // A failed close is only recorded: the others still close.
+  os.failCall(fake::Op::closeFile, os.calls(fake::Op::closeFile) + 1, platform::ERRNO_CODE_BASE + EIO);
+  closeAllUnits();
+  EXPECT_EQ(os.files["notes.txt"].data, "note\r\n");
+  EXPECT_EQ(os.files["table.csv"].data, "row\r\n");
+  EXPECT_EQ(os.openHandles(), 0);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(unitTable().currentUnit, nullptr);
+  EXPECT_FALSE(unitTable().closingAll);
+  ASSERT_EQ(os.writes.size(), 2u);
+  EXPECT_EQ(os.writes[0].target, "notes.txt");  // table order
+  EXPECT_EQ(os.standardOutput, "");
+}
+
+TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
+  os.environment["ZEPHRA_RT_FLAGS"] = "-maceol";
+  os.files["BJT_input_data.txt"] = fake::FakeFile{"x"};
+  EXPECT_EQ(inquireStatement("BJT_input_data.txt  ", 20), 1);
+  EXPECT_TRUE(unitTable().optionsLoaded);
+  EXPECT_EQ(recordTerminator, CARRIAGE_RETURN);
+  EXPECT_EQ(inquireStatement("absent.txt", 10), 0);
+  openStatement(13, "BJT_input_data.txt", 18);
+  EXPECT_NE(unitNumbered(13), nullptr);
+  closeStatement(13);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(unitTable().statementKind, Kind::none);
+  EXPECT_EQ(unitTable().statementUnit.form, StatementUnit::Form::none);
+  EXPECT_EQ(os.lockDepth(), 0);
+  EXPECT_EQ(os.files["BJT_input_data.txt"].data, "x");
+}
+
+}  // namespace
+}  // namespace recio::testing
