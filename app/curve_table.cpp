@@ -118,7 +118,7 @@ void writeDataRow(double V_CE) {
 void writeCurveTable(std::int32_t unit) {
   refuseEndlessTable();
   const TransistorParameters& p = parameters();
-  recio::openUnit(unit, TABLE_FILE_NAME);
+  recio::openStatement(unit, TABLE_FILE_NAME.data(), TABLE_FILE_NAME.size());
   table.unit = unit;
 
   const std::size_t curves = p.NIBase >= 0 ? static_cast<std::size_t>(p.NIBase) + 1 : 0;
@@ -149,7 +149,7 @@ void writeCurveTable(std::int32_t unit) {
       writeDataRow(V);
     }
   }
-  recio::closeUnit(unit);
+  recio::closeStatement(unit);
 }
 
 }  // namespace bjt

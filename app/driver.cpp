@@ -32,26 +32,28 @@ constexpr std::string_view trimmed(std::string_view field) {
   return field.substr(0, field.find_last_not_of(' ') + 1);
 }
 
+void openUnit(std::int32_t unit, std::string_view name) { recio::openStatement(unit, name.data(), name.size()); }
+
 }  // namespace
 
 void runProgram() {
   platform::current().setDoublePrecision();
 
   const std::string_view parameterFile = trimmed(PARAMETER_FILE_FIELD);
-  if (recio::inquireFileExists(parameterFile)) {
-    recio::openUnit(PARAMETER_FILE_UNIT, parameterFile);
+  if (recio::inquireStatement(parameterFile.data(), parameterFile.size()) != 0) {
+    openUnit(PARAMETER_FILE_UNIT, parameterFile);
     readParameterFile(PARAMETER_FILE_UNIT);
-    recio::closeUnit(PARAMETER_FILE_UNIT);
+    recio::closeStatement(PARAMETER_FILE_UNIT);
     convertFileUnits();
     setParameterSource(parameterFile);
   } else {
     setDefaultParameters();
-    recio::openUnit(PARAMETER_FILE_UNIT, parameterFile);
+    openUnit(PARAMETER_FILE_UNIT, parameterFile);
     writeParameterFile(PARAMETER_FILE_UNIT);
-    recio::closeUnit(PARAMETER_FILE_UNIT);
-    recio::openUnit(NOTES_FILE_UNIT, trimmed(NOTES_FILE_FIELD));
+    recio::closeStatement(PARAMETER_FILE_UNIT);
+    openUnit(NOTES_FILE_UNIT, trimmed(NOTES_FILE_FIELD));
     writeUsageNotes(NOTES_FILE_UNIT, parameterFile, parameterFile, trimmed(TABLE_BASE_FIELD));
-    recio::closeUnit(NOTES_FILE_UNIT);
+    recio::closeStatement(NOTES_FILE_UNIT);
   }
 
   writeCurveTable(TABLE_FILE_UNIT);
