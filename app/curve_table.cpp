@@ -104,9 +104,13 @@ void writeDataRow(double V_CE) {
                 .items = items});
 
   // Every blank removed, leading, inner and trailing alike.
+  char* const chars = row.data();
+  const std::size_t length = row.size();
   std::size_t kept = 0;
-  for (char c : row) {
-    if (c != ' ') row[kept++] = c;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = chars[i];
+    chars[kept] = c;
+    kept += c != ' ' ? 1 : 0;
   }
   const recio::DataItem text = recio::DataItem::character(std::string_view(row.data(), kept));
   recio::write({.unit = recio::UnitDesignation::unit(table.unit), .format = trimmedFormat.designation(),
@@ -125,8 +129,9 @@ void writeCurveTable(std::int32_t unit) {
   table.baseCurrents.resize(curves);
   for (std::size_t j = 0; j < curves; ++j) table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
   table.values.reserve(curves);
-  // One record: the voltage F5.1, then "," and F5.1 per current.
-  table.rowBuffer.assign(std::max<std::size_t>(1024, 5 + 6 * curves), ' ');
+  // Exactly one record: the voltage F5.1, then "," and F5.1 per current (a
+  // field too narrow is asterisks of the same width), so no blanks pad it.
+  table.rowBuffer.assign(5 + 6 * curves, ' ');
 
   writeHeaderRow();
   table.values.resize(curves);
