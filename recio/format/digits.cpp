@@ -1,0 +1,104 @@
+// recio/format/digits.cpp: digit generation and half-up rounding.
+#include "recio/format/digits.h"
+
+#include <bit>
+#include <cstring>
+
+#include "recio/format/power_of_ten.h"
+
+namespace recio {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::uint64_t TEN_TO_16 = 10000000000000000ULL;
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Eight decimal digits of n < 10^8, with leading zeros.
+void writeEight(char* out, std::uint32_t n) {
+  std::uint32_t high = n / 10000;
+  std::uint32_t low = n % 10000;
+  std::memcpy(out, DIGIT_PAIRS + 2 * (high / 100), 2);
+  std::memcpy(out + 2, DIGIT_PAIRS + 2 * (high % 100), 2);
+  std::memcpy(out + 4, DIGIT_PAIRS + 2 * (low / 100), 2);
+  std::memcpy(out + 6, DIGIT_PAIRS + 2 * (low % 100), 2);
+}
+
+}  // namespace
+
+bool DigitString::isZero() const {
+  for (char c : digits) {
+    if (c != '0') return false;
+  }
+  return true;
+}
+
+DigitString generateDigits(double x) {
+  DigitString s;
+  std::memset(s.digits, '0', sizeof s.digits);
+  s.point = 0;
+
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::int32_t biased = static_cast<std::int32_t>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return s;
+
+  // The decimal estimate: a 32-bit product, shifted arithmetically.
+  const std::int32_t exponent = biased - 1023;
+  const std::int32_t q = (exponent * 19728) >> 16;
+
+  double v = std::bit_cast<double>(bits & 0x7fffffffffffffffULL);
+  if (q > 0) {
+    v = v / powerOfTen(q);
+  } else if (q < 0) {
+    v = v * powerOfTen(-q);
+  }
+  if (v < 10.0) {
+    s.point = q + 1;
+  } else {
+    v = v / 10.0;
+    s.point = q + 2;
+  }
+
+  // v lies a little either side of [1, 10), so it is normal with a binary
+  // exponent near 0: v = m * 2^-shift with shift between 49 and 53, and the
+  // 17 truncated digits are floor(m * 10^16 / 2^shift), below 10^17.
+  const std::uint64_t vbits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t mantissa = (vbits & 0xfffffffffffffULL) | (1ULL << 52);
+  const std::int32_t shift = 1075 - static_cast<std::int32_t>(vbits >> 52);
+  const std::uint64_t scaled = static_cast<std::uint64_t>((static_cast<Uint128>(mantissa) * TEN_TO_16) >> shift);
+
+  const std::uint64_t top = scaled / TEN_TO_16;  // the digit before the point
+  const std::uint64_t rest = scaled % TEN_TO_16;
+  s.digits[0] = static_cast<char>('0' + top);
+  writeEight(s.digits + 1, static_cast<std::uint32_t>(rest / 100000000));
+  writeEight(s.digits + 9, static_cast<std::uint32_t>(rest % 100000000));
+  return s;
+}
+
+void roundDigits(DigitString& s, RoundingForm form, std::int32_t n) {
+  // L counts the digits up to the first one dropped.
+  std::int32_t l = n + 1;
+  if (form == RoundingForm::Fixed) l += s.point;
+  if (l <= 0) return;
+  if (l > 17) l = 17;
+  char* d = s.digits;
+  if (d[l - 1] >= '5') {
+    d[l - 1] = '0';
+    std::int32_t i = l - 2;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {
+      d[0] = '1';  // the carry passed the first digit
+      ++s.point;
+    }
+  }
+  if (l == 17) d[16] = '0';
+}
+
+}  // namespace recio

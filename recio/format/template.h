@@ -1,0 +1,100 @@
+// recio/format/template.h: format templates and their parsed form.
+//
+// A template is stored as label digits and a parenthesised list, for example
+// "1000(f5.1,20(:\",\",f5.1))". parseTemplate turns the text once into a
+// ParsedFormat: the descriptors in template order, then one template-end
+// element that names where the walk goes on when items remain. A ParsedFormat
+// never changes after the parse, so any number of statements may walk it;
+// the walk's counters live in FormatWalk (walk.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+enum class DescriptorKind : std::uint8_t {
+  // data descriptors: they take an item
+  Integer,       // Iw.m
+  Binary,        // Bw.m
+  Octal,         // Ow.m
+  Hexadecimal,   // Zw.m
+  Fixed,         // Fw.d
+  Exponent,      // Ew.dEe, Ew.dDe
+  ExponentD,     // Dw.dEe
+  Scientific,    // ESw.dEe
+  Engineering,   // ENw.dEe
+  General,       // Gw.dEe, Gw.dDe
+  ExponentQ,     // Qw.d
+  Logical,       // Lw
+  Character,     // Aw
+  // counts as data for the walk, although it takes no item on output
+  RemainingCharacters,  // a bare Q
+  // structure
+  GroupOpen,
+  GroupClose,
+  TemplateEnd,
+  // control descriptors
+  Literal,       // 'text', "text", nHtext
+  Slash,         // r/
+  Colon,         // :
+  SkipRight,     // nX
+  TabTo,         // Tn
+  TabLeft,       // TLn
+  TabRight,      // TRn
+  Scale,         // kP
+  SignDefault,   // S
+  SignPlus,      // SP
+  SignSuppress,  // SS
+  BlanksNull,    // BN
+  BlanksZero,    // BZ
+  NoTerminator,  // $ or backslash
+};
+
+constexpr bool isDataDescriptor(DescriptorKind kind) { return kind <= DescriptorKind::Character; }
+constexpr bool isControlDescriptor(DescriptorKind kind) { return kind >= DescriptorKind::Literal; }
+
+struct EditDescriptor {
+  DescriptorKind kind = DescriptorKind::TemplateEnd;
+  bool widthGiven = false;       // false also for E, G, ES, EN, Q written with width 0
+  bool exponentLetterD = false;  // Ew.dDe, Gw.dDe (and D editing itself)
+  bool hollow = false;           // group open: the group holds no descriptor at all
+  std::int32_t repeat = 1;       // data descriptors and groups
+  std::int32_t w = 0;            // width
+  std::int32_t d = 0;            // digits after the point, or m (I, B, O, Z)
+  std::int32_t e = 2;            // exponent digits
+  std::int32_t value = 1;        // slash count, X count, T column, TL/TR count, scale k
+  std::uint32_t textOffset = 0;  // literal: its characters inside the ParsedFormat
+  std::uint32_t textLength = 0;
+  std::int32_t reversionPoint = 0;  // template end: the element the walk reverts to
+};
+
+class ParsedFormat {
+ public:
+  std::size_t size() const { return elements_.size(); }
+  const EditDescriptor& operator[](std::size_t index) const { return elements_[index]; }
+  const std::vector<EditDescriptor>& elements() const { return elements_; }
+  bool hasDataDescriptor() const { return hasDataDescriptor_; }
+  // The characters of a literal of this template, doubled quotes reduced.
+  std::string_view literalText(const EditDescriptor& literal) const {
+    return std::string_view(texts_).substr(literal.textOffset, literal.textLength);
+  }
+
+ private:
+  friend std::int32_t parseTemplate(std::string_view text, ParsedFormat& out);
+  std::vector<EditDescriptor> elements_;
+  std::string texts_;
+  bool hasDataDescriptor_ = false;
+};
+
+// Numbers in a template (repeat counts, w, d, m, e, n, k) go up to this.
+inline constexpr std::int32_t TEMPLATE_NUMBER_LIMIT = 32767;
+
+// Parses the stored template text into `out` (left untouched on an error).
+// Returns 0, a parse error from 10006 to 10012, or BUFFER_ALLOCATION_FAILED.
+std::int32_t parseTemplate(std::string_view text, ParsedFormat& out);
+
+}  // namespace recio

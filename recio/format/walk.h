@@ -1,0 +1,52 @@
+// recio/format/walk.h: the walk over a parsed template.
+//
+// A FormatWalk hands a statement the descriptors of its ParsedFormat one by
+// one: it repeats data descriptors and groups, and at the template's end it
+// reverts to the last top-level group (or to the first element). The walk
+// itself touches no record: it returns the template-end element to its
+// caller, which ends the output record or reads the next input record and
+// asks again. A ":" is returned like any control descriptor; whether it stops
+// the statement is the statement's business.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "recio/format/template.h"
+
+namespace recio {
+
+inline constexpr int MAX_GROUP_DEPTH = 20;
+
+struct FormatWalk {
+  struct GroupEntry {
+    std::int32_t repeat;  // the group's repeat count
+    std::int32_t left;    // repetitions left, this one included
+    std::int32_t first;   // index of the group's first element
+  };
+
+  const ParsedFormat* format = nullptr;
+  std::int32_t index = 0;          // the next element
+  std::int32_t pending = 0;        // repeats still owed to the last data descriptor
+  std::int32_t lastData = -1;      // index of that descriptor
+  std::int32_t depth = 0;          // entries on the group stack
+  std::int32_t endsWithoutData = 0;  // template ends met since a data descriptor was returned
+  std::array<GroupEntry, MAX_GROUP_DEPTH> groups{};
+};
+
+// Positions the walk at the first element, no repeat pending, no group open.
+void startWalk(FormatWalk& walk, const ParsedFormat& format);
+
+// Sets `next` to the next data or control descriptor, or to the template-end
+// element after having moved to the reversion point. Returns 0,
+// FORMAT_GROUP_OVERFLOW when a 21st nested group is entered, or
+// FORMAT_STRING_ERROR when the template would revert for ever without a data
+// descriptor.
+std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next);
+
+// Whether the descriptor nextDescriptor would return is a control descriptor,
+// without moving the walk. A pending repeat, a data descriptor, a bare Q and
+// the template end answer no.
+bool nextIsControl(const FormatWalk& walk);
+
+}  // namespace recio
