@@ -2,6 +2,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,17 @@ int ProgramRun::run() {
   for (auto& text : env) envp.push_back(text.data());
   envp.push_back(nullptr);
 
+  // Another user may not reach the build tree: it runs a copy of the program
+  // placed beside the directory, open to everyone.
+  std::string program = BJT_VI_PATH;
+  if (user_) {
+    program = directory_ + ".bjt_vi";
+    std::error_code copyError;
+    fs::copy_file(BJT_VI_PATH, program, fs::copy_options::overwrite_existing, copyError);
+    if (copyError) ADD_FAILURE() << "cannot copy the program: " << copyError.message();
+    ::chmod(program.c_str(), 0755);
+  }
+
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(directory_.c_str()) != 0) ::_exit(121);
@@ -79,8 +91,8 @@ int ProgramRun::run() {
     if (user_) {
       if (::setgid(user_->second) != 0 || ::setuid(user_->first) != 0) ::_exit(123);
     }
-    char* argv[] = {const_cast<char*>(BJT_VI_PATH), nullptr};
-    ::execve(BJT_VI_PATH, argv, envp.data());
+    char* argv[] = {program.data(), nullptr};
+    ::execve(program.c_str(), argv, envp.data());
     ::_exit(124);
   }
   int wstatus = 0;
@@ -91,6 +103,7 @@ int ProgramRun::run() {
   std::error_code ignored;
   fs::remove(outPath, ignored);
   fs::remove(errPath, ignored);
+  if (user_) fs::remove(program, ignored);
   return status_;
 }
 
