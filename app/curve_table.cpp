@@ -33,6 +33,7 @@ constexpr double MAX_GRID_STEPS = 4503599627370496.0;  // 2^52
 struct TableState {
   std::int32_t unit = 0;
   std::vector<double> baseCurrents;  // IBase_j = IBDelta * j, made once
+  std::vector<double> activeCurrents;  // the active current of each curve, made once
   std::vector<double> values;        // the record's numbers, built afresh per record
   std::string rowBuffer;             // the internal record of one row
 };
@@ -92,8 +93,10 @@ void writeDataRow(double V_CE) {
   static recio::KeptFormat rowFormat(ROW_TEMPLATE);
   static recio::KeptFormat trimmedFormat(TRIMMED_ROW_TEMPLATE);
   double* currents = table.values.data();
-  for (std::size_t j = 0; j < table.baseCurrents.size(); ++j) {
-    currents[j] = collectorCurrent(V_CE, table.baseCurrents[j]) * 1000.0;
+  const VoltageTerms terms = voltageTerms(V_CE, parameters());
+  const double* active = table.activeCurrents.data();
+  for (std::size_t j = 0; j < table.activeCurrents.size(); ++j) {
+    currents[j] = collectorCurrent(active[j], terms) * 1000.0;
   }
   const recio::DataItem items[] = {
       recio::DataItem::real64(V_CE),
@@ -127,7 +130,11 @@ void writeCurveTable(std::int32_t unit) {
 
   const std::size_t curves = p.NIBase >= 0 ? static_cast<std::size_t>(p.NIBase) + 1 : 0;
   table.baseCurrents.resize(curves);
-  for (std::size_t j = 0; j < curves; ++j) table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
+  table.activeCurrents.resize(curves);
+  for (std::size_t j = 0; j < curves; ++j) {
+    table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
+    table.activeCurrents[j] = activeCurrent(table.baseCurrents[j], p);
+  }
   table.values.reserve(curves);
   // Exactly one record: the voltage F5.1, then "," and F5.1 per current (a
   // field too narrow is asterisks of the same width), so no blanks pad it.
