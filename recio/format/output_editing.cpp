@@ -366,6 +366,7 @@ std::int32_t editIntegerWithWidths(const EditDescriptor& desc, std::int64_t valu
   const std::int32_t text = digits + (sign ? 1 : 0);
   const std::int32_t field = desc.w == 0 ? text : desc.w;
   if (text > field) return writeStars(record, field);
+  if (field == 0) return 0;  // I0.0 of zero: an empty field
 
   const std::size_t n = static_cast<std::size_t>(field);
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
