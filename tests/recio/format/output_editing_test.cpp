@@ -24,7 +24,7 @@ const double NAN_NEGATIVE = fromBits(0xFFF8000000000000);
 
 EditDescriptor descriptor(const std::string& text) {
   ParsedFormat format;
-  EXPECT_EQ(parseTemplate("(" + text + ")", format), 0) << text;
+  EXPECT_EQ(parseTemplate(std::string("(") + text + ")", format), 0) << text;
   return format.size() > 1 ? format[0] : EditDescriptor{};
 }
 

@@ -14,7 +14,7 @@ namespace {
 std::string parsed(const std::string& text) {
   ParsedFormat format;
   std::int32_t rc = parseTemplate(text, format);
-  if (rc != 0) return "error " + std::to_string(rc);
+  if (rc != 0) return std::string("error ") + std::to_string(rc);
   return test::describe(format);
 }
 
@@ -148,7 +148,7 @@ TEST(ParseTemplate, ErrorsAndTheirNumbers) {
       {"(E10.3E40000)", FORMAT_STRING_ERROR},
       {"(40000P)", FORMAT_STRING_ERROR},
   };
-  for (const ErrorCase& c : cases) EXPECT_EQ(parsed(c.text), "error " + std::to_string(c.code)) << c.text;
+  for (const ErrorCase& c : cases) EXPECT_EQ(parsed(c.text), std::string("error ") + std::to_string(c.code)) << c.text;
 }
 
 TEST(ParseTemplate, AFailedParseLeavesTheTargetAsItWas) {
