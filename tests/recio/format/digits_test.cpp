@@ -104,7 +104,8 @@ Reference referenceRound(Reference r, bool fixed, int n) {
 
 Reference fromDigitString(const DigitString& s) { return {std::string(s.digits, DIGIT_STRING_LENGTH), s.point}; }
 
-// Compares the raw digits and every rounding the editors can ask for.
+// Compares the raw digits and every rounding the editors can ask for, with
+// the point position a rounding would give when only looked at.
 void checkValue(double x, int& failures) {
   const Reference expected = referenceDigits(x);
   const DigitString raw = generateDigits(x);
@@ -114,10 +115,13 @@ void checkValue(double x, int& failures) {
   }
   for (int n = -3; n <= 20; ++n) {
     for (bool fixed : {true, false}) {
-      const DigitString got = roundedDigits(raw, fixed ? RoundingForm::Fixed : RoundingForm::Exponent, n);
-      if (fromDigitString(got) != referenceRound(expected, fixed, n) && ++failures <= 10) {
+      const RoundingForm form = fixed ? RoundingForm::Fixed : RoundingForm::Exponent;
+      const DigitString got = roundedDigits(raw, form, n);
+      const Reference want = referenceRound(expected, fixed, n);
+      if ((fromDigitString(got) != want || roundedPoint(raw, form, n) != want.point) && ++failures <= 10) {
         ADD_FAILURE() << std::hexfloat << x << (fixed ? " fixed " : " exponent ") << n << ": "
-                      << std::string(got.digits, 20) << " P=" << got.point;
+                      << std::string(got.digits, 20) << " P=" << got.point << " peeked P="
+                      << roundedPoint(raw, form, n);
       }
     }
   }

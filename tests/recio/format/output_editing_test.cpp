@@ -154,6 +154,10 @@ TEST(OutputEditing, FixedLayoutRules) {
       {"F0.1", 0.5, ".5|"},  // minimal width: no room counted for a leading zero
       {"F0.1", -12.34, "-12.3|"},
       {"F0.2", 0.0, ".00|"},
+      {"F3.1", 0.5, "0.5|"},  // exactly room for the leading zero
+      {"F4.1", -0.5, "-0.5|"},
+      {"F3.1", -0.5, "-.5|"},
+      {"F4.2", 0.25, "0.25|"},
       {"F6.2", 3.14159, " +3.14|", plusSign()},
       {"F6.2", 0.0314, "  3.14|", scale(2)},
       {"F6.2", 31.4, "  3.14|", scale(-1)},

@@ -68,6 +68,7 @@ StatementRun runStatement(const std::string& text, const std::vector<std::string
       log(":");
       break;
     }
+    if (!isControlDescriptor(d->kind)) ADD_FAILURE() << "the peek promised a control descriptor: " << text;
     control(*d);
   }
   run.records.push_back(record);
@@ -176,6 +177,7 @@ TEST(FormatWalk, RepeatsColonsAndReversion) {
       {"(2I5,'x')", 1, {"<1>"}},  // a repeat still owed counts as data at the end
       {"(2I5,'x')", 2, {"<1><2>x"}},
       {"(3(I5,'x'))", 2, {"<1>x<2>x"}},  // the peek looks back to the group's start
+      {"(2(I5,'x'),'y')", 2, {"<1>x<2>xy"}},  // ... and past the close on the last repetition
       {"(I5,:,'x')", 1, {"<1>"}},
       {"(I5,:,'x')", 2, {"<1>x", "<2>"}},
       {"(I5,'a',/,'b')", 1, {"<1>a", "b"}},
