@@ -236,6 +236,7 @@ char* writeBody(char* p, const RealLayout& f) {
 }
 
 std::int32_t writeStars(RecordBuffer& record, std::int32_t w) {
+  if (w <= 0) return 0;
   const std::size_t n = static_cast<std::size_t>(w);
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
   std::memset(record.cursor(), '*', n);
@@ -512,9 +513,10 @@ std::int32_t editListReal(double value, const EditingState& state, RecordBuffer&
   }
   // G24.15E3 under 1P, its blanks and sign replaced by the lead; the field
   // cannot overflow at this width.
+  const ListRealFormat& g = LIST_REAL8_FORMAT;
   DigitString digits = generateDigits(value);
   RealLayout f;
-  generalLayout(digits, negative, 24, 15, 3, 1, 'E', state, f);
+  generalLayout(digits, negative, g.w, g.d, g.e, g.k, 'E', state, f);
   const std::size_t n = 2 + static_cast<std::size_t>(f.bodyLength());
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
   std::memcpy(record.cursor(), lead, 2);
