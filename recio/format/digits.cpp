@@ -29,25 +29,29 @@ void writeEight(char* out, std::uint32_t n) {
   std::memcpy(out + 6, DIGIT_PAIRS + 2 * (low % 100), 2);
 }
 
-}  // namespace
-
-bool DigitString::isZero() const {
-  for (char c : digits) {
-    if (c != '0') return false;
-  }
-  return true;
+// L, the count of digits up to the first one dropped, capped at 17; 0 when
+// no rounding is done.
+std::int32_t roundingLength(const DigitString& s, RoundingForm form, std::int32_t n) {
+  std::int32_t l = n + 1;
+  if (form == RoundingForm::Fixed) l += s.point;
+  if (l <= 0) return 0;
+  return l > 17 ? 17 : l;
 }
+
+}  // namespace
 
 DigitString generateDigits(double x) {
   DigitString s;
   std::memset(s.digits, '0', sizeof s.digits);
   s.point = 0;
+  s.zero = true;
 
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::int32_t biased = static_cast<std::int32_t>((bits >> 52) & 0x7ff);
   if (biased == 0 || biased == 0x7ff) return s;
 
   // The decimal estimate: a 32-bit product, shifted arithmetically.
+  s.zero = false;
   const std::int32_t exponent = biased - 1023;
   const std::int32_t q = (exponent * 19728) >> 16;
 
@@ -81,11 +85,8 @@ DigitString generateDigits(double x) {
 }
 
 void roundDigits(DigitString& s, RoundingForm form, std::int32_t n) {
-  // L counts the digits up to the first one dropped.
-  std::int32_t l = n + 1;
-  if (form == RoundingForm::Fixed) l += s.point;
-  if (l <= 0) return;
-  if (l > 17) l = 17;
+  const std::int32_t l = roundingLength(s, form, n);
+  if (l == 0) return;
   char* d = s.digits;
   if (d[l - 1] >= '5') {
     d[l - 1] = '0';
@@ -99,6 +100,16 @@ void roundDigits(DigitString& s, RoundingForm form, std::int32_t n) {
     }
   }
   if (l == 17) d[16] = '0';
+}
+
+std::int32_t roundedPoint(const DigitString& s, RoundingForm form, std::int32_t n) {
+  const std::int32_t l = roundingLength(s, form, n);
+  if (l == 0 || s.digits[l - 1] < '5') return s.point;
+  // The carry passes the first digit only through an unbroken run of nines.
+  for (std::int32_t i = 0; i < l - 1; ++i) {
+    if (s.digits[i] != '9') return s.point;
+  }
+  return s.point + 1;
 }
 
 }  // namespace recio

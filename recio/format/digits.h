@@ -18,10 +18,11 @@ inline constexpr int SIGNIFICANT_DIGITS = 16;  // positions beyond these are wri
 struct DigitString {
   char digits[DIGIT_STRING_LENGTH];  // '0' to '9'
   std::int32_t point;                // P
+  bool zero;                         // made from zero or a subnormal value
 
   // The digit at 0-based position i as the editors write it.
   char digit(std::int32_t i) const { return i < SIGNIFICANT_DIGITS ? digits[i] : '0'; }
-  bool isZero() const;
+  bool isZero() const { return zero; }
 };
 
 enum class RoundingForm : std::uint8_t {
@@ -35,6 +36,9 @@ DigitString generateDigits(double x);
 
 // Half-up rounding of `s` to n digits in the given form.
 void roundDigits(DigitString& s, RoundingForm form, std::int32_t n);
+
+// The point position that roundDigits would leave, without changing `s`.
+std::int32_t roundedPoint(const DigitString& s, RoundingForm form, std::int32_t n);
 
 inline DigitString roundedDigits(const DigitString& raw, RoundingForm form, std::int32_t n) {
   DigitString s = raw;

@@ -30,7 +30,7 @@ struct RealLayout {
   std::int32_t exponentValue = 0;
   std::int32_t exponentDigits = 0;
   std::int32_t trailing = 0;
-  DigitString digits;
+  const DigitString* digits = nullptr;
 
   std::int32_t bodyLength() const {
     std::int32_t n = (leadZero ? 1 : 0) + intDigits + 1 + zeros + fraction;
@@ -40,11 +40,8 @@ struct RealLayout {
   std::int32_t fieldLength() const { return blanks + (sign ? 1 : 0) + bodyLength() + trailing; }
 };
 
-RealLayout overflowed() {
-  RealLayout f;
-  f.overflow = true;
-  return f;
-}
+// Marks the field as too narrow: it is written as asterisks.
+void overflow(RealLayout& f) { f.overflow = true; }
 
 std::int32_t decimalLength(std::uint64_t n) {
   std::int32_t length = 1;
@@ -60,14 +57,17 @@ char signFor(bool negative, const EditingState& state) {
   return state.plusSign ? '+' : 0;
 }
 
+// The layouts below fill a fresh RealLayout; they round the digit string
+// they are given in place and keep a pointer to it for the writing.
+
 // Fw.d with scale factor k. A width of 0 is the minimal width: no leading
 // blanks and no overflow.
-RealLayout fixedLayout(const DigitString& raw, bool negative, std::int32_t w, std::int32_t d, std::int32_t k,
-                       const EditingState& state) {
-  RealLayout f;
-  f.digits = roundedDigits(raw, RoundingForm::Fixed, d + k);
-  std::int32_t p = f.digits.point;
-  if (!raw.isZero()) p += k;
+void fixedLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_t d, std::int32_t k,
+                 const EditingState& state, RealLayout& f) {
+  roundDigits(digits, RoundingForm::Fixed, d + k);
+  f.digits = &digits;
+  std::int32_t p = digits.point;
+  if (!digits.isZero()) p += k;
   const char sign = signFor(negative, state);
   const std::int32_t available = w - (sign ? 1 : 0);
   const std::int32_t b = w == 0 ? 0 : available - d - 1;  // room left of the point
@@ -94,7 +94,7 @@ RealLayout fixedLayout(const DigitString& raw, bool negative, std::int32_t w, st
       f.blanks = b;
     }
   } else if (p <= 0) {
-    if (b < 0) return overflowed();
+    if (b < 0) return overflow(f);
     f.sign = sign;
     f.leadZero = b >= 1 && !state.noLeadZero;
     f.blanks = f.leadZero ? b - 1 : b;
@@ -108,8 +108,7 @@ RealLayout fixedLayout(const DigitString& raw, bool negative, std::int32_t w, st
   }
   if (w == 0) f.blanks = 0;
   // A field whose text is wider than w, wherever the room ran out.
-  if (f.blanks < 0) return overflowed();
-  return f;
+  if (f.blanks < 0) overflow(f);
 }
 
 // The exponent part of E, D, ES, EN, Q and of G's second form; false when
@@ -134,74 +133,73 @@ bool placeExponent(RealLayout& f, std::int32_t x, std::int32_t e, char letter) {
 }
 
 // Ew.dEe with s digits before the point (k for E, D and Q, 1 for ES).
-RealLayout exponentLayout(const DigitString& raw, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
-                          std::int32_t s, char letter, const EditingState& state) {
-  if (raw.isZero()) s = 0;
+void exponentLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
+                    std::int32_t s, char letter, const EditingState& state, RealLayout& f) {
+  if (digits.isZero()) s = 0;
   // With digits before the point the field shows d + 1 significant digits
   // whatever s is, so the rounding is to those digits.
   const std::int32_t significant = s > 0 ? d + 1 : d + s;
-  RealLayout f;
-  f.digits = roundedDigits(raw, RoundingForm::Exponent, significant);
-  const std::int32_t x = f.digits.point - s;
+  roundDigits(digits, RoundingForm::Exponent, significant);
+  f.digits = &digits;
+  const std::int32_t x = digits.point - s;
   f.sign = signFor(negative, state);
   std::int32_t room = w - (f.sign ? 1 : 0) - d - e - 3;
-  if (room < 0 || (room == 0 && s >= 1)) return overflowed();
+  if (room < 0 || (room == 0 && s >= 1)) return overflow(f);
   const bool leadRoom = room > 0;
   if (leadRoom) --room;
   f.leadZero = leadRoom && s <= 0;  // noLeadZero has no say in this form
   if (s > 0) {
     f.intDigits = s;
     f.fraction = d - s + (leadRoom ? 1 : 0);
-    if (f.fraction < 0) return overflowed();
+    if (f.fraction < 0) return overflow(f);
   } else if (s == 0) {
     f.fraction = d;
   } else {
-    if (d + s < 0) return overflowed();  // more zeros than decimals would widen the field
+    if (d + s < 0) return overflow(f);  // more zeros than decimals would widen the field
     f.zeros = -s;
     f.fraction = d + s;
   }
   f.blanks = room;
-  if (!placeExponent(f, x, e, letter)) return overflowed();
-  return f;
+  if (!placeExponent(f, x, e, letter)) overflow(f);
 }
 
 // ENw.dEe: one to three digits before the point, the exponent a multiple of 3.
-RealLayout engineeringLayout(const DigitString& raw, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
-                             const EditingState& state) {
-  if (raw.isZero()) return exponentLayout(raw, negative, w, d, e, 0, 'E', state);
+void engineeringLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
+                       const EditingState& state, RealLayout& f) {
+  if (digits.isZero()) return exponentLayout(digits, negative, w, d, e, 0, 'E', state, f);
   auto leading = [](std::int32_t p) {
     std::int32_t below = p - 1;
     std::int32_t floorThirds = below >= 0 ? below / 3 : -((-below + 2) / 3);
     return p - 3 * floorThirds;
   };
-  RealLayout f;
-  std::int32_t s = leading(raw.point);
-  f.digits = roundedDigits(raw, RoundingForm::Exponent, s + d);
+  std::int32_t s = leading(digits.point);
+  roundDigits(digits, RoundingForm::Exponent, s + d);
+  f.digits = &digits;
   // A carry into a new digit may move the value into the next group of
   // three; the rounded string is then 1 and zeros, so no second rounding.
-  s = leading(f.digits.point);
+  s = leading(digits.point);
   f.sign = signFor(negative, state);
   f.intDigits = s;
   f.fraction = d;
-  if (!placeExponent(f, f.digits.point - s, e, 'E')) return overflowed();
+  if (!placeExponent(f, digits.point - s, e, 'E')) return overflow(f);
   f.blanks = w - (f.sign ? 1 : 0) - f.bodyLength();
-  if (f.blanks < 0) return overflowed();
-  return f;
+  if (f.blanks < 0) overflow(f);
 }
 
 // Gw.dEe of a real: the fixed form while the value rounds to between 0.1 and
 // 10^d, followed by e + 2 blanks; the exponent form otherwise.
-RealLayout generalLayout(const DigitString& raw, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
-                         std::int32_t k, char letter, const EditingState& state) {
-  const std::int32_t p = roundedDigits(raw, RoundingForm::Fixed, d + k).point;
-  if (p < 0 || p > d) return exponentLayout(raw, negative, w, d, e, k, letter, state);
-  const std::int32_t p2 = roundedDigits(raw, RoundingForm::Fixed, d - p).point;
-  if (p2 > d) return exponentLayout(raw, negative, w, d, e, k, letter, state);
+void generalLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
+                   std::int32_t k, char letter, const EditingState& state, RealLayout& f) {
+  // Both choices look at roundings of the unrounded string; only the form
+  // finally written rounds it.
+  const std::int32_t p = roundedPoint(digits, RoundingForm::Fixed, d + k);
+  if (p < 0 || p > d) return exponentLayout(digits, negative, w, d, e, k, letter, state, f);
+  const std::int32_t p2 = roundedPoint(digits, RoundingForm::Fixed, d - p);
+  if (p2 > d) return exponentLayout(digits, negative, w, d, e, k, letter, state, f);
   const std::int32_t fixedWidth = w - e - 2;
-  if (fixedWidth < 1) return overflowed();
-  RealLayout f = fixedLayout(raw, negative, fixedWidth, d - p2, 0, state);
+  if (fixedWidth < 1) return overflow(f);
+  fixedLayout(digits, negative, fixedWidth, d - p2, 0, state, f);
   f.trailing = e + 2;
-  return f;
 }
 
 void copyDigits(char* out, const DigitString& s, std::int32_t from, std::int32_t count) {
@@ -217,12 +215,12 @@ void copyDigits(char* out, const DigitString& s, std::int32_t from, std::int32_t
 
 char* writeBody(char* p, const RealLayout& f) {
   if (f.leadZero) *p++ = '0';
-  copyDigits(p, f.digits, 0, f.intDigits);
+  copyDigits(p, *f.digits, 0, f.intDigits);
   p += f.intDigits;
   *p++ = '.';
   std::memset(p, '0', static_cast<std::size_t>(f.zeros));
   p += f.zeros;
-  copyDigits(p, f.digits, f.intDigits, f.fraction);
+  copyDigits(p, *f.digits, f.intDigits, f.fraction);
   p += f.fraction;
   if (f.exponent) {
     if (f.letter) *p++ = f.letter;
@@ -238,6 +236,7 @@ char* writeBody(char* p, const RealLayout& f) {
 }
 
 std::int32_t writeStars(RecordBuffer& record, std::int32_t w) {
+  if (w <= 0) return 0;
   const std::size_t n = static_cast<std::size_t>(w);
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
   std::memset(record.cursor(), '*', n);
@@ -308,31 +307,31 @@ std::int32_t editRealWithWidths(const EditDescriptor& desc, double value, const 
     const bool isNan = (bits & 0xfffffffffffffULL) != 0;
     return writeNonFinite(record, isNan, signFor(negative, state), desc.w);
   }
-  const DigitString raw = generateDigits(value);
+  DigitString raw = generateDigits(value);
   const std::int32_t k = state.scaleFactor;
   const char letter = desc.exponentLetterD ? 'D' : 'E';
   RealLayout f;
   switch (desc.kind) {
     case DescriptorKind::Fixed:
-      f = fixedLayout(raw, negative, desc.w, desc.d, k, state);
+      fixedLayout(raw, negative, desc.w, desc.d, k, state, f);
       break;
     case DescriptorKind::Exponent:
-      f = exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, letter, state);
+      exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, letter, state, f);
       break;
     case DescriptorKind::ExponentD:
-      f = exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, 'D', state);
+      exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, 'D', state, f);
       break;
     case DescriptorKind::ExponentQ:
-      f = exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, 'Q', state);
+      exponentLayout(raw, negative, desc.w, desc.d, desc.e, k, 'Q', state, f);
       break;
     case DescriptorKind::Scientific:
-      f = exponentLayout(raw, negative, desc.w, desc.d, desc.e, 1, 'E', state);
+      exponentLayout(raw, negative, desc.w, desc.d, desc.e, 1, 'E', state, f);
       break;
     case DescriptorKind::Engineering:
-      f = engineeringLayout(raw, negative, desc.w, desc.d, desc.e, state);
+      engineeringLayout(raw, negative, desc.w, desc.d, desc.e, state, f);
       break;
     default:
-      f = generalLayout(raw, negative, desc.w, desc.d, desc.e, k, letter, state);
+      generalLayout(raw, negative, desc.w, desc.d, desc.e, k, letter, state, f);
       break;
   }
   return writeReal(record, f, desc.w);
@@ -366,6 +365,7 @@ std::int32_t editIntegerWithWidths(const EditDescriptor& desc, std::int64_t valu
   const std::int32_t text = digits + (sign ? 1 : 0);
   const std::int32_t field = desc.w == 0 ? text : desc.w;
   if (text > field) return writeStars(record, field);
+  if (field == 0) return 0;  // I0.0 of zero: an empty field
 
   const std::size_t n = static_cast<std::size_t>(field);
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
@@ -513,7 +513,10 @@ std::int32_t editListReal(double value, const EditingState& state, RecordBuffer&
   }
   // G24.15E3 under 1P, its blanks and sign replaced by the lead; the field
   // cannot overflow at this width.
-  const RealLayout f = generalLayout(generateDigits(value), negative, 24, 15, 3, 1, 'E', state);
+  const ListRealFormat& g = LIST_REAL8_FORMAT;
+  DigitString digits = generateDigits(value);
+  RealLayout f;
+  generalLayout(digits, negative, g.w, g.d, g.e, g.k, 'E', state, f);
   const std::size_t n = 2 + static_cast<std::size_t>(f.bodyLength());
   if (std::int32_t rc = record.prepareAppend(n)) return rc;
   std::memcpy(record.cursor(), lead, 2);

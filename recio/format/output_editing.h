@@ -65,6 +65,12 @@ std::int32_t editCharacter(const EditDescriptor& descriptor, std::string_view te
 // A literal's stored text, as it is.
 std::int32_t copyLiteral(std::string_view text, RecordBuffer& record);
 
+// The G editing values of a 64-bit real in a list-directed record.
+struct ListRealFormat {
+  std::int32_t w, d, e, k;
+};
+inline constexpr ListRealFormat LIST_REAL8_FORMAT{24, 15, 3, 1};
+
 // A 64-bit real of a list-directed record: the two-character lead ("  ", or
 // " -" for a negative value) and the number in G form with w 24, d 15, e 3 and
 // k 1, without any other blank. The lead is written here, not by the caller.

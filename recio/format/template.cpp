@@ -350,7 +350,7 @@ std::int32_t Parser::run(std::vector<EditDescriptor>& elements, std::string& tex
 
 }  // namespace
 
-std::int32_t parseTemplate(std::string_view text, ParsedFormat& out) {
+std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out) {
   try {
     ParsedFormat parsed;
     Parser parser(text);

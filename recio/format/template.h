@@ -16,6 +16,9 @@
 
 namespace recio {
 
+// A template as stored: label digits and the parenthesised list.
+using FormatTemplate = std::string_view;
+
 enum class DescriptorKind : std::uint8_t {
   // data descriptors: they take an item
   Integer,       // Iw.m
@@ -84,7 +87,7 @@ class ParsedFormat {
   }
 
  private:
-  friend std::int32_t parseTemplate(std::string_view text, ParsedFormat& out);
+  friend std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out);
   std::vector<EditDescriptor> elements_;
   std::string texts_;
   bool hasDataDescriptor_ = false;
@@ -95,6 +98,6 @@ inline constexpr std::int32_t TEMPLATE_NUMBER_LIMIT = 32767;
 
 // Parses the stored template text into `out` (left untouched on an error).
 // Returns 0, a parse error from 10006 to 10012, or BUFFER_ALLOCATION_FAILED.
-std::int32_t parseTemplate(std::string_view text, ParsedFormat& out);
+std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out);
 
 }  // namespace recio

@@ -17,7 +17,7 @@ inline std::string describe(const ParsedFormat& format, const EditDescriptor& d)
   auto realLike = [&](const char* letter, bool exponent) {
     if (!d.widthGiven) return repeat + letter;
     std::string s = repeat + letter + n(d.w) + "." + n(d.d);
-    if (exponent) s += (d.exponentLetterD ? "D" : "E") + n(d.e);
+    if (exponent) s += std::string(d.exponentLetterD ? "D" : "E") + n(d.e);
     return s;
   };
   switch (d.kind) {
@@ -37,14 +37,14 @@ inline std::string describe(const ParsedFormat& format, const EditDescriptor& d)
     case K::RemainingCharacters: return "Q";
     case K::GroupOpen: return n(d.repeat) + "(" + (d.hollow ? "hollow" : "");
     case K::GroupClose: return ")";
-    case K::TemplateEnd: return "END>" + n(d.reversionPoint);
-    case K::Literal: return "'" + std::string(format.literalText(d)) + "'";
+    case K::TemplateEnd: return std::string("END>") + n(d.reversionPoint);
+    case K::Literal: return std::string("'").append(format.literalText(d)) + "'";
     case K::Slash: return d.value > 1 ? n(d.value) + "/" : "/";
     case K::Colon: return ":";
     case K::SkipRight: return n(d.value) + "X";
-    case K::TabTo: return "T" + n(d.value);
-    case K::TabLeft: return "TL" + n(d.value);
-    case K::TabRight: return "TR" + n(d.value);
+    case K::TabTo: return std::string("T") + n(d.value);
+    case K::TabLeft: return std::string("TL") + n(d.value);
+    case K::TabRight: return std::string("TR") + n(d.value);
     case K::Scale: return n(d.value) + "P";
     case K::SignDefault: return "S";
     case K::SignPlus: return "SP";

@@ -14,7 +14,7 @@ namespace {
 std::string parsed(const std::string& text) {
   ParsedFormat format;
   std::int32_t rc = parseTemplate(text, format);
-  if (rc != 0) return "error " + std::to_string(rc);
+  if (rc != 0) return std::string("error ") + std::to_string(rc);
   return test::describe(format);
 }
 
@@ -86,6 +86,7 @@ TEST(ParseTemplate, WrittenForms) {
       {"(/,3/,:,X,5X,T10,TL3,tr4,T 1 2)", "/ 3/ : 1X 5X T10 TL3 TR4 T12 END>0"},
       {"(P,2P,-2P,0P,+1P,S,SP,SS,BN,BZ,$,\\,Q)", "1P 2P -2P 0P 1P S SP SS BN BZ $ $ Q END>0"},
       {"(S)", "S END>0"},
+      {"(1PE12.4,-2PF6.2,2PG25.15)", "1P E12.4E2 -2P F6.2 2P G25.15E2 END>0"},
       // groups and the reversion point
       {"(I5,2(A,3(F5.1)),'x',4(L2))", "I5.1 2( A 3( F5.1 ) ) 'x' 4( L2 ) END>8"},
       {"('a',2(),(('b')))", "'a' 2(hollow ) 1( 1( 'b' ) ) END>3"},
@@ -148,7 +149,7 @@ TEST(ParseTemplate, ErrorsAndTheirNumbers) {
       {"(E10.3E40000)", FORMAT_STRING_ERROR},
       {"(40000P)", FORMAT_STRING_ERROR},
   };
-  for (const ErrorCase& c : cases) EXPECT_EQ(parsed(c.text), "error " + std::to_string(c.code)) << c.text;
+  for (const ErrorCase& c : cases) EXPECT_EQ(parsed(c.text), std::string("error ") + std::to_string(c.code)) << c.text;
 }
 
 TEST(ParseTemplate, AFailedParseLeavesTheTargetAsItWas) {

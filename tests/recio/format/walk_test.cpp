@@ -68,6 +68,7 @@ StatementRun runStatement(const std::string& text, const std::vector<std::string
       log(":");
       break;
     }
+    if (!isControlDescriptor(d->kind)) ADD_FAILURE() << "the peek promised a control descriptor: " << text;
     control(*d);
   }
   run.records.push_back(record);
@@ -76,7 +77,7 @@ StatementRun runStatement(const std::string& text, const std::vector<std::string
 
 std::vector<std::string> numbered(int count) {
   std::vector<std::string> items;
-  for (int i = 1; i <= count; ++i) items.push_back("<" + std::to_string(i) + ">");
+  for (int i = 1; i <= count; ++i) items.push_back(std::string("<") + std::to_string(i) + ">");
   return items;
 }
 
@@ -97,8 +98,8 @@ TEST(FormatWalk, RecordsOfTheCurveTableTemplates) {
   const std::string row = "1000(f5.1,20(:\",\",f5.1))";
   std::string twenty = "V_CE V";
   std::string row21 = "<1>";
-  for (int i = 1; i <= 20; ++i) twenty += ",<" + std::to_string(i) + "> uA";
-  for (int i = 2; i <= 21; ++i) row21 += ",<" + std::to_string(i) + ">";
+  for (int i = 1; i <= 20; ++i) twenty += std::string(",<") + std::to_string(i) + "> uA";
+  for (int i = 2; i <= 21; ++i) row21 += std::string(",<") + std::to_string(i) + ">";
   const WalkCase cases[] = {
       {header.c_str(), 0, {"V_CE V"}},
       {header.c_str(), 7, {"V_CE V,<1> uA,<2> uA,<3> uA,<4> uA,<5> uA,<6> uA,<7> uA"}},
@@ -176,6 +177,7 @@ TEST(FormatWalk, RepeatsColonsAndReversion) {
       {"(2I5,'x')", 1, {"<1>"}},  // a repeat still owed counts as data at the end
       {"(2I5,'x')", 2, {"<1><2>x"}},
       {"(3(I5,'x'))", 2, {"<1>x<2>x"}},  // the peek looks back to the group's start
+      {"(2(I5,'x'),'y')", 2, {"<1>x<2>xy"}},  // ... and past the close on the last repetition
       {"(I5,:,'x')", 1, {"<1>"}},
       {"(I5,:,'x')", 2, {"<1>x", "<2>"}},
       {"(I5,'a',/,'b')", 1, {"<1>a", "b"}},
@@ -192,7 +194,7 @@ TEST(FormatWalk, RepeatsColonsAndReversion) {
 }
 
 std::string nested(int depth, const std::string& inside) {
-  return "(" + std::string(static_cast<std::size_t>(depth), '(') + inside + std::string(static_cast<std::size_t>(depth), ')') +
+  return std::string("(") + std::string(static_cast<std::size_t>(depth), '(') + inside + std::string(static_cast<std::size_t>(depth), ')') +
          ")";
 }
 
@@ -202,11 +204,11 @@ TEST(FormatWalk, TwentyNestedGroupsWorkAndTheTwentyFirstOverflows) {
   EXPECT_EQ(twenty.actions, "I5.1#1 | I5.1#2");
   EXPECT_EQ(runStatement(nested(21, "I5"), numbered(1)).rc, FORMAT_GROUP_OVERFLOW);
   // Found during the walk, after what came before it.
-  StatementRun late = runStatement("(I5," + nested(21, "'x'").substr(1), numbered(2));
+  StatementRun late = runStatement(std::string("(I5,") + nested(21, "'x'").substr(1), numbered(2));
   EXPECT_EQ(late.rc, FORMAT_GROUP_OVERFLOW);
   EXPECT_EQ(late.actions, "I5.1#1");
   // The look ahead at the statement's end passes deep groups without entering them.
-  StatementRun peek = runStatement("(I5," + nested(21, "I3").substr(1), numbered(1));
+  StatementRun peek = runStatement(std::string("(I5,") + nested(21, "I3").substr(1), numbered(1));
   EXPECT_EQ(peek.rc, 0);
   EXPECT_EQ(joined(peek.records), joined({"<1>"}));
 }
