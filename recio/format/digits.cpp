@@ -10,7 +10,6 @@ namespace recio {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
 
 constexpr std::uint64_t TEN_TO_16 = 10000000000000000ULL;
 
@@ -40,18 +39,12 @@ std::int32_t roundingLength(const DigitString& s, RoundingForm form, std::int32_
 
 }  // namespace
 
-DigitString generateDigits(double x) {
-  DigitString s;
-  std::memset(s.digits, '0', sizeof s.digits);
-  s.point = 0;
-  s.zero = true;
-
+ScaledMagnitude scaleMagnitude(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::int32_t biased = static_cast<std::int32_t>((bits >> 52) & 0x7ff);
-  if (biased == 0 || biased == 0x7ff) return s;
+  if (biased == 0 || biased == 0x7ff) return ScaledMagnitude{0, 0, 0, true};
 
   // The decimal estimate: a 32-bit product, shifted arithmetically.
-  s.zero = false;
   const std::int32_t exponent = biased - 1023;
   const std::int32_t q = (exponent * 19728) >> 16;
 
@@ -61,21 +54,32 @@ DigitString generateDigits(double x) {
   } else if (q < 0) {
     v = v * powerOfTen(-q);
   }
+  std::int32_t point;
   if (v < 10.0) {
-    s.point = q + 1;
+    point = q + 1;
   } else {
     v = v / 10.0;
-    s.point = q + 2;
+    point = q + 2;
   }
 
   // v lies a little either side of [1, 10), so it is normal with a binary
-  // exponent near 0: v = m * 2^-shift with shift between 49 and 53, and the
-  // 17 truncated digits are floor(m * 10^16 / 2^shift), below 10^17.
+  // exponent near 0: v = m * 2^-shift with shift between 49 and 53.
   const std::uint64_t vbits = std::bit_cast<std::uint64_t>(v);
   const std::uint64_t mantissa = (vbits & 0xfffffffffffffULL) | (1ULL << 52);
   const std::int32_t shift = 1075 - static_cast<std::int32_t>(vbits >> 52);
-  const std::uint64_t scaled = static_cast<std::uint64_t>((static_cast<Uint128>(mantissa) * TEN_TO_16) >> shift);
+  return ScaledMagnitude{mantissa, shift, point, false};
+}
 
+DigitString generateDigits(double x) {
+  DigitString s;
+  std::memset(s.digits, '0', sizeof s.digits);
+  const ScaledMagnitude magnitude = scaleMagnitude(x);
+  s.point = magnitude.point;
+  s.zero = magnitude.zero;
+  if (s.zero) return s;
+
+  // The 17 truncated digits, below 10^17.
+  const std::uint64_t scaled = leadingDigits(magnitude, 16);
   const std::uint64_t top = scaled / TEN_TO_16;  // the digit before the point
   const std::uint64_t rest = scaled % TEN_TO_16;
   s.digits[0] = static_cast<char>('0' + top);

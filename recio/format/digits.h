@@ -8,6 +8,7 @@
 // editors only place blanks, signs, points, zeros and exponents around them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace recio {
@@ -29,6 +30,30 @@ enum class RoundingForm : std::uint8_t {
   Fixed,     // n is the count of decimals after the point
   Exponent,  // n is the count of significant digits
 };
+
+// |x| scaled by powerOfTen to a value v a little either side of [1, 10),
+// held as v = mantissa * 2^-shift, with the point position P. Zero and
+// subnormal values (and infinity and NaN) are `zero`, with P = 0.
+struct ScaledMagnitude {
+  std::uint64_t mantissa;
+  std::int32_t shift;  // 49 to 53
+  std::int32_t point;
+  bool zero;
+};
+
+ScaledMagnitude scaleMagnitude(double x);
+
+inline constexpr std::uint64_t POWERS_OF_TEN_U64[17] = {
+    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,          100000ULL,
+    1000000ULL,     10000000ULL,     100000000ULL,     1000000000ULL,     10000000000ULL,    100000000000ULL,
+    1000000000000ULL, 10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL};
+
+// floor(v * 10^n), for n from 0 to 16: the first n + 1 digits of the exact
+// value of v as one integer (truncated, as the digit string holds them).
+inline std::uint64_t leadingDigits(const ScaledMagnitude& s, std::int32_t n) {
+  __extension__ using Uint128 = unsigned __int128;
+  return static_cast<std::uint64_t>((static_cast<Uint128>(s.mantissa) * POWERS_OF_TEN_U64[n]) >> s.shift);
+}
 
 // The unrounded digits of |x|. Zero and subnormal values give all zeros with
 // P = 0; so do infinity and NaN, which the editors handle before asking.

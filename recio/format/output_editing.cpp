@@ -299,16 +299,88 @@ bool isIntegerDescriptor(DescriptorKind kind) {
 // too) makes it negative.
 bool isNegative(double value) { return std::signbit(value) && value != 0.0; }
 
+// Fw.d without a scale factor, straight from the scaled value. The field
+// shows R / 10^d, R being the first P + d digits of the digit string rounded
+// half-up at the next one: the same text fixedLayout makes from the rounded
+// string, without building it. Taken while those digits lie within the 16
+// significant ones (so the cap at 17 digits never applies) and the scaled
+// value's first digit is not 0; false leaves the value to the general layout.
+bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d, const EditingState& state,
+                     RecordBuffer& record, std::int32_t& rc) {
+  if (w <= 0 || d < 0 || d > SIGNIFICANT_DIGITS) return false;
+  const ScaledMagnitude scaled = scaleMagnitude(value);
+  std::uint64_t shown = 0;
+  if (!scaled.zero) {
+    const std::int32_t l = d + 1 + scaled.point;  // the digit that decides the rounding
+    if (l > 17 || scaled.shift > 52) return false;
+    if (l >= 1) {
+      const std::uint64_t kept = leadingDigits(scaled, l - 1);
+      shown = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
+    }
+  }
+
+  const char sign = signFor(negative, state);
+  const std::int32_t b = w - (sign ? 1 : 0) - d - 1;  // room left of the point
+  std::uint64_t whole = shown / POWERS_OF_TEN_U64[d];
+  bool leadZero = false;
+  bool showSign = true;
+  std::int32_t blanks;
+  if (shown == 0 && d == 0) {
+    // No sign at all here, and the "0" only where it is not the whole field.
+    leadZero = w != 1;
+    showSign = false;
+    blanks = w - (leadZero ? 1 : 0) - 1;
+  } else if (shown == 0 && !scaled.zero) {
+    // Rounds to zero in d decimals: a negative value loses its sign. (Zero
+    // itself, and a subnormal value, show their zero digits with the sign.)
+    leadZero = b >= 1 && !state.noLeadZero;
+    showSign = !negative;
+    blanks = leadZero ? (negative ? b : b - 1) : (negative ? w - d - 1 : b);
+  } else if (whole == 0) {
+    if (b < 0) return rc = writeStars(record, w), true;
+    leadZero = b >= 1 && !state.noLeadZero;
+    blanks = leadZero ? b - 1 : b;
+  } else {
+    blanks = b - decimalLength(whole);
+  }
+  if (blanks < 0) return rc = writeStars(record, w), true;
+
+  if ((rc = record.prepareAppend(static_cast<std::size_t>(w))) != 0) return true;
+  char* const field = record.cursor();
+  char* p = field + w;
+  for (std::int32_t i = 0; i < d; ++i) {
+    *--p = static_cast<char>('0' + shown % 10);
+    shown /= 10;
+  }
+  *--p = '.';
+  if (whole == 0) {
+    if (leadZero) *--p = '0';
+  } else {
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+  }
+  if (showSign && sign) *--p = sign;
+  std::memset(field, ' ', static_cast<std::size_t>(p - field));
+  record.advance(static_cast<std::size_t>(w));
+  return true;
+}
+
 std::int32_t editRealWithWidths(const EditDescriptor& desc, double value, const EditingState& state,
-                                RecordBuffer& record) {
+                                RecordBuffer& record, bool direct = true) {
   const bool negative = isNegative(value);
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   if (((bits >> 52) & 0x7ff) == 0x7ff) {
     const bool isNan = (bits & 0xfffffffffffffULL) != 0;
     return writeNonFinite(record, isNan, signFor(negative, state), desc.w);
   }
-  DigitString raw = generateDigits(value);
   const std::int32_t k = state.scaleFactor;
+  if (direct && desc.kind == DescriptorKind::Fixed && k == 0) {
+    std::int32_t rc = 0;
+    if (editFixedDirect(value, negative, desc.w, desc.d, state, record, rc)) return rc;
+  }
+  DigitString raw = generateDigits(value);
   const char letter = desc.exponentLetterD ? 'D' : 'E';
   RealLayout f;
   switch (desc.kind) {
@@ -439,6 +511,12 @@ std::int32_t editReal(const EditDescriptor& descriptor, double value, const Edit
                       RecordBuffer& record) {
   if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
   return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record);
+}
+
+std::int32_t editRealFromDigitString(const EditDescriptor& descriptor, double value, const EditingState& state,
+                                    RecordBuffer& record) {
+  if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
+  return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record, false);
 }
 
 std::int32_t editInteger(const EditDescriptor& descriptor, std::int64_t value, std::int32_t size,

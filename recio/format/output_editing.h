@@ -56,6 +56,11 @@ std::int32_t editValue(const EditDescriptor& descriptor, const OutputValue& valu
 // L or G; a character item under A or G.
 std::int32_t editReal(const EditDescriptor& descriptor, double value, const EditingState& state,
                       RecordBuffer& record);
+// editReal through the digit string alone. editReal takes a direct road for
+// F without a scale factor, straight from the scaled value; both must give
+// the same text, and the tests hold them against each other.
+std::int32_t editRealFromDigitString(const EditDescriptor& descriptor, double value, const EditingState& state,
+                                     RecordBuffer& record);
 std::int32_t editInteger(const EditDescriptor& descriptor, std::int64_t value, std::int32_t size,
                          const EditingState& state, RecordBuffer& record);
 std::int32_t editLogical(const EditDescriptor& descriptor, bool value, const EditingState& state,

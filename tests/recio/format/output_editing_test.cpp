@@ -5,7 +5,10 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -427,6 +430,49 @@ TEST(OutputEditing, FieldsGoAtTheRecordPosition) {
   record.position = 0;  // a move left overwrites
   ASSERT_EQ(editReal(descriptor("F4.1"), 1.25, {}, record), 0);
   EXPECT_EQ(text(record), " 1.3  5");
+}
+
+}  // namespace
+}  // namespace recio
+
+namespace recio {
+namespace {
+
+// F takes a direct road from the scaled value; it must write what the
+// digit-string road writes, for every width, every count of decimals, both
+// signs and every mode, on values at and around the rounding edges.
+TEST(OutputEditing, FixedDirectRoadMatchesTheDigitString) {
+  std::mt19937_64 random(7105);
+  std::vector<double> values = {0.0, -0.0, 0.05, 0.04, 0.15, 0.25, 9.95, 0.5, 999.95, 999.94, 1e15, 1e16, 1e17,
+                                1e-300, 5e-324, 123456789.125, DBL_MAX, DBL_MIN};
+  for (int i = 0; i < 500; ++i) {
+    // Decimal edges x.xx5 at several scales, and the binary values beside them.
+    const double edge = (static_cast<double>(random() % 200000) + 0.5) / std::pow(10.0, random() % 8);
+    values.push_back(edge);
+    values.push_back(std::nextafter(edge, 0.0));
+    values.push_back(std::nextafter(edge, INF));
+    values.push_back(std::bit_cast<double>(random() & 0x7FFFFFFFFFFFFFFFULL));  // any finite or not
+    values.push_back(static_cast<double>(random() % 30000) / 1000.0);             // table currents
+  }
+  const EditingState states[] = {EditingState{}, noLeadZero(), plusSign()};
+  for (int w : {1, 2, 3, 4, 5, 6, 9, 17, 25}) {
+    for (int d : {0, 1, 2, 3, 5, 8, 14, 15, 16, 17}) {
+      if (d > w + 1) continue;
+      const EditDescriptor desc = descriptor("F" + std::to_string(w) + "." + std::to_string(d));
+      for (const EditingState& state : states) {
+        for (double magnitude : values) {
+          for (double value : {magnitude, -magnitude}) {
+            RecordBuffer direct, general;
+            ASSERT_EQ(editReal(desc, value, state, direct), 0);
+            ASSERT_EQ(editRealFromDigitString(desc, value, state, general), 0);
+            ASSERT_EQ(text(direct), text(general))
+                << "F" << w << "." << d << " of " << std::hexfloat << value << " noLeadZero " << state.noLeadZero
+                << " plus " << state.plusSign;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
