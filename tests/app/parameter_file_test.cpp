@@ -170,5 +170,19 @@ TEST_F(ParameterFile, DefaultsWrittenByTheProgramReadBackToTheDefaultRecord) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(parameters().IBDelta), std::bit_cast<std::uint64_t>(1e-5));
 }
 
+// The file is read in loads of 8192 bytes: a title of 8191 bytes puts its CR
+// last in the first load and its LF first in the next, one of 8192 the CR
+// first; a longer one spans three loads.
+TEST_F(ParameterFile, AnyTitleIsSkippedWhereverTheBufferLoadsEnd) {
+  for (std::size_t length : {0, 8190, 8191, 8192, 20000}) {
+    recio::resetUnitTable();
+    parameters() = SENTINEL;
+    std::array<std::string, 10> records = DEFAULT_RECORDS;
+    records[0] = std::string(length, 'T');
+    ASSERT_EQ(readFile(fileOf(records)), 0) << length << os.standardError;
+    EXPECT_EQ(fieldsOf(parameters()), defaultFileFields()) << "title of " << length;
+  }
+}
+
 }  // namespace
 }  // namespace bjt
