@@ -63,7 +63,8 @@ class FormattedRead : public FakeLayer {
 
 TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   connect("title\r\n1.5\r\n2.5\r\n3.5\r\n4.5\r\n5.5\r\n7\r\n8.5\r\n9.5\r\ntenth\r\n11\r\n");
-  double reals[7];
+  double reals[7] = {SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL,
+                     SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL};
   std::int32_t count = SENTINEL;
   const DataItem items[] = {DataItem::real64(reals[0]), DataItem::real64(reals[1]), DataItem::real64(reals[2]),
                             DataItem::real64(reals[3]), DataItem::real64(reals[4]), DataItem::integer32(count),
@@ -74,13 +75,14 @@ TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   EXPECT_EQ(unit().recordCount, 1);  // the title, before any item
   EXPECT_EQ(os.lockDepth(), 1);      // held across the calls
 
-  const double expected[] = {1.5, 2.5, 3.5, 4.5, 5.5, 0, 8.5, 9.5};
+  // Each call reads one more record and stores its value at once.
+  const double expected[] = {1.5, 2.5, 3.5, 4.5, 5.5, 7, 8.5, 9.5};
   for (std::size_t i = 0; i < std::size(items); ++i) {
     ASSERT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[i], 1)}), 0) << "item " << i;
     EXPECT_EQ(unit().recordCount, static_cast<std::int64_t>(i) + 2) << "item " << i;
+    const double stored = i == 5 ? count : reals[i < 5 ? i : i - 1];
+    EXPECT_EQ(stored, expected[i]) << "item " << i;
   }
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(reals[i], expected[i < 5 ? i : i + 1]) << "real " << i;
-  EXPECT_EQ(count, 7);
 
   // The end call carries out the last "/": the tenth record is read, not looked at.
   ASSERT_EQ(executeRead({.begin = false, .end = true}), 0);
