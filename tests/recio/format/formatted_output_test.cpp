@@ -322,6 +322,15 @@ TEST_F(WriteStatement, ConsoleUnitsComeIntoBeingOnFirstUseAndWriteEachRecordAtOn
   EXPECT_EQ(os.lockDepth(), 0);
 }
 
+TEST_F(WriteStatement, AnUnconnectedNumberIsConnectedToItsDefaultFile) {
+  const std::int32_t value = 42;
+  write(statementOn(7, "(i3)", {}));
+  const DataItem item = DataItem::integer32(value);
+  write(statementOn(7, "(i3)", std::span(&item, 1)));
+  closeStatement(7);
+  EXPECT_EQ(os.files["fort.7"].data, "\r\n 42\r\n");
+}
+
 // ----------------------------------------------------------------- errors
 
 TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
@@ -335,7 +344,7 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
     std::int32_t code;
   };
   char buffer[8];
-  auto on13 = [](const char* t) { return FormatDesignation::of(t); };
+  auto template_ = [](const char* t) { return FormatDesignation::of(t); };
   const DataItem unknownClass{ItemShape::single, kindWord(7, 32), const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem classZero{ItemShape::single, kindWord(0, 32), const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem unknownShape{static_cast<ItemShape>(9), KIND_INTEGER32, const_cast<std::int32_t*>(&integer), 0, 1};
@@ -347,33 +356,33 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
   const Case cases[] = {
       {"namelist on a numbered unit", {.unit = UnitDesignation::unit(6), .format = {FormatForm::namelist, "", nullptr}},
        DataItem::integer32(integer), INTERNAL_ERROR},
-      {"unit below -1", {.unit = UnitDesignation::unit(-2), .format = on13("(i3)")}, DataItem::integer32(integer),
+      {"unit below -1", {.unit = UnitDesignation::unit(-2), .format = template_("(i3)")}, DataItem::integer32(integer),
        ILLEGAL_UNIT},
-      {"unit -7", {.unit = UnitDesignation::unit(-7), .format = on13("(i3)")}, DataItem::integer32(integer),
+      {"unit -7", {.unit = UnitDesignation::unit(-7), .format = template_("(i3)")}, DataItem::integer32(integer),
        ILLEGAL_UNIT},
-      {"standard input", {.unit = UnitDesignation::unit(5), .format = on13("(i3)")}, DataItem::integer32(integer),
+      {"standard input", {.unit = UnitDesignation::unit(5), .format = template_("(i3)")}, DataItem::integer32(integer),
        FILE_NOT_OPEN_FOR_WRITE},
       {"namelist on an internal file",
        {.unit = UnitDesignation::internal(buffer, sizeof buffer), .format = {FormatForm::namelist, "", nullptr}},
        DataItem::integer32(integer), ILLEGAL_INTERNAL_FILE_USE},
-      {"type class 7", {.unit = UnitDesignation::unit(6), .format = on13("(i3)")}, unknownClass, INTERNAL_ERROR},
-      {"type class 0", {.unit = UnitDesignation::unit(6), .format = on13("(i3)")}, classZero, INTERNAL_ERROR},
-      {"unknown shape", {.unit = UnitDesignation::unit(6), .format = on13("(i3)")}, unknownShape, INTERNAL_ERROR},
-      {"implied loop", {.unit = UnitDesignation::unit(6), .format = on13("(i3)")}, impliedLoop, INTERNAL_ERROR},
-      {"character under F", {.unit = UnitDesignation::unit(6), .format = on13("(f5.1)")},
+      {"type class 7", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, unknownClass, INTERNAL_ERROR},
+      {"type class 0", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, classZero, INTERNAL_ERROR},
+      {"unknown shape", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, unknownShape, INTERNAL_ERROR},
+      {"implied loop", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, impliedLoop, INTERNAL_ERROR},
+      {"character under F", {.unit = UnitDesignation::unit(6), .format = template_("(f5.1)")},
        DataItem::character(text), TYPE_MISMATCH},
-      {"real under I", {.unit = UnitDesignation::unit(6), .format = on13("(i5)")}, DataItem::real64(real),
+      {"real under I", {.unit = UnitDesignation::unit(6), .format = template_("(i5)")}, DataItem::real64(real),
        TYPE_MISMATCH},
-      {"128-bit real", {.unit = UnitDesignation::unit(6), .format = on13("(f5.1)")}, real128, TYPE_MISMATCH},
-      {"24-bit integer", {.unit = UnitDesignation::unit(6), .format = on13("(i5)")}, integer24, TYPE_MISMATCH},
-      {"0-bit integer", {.unit = UnitDesignation::unit(6), .format = on13("(i5)")}, integer0, TYPE_MISMATCH},
+      {"128-bit real", {.unit = UnitDesignation::unit(6), .format = template_("(f5.1)")}, real128, TYPE_MISMATCH},
+      {"24-bit integer", {.unit = UnitDesignation::unit(6), .format = template_("(i5)")}, integer24, TYPE_MISMATCH},
+      {"0-bit integer", {.unit = UnitDesignation::unit(6), .format = template_("(i5)")}, integer0, TYPE_MISMATCH},
       // Items and no data descriptor: stopped instead of reverting for ever.
-      {"literal only", {.unit = UnitDesignation::unit(6), .format = on13("('x')")}, DataItem::integer32(integer),
+      {"literal only", {.unit = UnitDesignation::unit(6), .format = template_("('x')")}, DataItem::integer32(integer),
        FORMAT_STRING_ERROR},
       {"reversion to a group without data",
-       {.unit = UnitDesignation::unit(6), .format = on13("(i2,('x'/))")}, integers(three),
+       {.unit = UnitDesignation::unit(6), .format = template_("(i2,('x'/))")}, integers(three),
        FORMAT_STRING_ERROR},
-      {"parse error", {.unit = UnitDesignation::unit(6), .format = on13("(i3,'x)")}, DataItem::integer32(integer),
+      {"parse error", {.unit = UnitDesignation::unit(6), .format = template_("(i3,'x)")}, DataItem::integer32(integer),
        FORMAT_UNMATCHED_QUOTES},
   };
   for (const Case& c : cases) {
@@ -393,6 +402,29 @@ TEST_F(WriteStatement, ParseErrorIsReportedBeforeAnyRecordIsWritten) {
             "? MERIDEX Runtime Error:\r\n"
             "? Format string has unmatched quotes\r\n"
             "? WRITE(UNIT=*,...\n");
+}
+
+TEST_F(WriteStatement, TheReportNamesTheStatementsUnit) {
+  const std::string text = "abc";
+  const DataItem item = DataItem::character(text);
+  char buffer[8];
+  EXPECT_EQ(exitStatusOf([&] {
+              write({.unit = UnitDesignation::internal(buffer, sizeof buffer), .format = FormatDesignation::of("(f5.1)"),
+                     .items = std::span(&item, 1)});
+            }),
+            -1);
+  EXPECT_EQ(os.standardError,
+            "? MERIDEX Runtime Error:\r\n"
+            "? Variable type or size does not match edit descriptor\r\n"
+            "? WRITE(UNIT=INTERNAL,...\n");
+
+  resetUnitTable();
+  os.standardError.clear();
+  EXPECT_EQ(exitStatusOf([&] { write(statementOn(-5, "(a)", std::span(&item, 1))); }), -1);
+  EXPECT_EQ(os.standardError,
+            "? MERIDEX Runtime Error:\r\n"
+            "? Unconnected or illegal unit specified\r\n"
+            "? WRITE(UNIT=-5,...\n");
 }
 
 TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
