@@ -103,9 +103,11 @@ ValueKind valueKindOf(std::uint32_t typeClass) {
 
 std::int32_t writeItem(StatementState& state, const DataItem& item) {
   const std::uint32_t typeClass = typeClassOf(item.kind);
+  if (typeClass < TYPE_INTEGER || typeClass > TYPE_CHARACTER) return INTERNAL_ERROR;
+  if (item.shape != ItemShape::single && item.shape != ItemShape::array) return INTERNAL_ERROR;
+  // A known class of a width the editing cannot take (an integer of 0 or 24
+  // bits) is left to the editing, which refuses its size.
   std::size_t size = elementSize(item);
-  if (size == 0 && typeClass != TYPE_CHARACTER) return INTERNAL_ERROR;
-  if (item.shape == ItemShape::impliedLoop) return INTERNAL_ERROR;
   const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
   // A complex element is two reals, each with a descriptor of its own.
   std::size_t values = count;
@@ -149,6 +151,9 @@ std::int32_t executeWrite(const IoStatement& statement) {
   StatementState& state = statementState();
   if (statement.begin) {
     if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) return rc;
+    // Namelist output is not offered: with neither a template nor the
+    // list-directed form there is nothing to lay the items out by.
+    if (state.format == nullptr && !state.listDirected) return INTERNAL_ERROR;
     if (state.listDirected) {
       if (std::int32_t rc = startListRecord(state)) return rc;
     }

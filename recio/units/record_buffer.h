@@ -64,7 +64,10 @@ struct RecordBuffer {
     while (size < needed) size += RECORD_BUFFER_STEP;
     std::unique_ptr<char[]> larger(new (std::nothrow) char[size]);
     if (!larger) return BUFFER_ALLOCATION_FAILED;
-    if (length > 0 || position > 0) std::memcpy(larger.get(), data.get(), std::max(length, position));
+    // A move past the end (T, X) may have left the position beyond the old
+    // capacity: only what the old buffer holds is kept.
+    const std::size_t kept = std::min(std::max(length, position), capacity);
+    if (kept > 0) std::memcpy(larger.get(), data.get(), kept);
     data = std::move(larger);
     capacity = size;
     return 0;
