@@ -109,17 +109,18 @@ std::int32_t nextInputRecord(StatementState& state) {
 std::int32_t startRead(const IoStatement& statement) {
   if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
   StatementState& state = statementState();
-  // List-directed and namelist input are not offered.
-  if (state.format == nullptr) return ILLEGAL_INTERNAL_FILE_USE;
+  // List-directed and namelist input are not offered (an internal file was
+  // refused at the start already).
+  if (state.format == nullptr) return INTERNAL_ERROR;
   if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
   // The first record is read at once: an empty file fails before any item.
   return nextInputRecord(state);
 }
 
 std::int32_t readItem(StatementState& state, const DataItem& item) {
+  if (std::int32_t rc = checkItem(item)) return rc;
   const std::uint32_t typeClass = typeClassOf(item.kind);
   const std::size_t size = elementSize(item);
-  if ((size == 0 && typeClass != TYPE_CHARACTER) || item.shape == ItemShape::impliedLoop) return INTERNAL_ERROR;
   const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
   auto* bytes = static_cast<char*>(item.address);
   for (std::size_t i = 0; i < count; ++i) {

@@ -102,11 +102,8 @@ ValueKind valueKindOf(std::uint32_t typeClass) {
 }
 
 std::int32_t writeItem(StatementState& state, const DataItem& item) {
+  if (std::int32_t rc = checkItem(item)) return rc;
   const std::uint32_t typeClass = typeClassOf(item.kind);
-  if (typeClass < TYPE_INTEGER || typeClass > TYPE_CHARACTER) return INTERNAL_ERROR;
-  if (item.shape != ItemShape::single && item.shape != ItemShape::array) return INTERNAL_ERROR;
-  // A known class of a width the editing cannot take (an integer of 0 or 24
-  // bits) is left to the editing, which refuses its size.
   std::size_t size = elementSize(item);
   const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
   // A complex element is two reals, each with a descriptor of its own.

@@ -46,6 +46,13 @@ StatementState& statementState() {
   return state;
 }
 
+std::int32_t checkItem(const DataItem& item) {
+  const std::uint32_t typeClass = typeClassOf(item.kind);
+  if (typeClass < TYPE_INTEGER || typeClass > TYPE_CHARACTER) return INTERNAL_ERROR;
+  if (item.shape != ItemShape::single && item.shape != ItemShape::array) return INTERNAL_ERROR;
+  return 0;
+}
+
 std::size_t elementSize(const DataItem& item) {
   switch (typeClassOf(item.kind)) {
     case TYPE_INTEGER:

@@ -57,8 +57,12 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind);
 // caller's floating-point mode back, the lock released.
 void finishTransfer();
 
-// The element size in bytes of an item, or 0 for a kind the layer does not
-// know (type class 0 or above 6).
+// INTERNAL_ERROR for an item of a type class or shape the layer does not
+// know, else 0. A known class of a width the editing cannot take (an integer
+// of 0 or 24 bits) passes here and is refused by the editing with its size.
+std::int32_t checkItem(const DataItem& item);
+
+// The element size in bytes of an item of a known type class.
 std::size_t elementSize(const DataItem& item);
 
 }  // namespace recio
