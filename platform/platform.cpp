@@ -8,13 +8,7 @@
 
 namespace platform {
 
-namespace {
-Platform* installed = nullptr;
-}
-
-Platform& current() { return installed != nullptr ? *installed : posixPlatform(); }
-
-void install(Platform* replacement) { installed = replacement; }
+void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &posixPlatform(); }
 
 void endProcess(std::int32_t status) {
   current().exitProcess(status);

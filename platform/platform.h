@@ -95,8 +95,10 @@ class Platform {
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
 };
 
-// The platform in use: the real one unless a test installed another.
-Platform& current();
+// The platform in use: the real one unless a test installed another. Asked
+// at every statement, so it is one load.
+extern Platform* activePlatform;
+inline Platform& current() { return *activePlatform; }
 // Installs a platform; nullptr puts the real one back.
 void install(Platform* replacement);
 

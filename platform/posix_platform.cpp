@@ -208,11 +208,13 @@ class PosixPlatform final : public Platform {
   pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
 };
 
+// Made before any code runs: no guard on the way to it.
+constinit PosixPlatform posixInstance;
+
 }  // namespace
 
-Platform& posixPlatform() {
-  static PosixPlatform instance;
-  return instance;
-}
+constinit Platform* activePlatform = &posixInstance;
+
+Platform& posixPlatform() { return posixInstance; }
 
 }  // namespace platform

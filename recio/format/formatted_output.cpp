@@ -122,6 +122,13 @@ std::int32_t writeItem(StatementState& state, const DataItem& item) {
     }
     const EditDescriptor* data = nullptr;
     if (std::int32_t rc = nextDataDescriptor(state, data)) return rc;
+    if (kind == ValueKind::Real && size == sizeof(double)) {
+      // The common case, the numbers of a table row, without the dispatch.
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      if (std::int32_t rc = editReal(*data, value, state.editing, state.record)) return rc;
+      continue;
+    }
     const OutputValue value{kind, static_cast<std::int32_t>(size), element, item.length};
     if (std::int32_t rc = editValue(*data, value, state.editing, state.record)) return rc;
   }

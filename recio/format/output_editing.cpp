@@ -362,7 +362,7 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
     } while (whole != 0);
   }
   if (showSign && sign) *--p = sign;
-  std::memset(field, ' ', static_cast<std::size_t>(p - field));
+  while (p != field) *--p = ' ';  // a few blanks at most, as a rule
   record.advance(static_cast<std::size_t>(w));
   return true;
 }
@@ -510,6 +510,7 @@ EditDescriptor withDefaultWidth(const EditDescriptor& descriptor, ValueKind kind
 std::int32_t editReal(const EditDescriptor& descriptor, double value, const EditingState& state,
                       RecordBuffer& record) {
   if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
+  if (descriptor.widthGiven) return editRealWithWidths(descriptor, value, state, record);
   return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record);
 }
 
