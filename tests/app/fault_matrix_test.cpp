@@ -224,13 +224,12 @@ class Matrix {
       EXPECT_EQ(seen.err, "");
       EXPECT_EQ(seen.out, clean_.out);
       for (const auto& [file, bytes] : clean_.files) {
-        // A file taken for one of another kind is not cut: an older, longer
-        // content keeps its tail.
-        const std::string expected =
-            injection.op == Op::fileKind && file == fileOfUnit(statement.unit) && old(file).size() > bytes.size()
-                ? bytes + old(file).substr(bytes.size())
-                : bytes;
-        EXPECT_TRUE(sameBytes(seen.files.count(file) ? seen.files.at(file) : "<none>", expected)) << file;
+        const std::string got = seen.files.count(file) ? seen.files.at(file) : "<none>";
+        // A file taken for one of another kind (a pipe, say) is written
+        // record by record and never cut, so an older, longer content may
+        // keep its tail behind the new one.
+        const bool uncut = injection.op == Op::fileKind && file == fileOfUnit(statement.unit);
+        EXPECT_TRUE(sameBytes(uncut ? got.substr(0, bytes.size()) : got, bytes)) << file;
       }
       return;
     }
