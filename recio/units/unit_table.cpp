@@ -91,12 +91,32 @@ std::int32_t consoleNumber(const UnitTable& table, std::int32_t number, Statemen
   }
 }
 
+// The probe failures that answer its question: the file is missing, or it
+// is there but cannot be opened for reading, which counts as absent. Any
+// other failure leaves the question open; taken for "missing", it would send
+// an INQUIRE's caller to write a new file over the old one, and make an
+// OPEN create the file anew, emptied.
+bool meansAbsent(std::int32_t code) {
+  switch (code) {
+    case platform::FILE_NOT_FOUND:
+    case platform::PATH_NOT_FOUND:
+    case platform::INVALID_NAME:
+    case platform::ACCESS_DENIED:
+    case platform::SHARING_VIOLATION: return true;
+    default: return false;
+  }
+}
+
 // Steps 5 to 10 of an OPEN, for a unit that has its number and file name:
 // open or create the file, note its kind, make the buffer. The unit is
 // removed again on failure.
 std::int32_t connectFile(UnitTable& table, Unit* unit) {
   platform::Platform& os = platform::current();
-  const bool existing = fileExists(unit->fileName.c_str());
+  bool existing = false;
+  if (std::int32_t rc = fileExists(unit->fileName.c_str(), existing)) {
+    removeUnit(table, unit);
+    return rc;
+  }
   unit->recordLimit = NO_RECORD_LIMIT;
   unit->bufferSize = FILE_BUFFER_SIZE;
   // An existing file is opened as it is; its old content is cut only by the
@@ -274,12 +294,17 @@ std::int32_t normalizeFileName(const char* text, std::size_t length, std::string
   return 0;
 }
 
-bool fileExists(const char* name) {
+std::int32_t fileExists(const char* name, bool& exists) {
   platform::Platform& os = platform::current();
+  exists = false;
   platform::Handle probe = os.openFile(name, platform::OpenMode::probe);
-  if (probe == platform::INVALID_HANDLE) return false;
+  if (probe == platform::INVALID_HANDLE) {
+    const std::int32_t code = os.lastError();
+    return meansAbsent(code) ? 0 : code;
+  }
   (void)os.closeFile(probe);
-  return true;
+  exists = true;
+  return 0;
 }
 
 std::int32_t openUnit(std::int32_t number, const char* text, std::size_t length) {
@@ -324,8 +349,7 @@ std::int32_t inquireFileExists(const char* text, std::size_t length, bool& exist
       return 0;
     }
   }
-  exists = fileExists(name.c_str());
-  return 0;
+  return fileExists(name.c_str(), exists);
 }
 
 void closeAllUnits() {

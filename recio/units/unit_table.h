@@ -114,8 +114,11 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit);
 // The name without leading and trailing blanks; 10014 when nothing is left.
 std::int32_t normalizeFileName(const char* text, std::size_t length, std::string& name);
 
-// True when the file can be opened for reading.
-bool fileExists(const char* name);
+// The existence probe: `exists` is true when the file can be opened for
+// reading. A file that is missing or refuses reading is absent; any other
+// failure of the probe says nothing about the file and is the result, so no
+// statement goes on as if a file it could not see were not there.
+std::int32_t fileExists(const char* name, bool& exists);
 
 std::int32_t openUnit(std::int32_t number, const char* name, std::size_t length);
 std::int32_t closeUnit(std::int32_t number);

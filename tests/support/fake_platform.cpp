@@ -1,6 +1,7 @@
 // tests/support/fake_platform.cpp: the in-memory platform.
 #include "tests/support/fake_platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/posix_platform.h"
@@ -32,13 +33,17 @@ int FakePlatform::writesTo(const std::string& target) const {
   return n;
 }
 
+void FakePlatform::readNothingAt(int nth) { emptyReads_.push_back(nth); }
+
 void FakePlatform::resetCounts() {
   counts_.fill(0);
   writes.clear();
+  trace_.clear();
 }
 
 bool FakePlatform::faulted(Op op) {
   int index = ++counts_[static_cast<int>(op)];
+  trace_.push_back(TracedCall{op, statementsBegun_});
   auto [first, last] = faults_.equal_range(static_cast<int>(op));
   for (auto it = first; it != last; ++it) {
     if (it->second.first == index) return fail(it->second.second);
@@ -97,6 +102,7 @@ platform::Handle FakePlatform::openFile(const char* name, platform::OpenMode mod
 
 std::int64_t FakePlatform::readFile(platform::Handle handle, void* data, std::size_t count) {
   if (faulted(Op::readFile)) return -1;
+  if (std::find(emptyReads_.begin(), emptyReads_.end(), calls(Op::readFile)) != emptyReads_.end()) return 0;
   if (std::string* text = streamText(handle)) {
     std::size_t n = std::min(count, text->size());
     std::memcpy(data, text->data(), n);

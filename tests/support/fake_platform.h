@@ -1,9 +1,10 @@
 // tests/support/fake_platform.h: a platform that serves files from memory.
 //
 // Installed in place of the real platform, it keeps files in a map, captures
-// the three standard streams in strings, counts every call by operation and
-// fails the Nth call of a chosen operation with a chosen code. exitProcess
-// throws ProgramExit, so a test sees the end of the program instead of dying.
+// the three standard streams in strings, counts every call by operation,
+// traces which statement made it, and fails the Nth call of a chosen
+// operation with a chosen code. exitProcess throws ProgramExit, so a test
+// sees the end of the program instead of dying.
 #pragma once
 
 #include <array>
@@ -49,6 +50,14 @@ struct WriteCall {
   std::size_t bytes;
 };
 
+// One file operation as the program made it, failed or not: the operation
+// and how many statements had begun by then (each statement takes the lock
+// once), so a test can tell which statement made the call.
+struct TracedCall {
+  Op op;
+  int statement;  // 1 for a call made inside the first statement
+};
+
 class FakePlatform final : public platform::Platform {
  public:
   FakePlatform();   // installs itself
@@ -62,12 +71,18 @@ class FakePlatform final : public platform::Platform {
   // Fails call number `nth` (1-based, counted from construction or reset())
   // of `op` with `code`. Several faults may be armed at once.
   void failCall(Op op, int nth, std::int32_t code);
+  // Makes readFile call number `nth` bring no bytes, as at the end of the
+  // file, without failing.
+  void readNothingAt(int nth);
   int calls(Op op) const { return counts_[static_cast<int>(op)]; }
   // Number of successful writeFile calls that went to `target`.
   int writesTo(const std::string& target) const;
   int openHandles() const { return static_cast<int>(open_.size()); }
   int lockDepth() const { return lockDepth_; }
   void resetCounts();
+  // Every file operation since construction or resetCounts(), in order.
+  const std::vector<TracedCall>& trace() const { return trace_; }
+  int statementsBegun() const { return statementsBegun_; }
 
   platform::Handle openFile(const char* name, platform::OpenMode mode) override;
   std::int64_t readFile(platform::Handle handle, void* data, std::size_t count) override;
@@ -81,7 +96,10 @@ class FakePlatform final : public platform::Platform {
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
-  void lockStatements() override { ++lockDepth_; }
+  void lockStatements() override {
+    ++lockDepth_;
+    ++statementsBegun_;
+  }
   void unlockStatements() override { --lockDepth_; }
   void setDoublePrecision() override {}
   platform::FpMode saveFpMode() override;
@@ -102,6 +120,9 @@ class FakePlatform final : public platform::Platform {
 
   std::array<int, OP_COUNT> counts_{};
   std::multimap<int, std::pair<int, std::int32_t>> faults_;  // op -> (nth, code)
+  std::vector<int> emptyReads_;
+  std::vector<TracedCall> trace_;
+  int statementsBegun_ = 0;
   std::map<platform::Handle, OpenFile> open_;
   platform::Handle nextHandle_ = 100;
   std::int32_t error_ = 0;

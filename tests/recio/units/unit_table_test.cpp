@@ -286,6 +286,41 @@ TEST_F(FakeLayer, InquireFindsConnectedFilesByExactName) {
   EXPECT_EQ(os.openHandles(), 1);
 }
 
+// A probe that fails for a reason other than a missing or refused file has
+// not seen the file: the statement fails with that code, and OPEN neither
+// creates nor empties anything.
+TEST_F(FakeLayer, AProbeThatCouldNotLookIsAFailureNotAMissingFile) {
+  os.files["params.txt"] = fake::FakeFile{"user data"};
+  const std::int32_t TOO_MANY_FILES = platform::ERRNO_CODE_BASE + EMFILE;
+  const struct {
+    std::int32_t code;
+    std::int32_t result;  // 0: the file counts as absent
+  } cases[] = {
+      {TOO_MANY_FILES, TOO_MANY_FILES},
+      {platform::ERRNO_CODE_BASE + EIO, platform::ERRNO_CODE_BASE + EIO},
+      {platform::FILE_NOT_FOUND, 0},
+      {platform::PATH_NOT_FOUND, 0},
+      {platform::INVALID_NAME, 0},
+      {platform::ACCESS_DENIED, 0},
+      {platform::SHARING_VIOLATION, 0},
+  };
+  for (const auto& c : cases) {
+    os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, c.code);
+    bool exists = true;
+    EXPECT_EQ(inquireFileExists("params.txt", 10, exists), c.result) << c.code;
+    EXPECT_FALSE(exists) << c.code;
+  }
+
+  os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, TOO_MANY_FILES);
+  EXPECT_EQ(openUnit(13, "params.txt", 10), TOO_MANY_FILES);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(os.files["params.txt"].data, "user data");
+  os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, TOO_MANY_FILES);
+  EXPECT_EQ(openUnit(12, "new.txt", 7), TOO_MANY_FILES);
+  EXPECT_FALSE(os.files.count("new.txt"));
+  EXPECT_EQ(os.openHandles(), 0);
+}
+
 TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
   loadRuntimeOptions();
   Unit* console = nullptr;
