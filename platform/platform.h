@@ -43,7 +43,8 @@ enum class OpenMode {
 
 enum class StandardStream { input, output, error };
 
-enum class FileKind { disk, character, other };
+// `unknown` when the kind could not be learnt (the call failed).
+enum class FileKind { disk, character, other, unknown };
 
 // The processor's floating-point control state, saved around a statement.
 struct FpMode {

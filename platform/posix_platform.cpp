@@ -134,7 +134,10 @@ class PosixPlatform final : public Platform {
 
   FileKind fileKind(Handle handle) override {
     struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) return FileKind::other;
+    if (::fstat(static_cast<int>(handle), &info) != 0) {
+      fail(errno);
+      return FileKind::unknown;
+    }
     if (S_ISREG(info.st_mode)) return FileKind::disk;
     if (S_ISCHR(info.st_mode)) return FileKind::character;
     return FileKind::other;

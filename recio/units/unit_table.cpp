@@ -129,6 +129,14 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
     unit->lastError = 0;
     unit->tabSize = readTabSize();
     const platform::FileKind kind = os.fileKind(unit->handle);
+    if (kind == platform::FileKind::unknown) {
+      // Without its kind the unit could neither buffer nor cut the file
+      // rightly: an older, longer file would keep its tail.
+      const std::int32_t code = os.lastError();
+      (void)os.closeFile(unit->handle);
+      removeUnit(table, unit);
+      return code;
+    }
     if (kind == platform::FileKind::disk) {
       unit->kindFlags |= Unit::diskFile;
     } else {

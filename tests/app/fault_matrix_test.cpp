@@ -119,7 +119,7 @@ const Injection INJECTIONS[] = {
     {Op::seekFile, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::fileSize, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::truncateFile, platform::DISK_FULL, "There is not enough space on the disk."},
-    {Op::fileKind, platform::ERRNO_CODE_BASE + EIO, ""},  // no report: see checkFault
+    {Op::fileKind, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::closeFile, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::deleteFile, platform::ACCESS_DENIED, "Access Denied."},
 };
@@ -215,21 +215,16 @@ class Matrix {
     }
 
     // What cannot fail the run: the close of a probe's read-only handle
-    // (INQUIRE and OPEN close nothing else here), and the kind of a file,
-    // which a failed query reports as a file of another kind.
+    // (INQUIRE and OPEN close nothing else here).
     const bool probeClose =
         injection.op == Op::closeFile && (statement.name == "INQUIRE" || statement.name == "OPEN");
-    if (probeClose || injection.op == Op::fileKind) {
+    if (probeClose) {
       EXPECT_EQ(seen.status, 0);
       EXPECT_EQ(seen.err, "");
       EXPECT_EQ(seen.out, clean_.out);
       for (const auto& [file, bytes] : clean_.files) {
         const std::string got = seen.files.count(file) ? seen.files.at(file) : "<none>";
-        // A file taken for one of another kind (a pipe, say) is written
-        // record by record and never cut, so an older, longer content may
-        // keep its tail behind the new one.
-        const bool uncut = injection.op == Op::fileKind && file == fileOfUnit(statement.unit);
-        EXPECT_TRUE(sameBytes(uncut ? got.substr(0, bytes.size()) : got, bytes)) << file;
+        EXPECT_TRUE(sameBytes(got, bytes)) << file;
       }
       return;
     }

@@ -162,7 +162,7 @@ bool FakePlatform::truncateFile(platform::Handle handle) {
 }
 
 platform::FileKind FakePlatform::fileKind(platform::Handle handle) {
-  if (faulted(Op::fileKind)) return platform::FileKind::other;
+  if (faulted(Op::fileKind)) return platform::FileKind::unknown;
   if (streamText(handle) != nullptr) return platform::FileKind::character;
   auto it = open_.find(handle);
   if (it == open_.end()) return platform::FileKind::other;
