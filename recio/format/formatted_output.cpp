@@ -80,13 +80,18 @@ std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& da
   for (;;) {
     const EditDescriptor* next = nullptr;
     if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
-    if (next->kind == DescriptorKind::TemplateEnd) {
-      if (std::int32_t rc = endRecord(state)) return rc;
-    } else if (isControlDescriptor(next->kind)) {
-      if (std::int32_t rc = applyControl(state, *next)) return rc;
-    } else {
+    // A bare Q takes an item like a data descriptor (the editing refuses it).
+    if (isDataDescriptor(next->kind) || next->kind == DescriptorKind::RemainingCharacters) {
       data = next;
       return 0;
+    }
+    // The colon does nothing while items remain; it and the literal are the
+    // controls of every table row, so they go first.
+    if (next->kind == DescriptorKind::Colon) continue;
+    if (next->kind == DescriptorKind::TemplateEnd) {
+      if (std::int32_t rc = endRecord(state)) return rc;
+    } else if (std::int32_t rc = applyControl(state, *next)) {
+      return rc;
     }
   }
 }

@@ -299,6 +299,11 @@ bool isIntegerDescriptor(DescriptorKind kind) {
 // too) makes it negative.
 bool isNegative(double value) { return std::signbit(value) && value != 0.0; }
 
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Fw.d without a scale factor, straight from the scaled value. The field
 // shows R / 10^d, R being the first P + d digits of the digit string rounded
 // half-up at the next one: the same text fixedLayout makes from the rounded
@@ -345,8 +350,16 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
   }
   if (blanks < 0) return rc = writeStars(record, w), true;
 
-  if ((rc = record.prepareAppend(static_cast<std::size_t>(w))) != 0) return true;
+  // Blanks first, over the whole of a narrow field at once, when the bytes
+  // past it lie beyond the record's length (they are written over later).
+  constexpr std::size_t BLANK_RUN = 16;
+  if ((rc = record.prepareAppend(static_cast<std::size_t>(w) + BLANK_RUN)) != 0) return true;
   char* const field = record.cursor();
+  if (w <= static_cast<std::int32_t>(BLANK_RUN) && record.position + static_cast<std::size_t>(w) >= record.length) {
+    std::memcpy(field, "                ", BLANK_RUN);
+  } else {
+    std::memset(field, ' ', static_cast<std::size_t>(w));
+  }
   char* p = field + w;
   for (std::int32_t i = 0; i < d; ++i) {
     *--p = static_cast<char>('0' + shown % 10);
@@ -356,13 +369,19 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
   if (whole == 0) {
     if (leadZero) *--p = '0';
   } else {
-    do {
-      *--p = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
+    while (whole >= 100) {
+      p -= 2;
+      std::memcpy(p, DIGIT_PAIRS + 2 * (whole % 100), 2);
+      whole /= 100;
+    }
+    if (whole >= 10) {
+      p -= 2;
+      std::memcpy(p, DIGIT_PAIRS + 2 * whole, 2);
+    } else {
+      *--p = static_cast<char>('0' + whole);
+    }
   }
   if (showSign && sign) *--p = sign;
-  while (p != field) *--p = ' ';  // a few blanks at most, as a rule
   record.advance(static_cast<std::size_t>(w));
   return true;
 }

@@ -53,7 +53,11 @@ struct RecordBuffer {
   }
   std::int32_t append(const char* text, std::size_t n) {
     if (std::int32_t rc = prepareAppend(n)) return rc;
-    if (n > 0) std::memcpy(cursor(), text, n);
+    if (n == 1) {
+      *cursor() = *text;  // a separator: no call for one byte
+    } else if (n > 0) {
+      std::memcpy(cursor(), text, n);
+    }
     advance(n);
     return 0;
   }
