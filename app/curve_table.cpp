@@ -53,9 +53,11 @@ std::string valueText(double value) {
   return first == std::string_view::npos ? std::string() : std::string(view.substr(first, last - first + 1));
 }
 
-[[noreturn]] void refuse(const std::string& detail) {
+// Three lines in the manner of an error report: what was refused, the
+// value and where it came from and why, and that no table was written.
+[[noreturn]] void refuse(const std::string& values, const std::string& reason) {
   recio::writeReportLine("Parameter refused:");
-  recio::writeReportLine(detail + " in " + parameterSource() + ".");
+  recio::writeReportLine(values + " (from " + parameterSource() + ") " + reason + ".");
   recio::writeReportLine("No curve table was written.");
   recio::endProgram(-1);
 }
@@ -64,19 +66,19 @@ std::string valueText(double value) {
 void refuseEndlessTable() {
   const TransistorParameters& p = parameters();
   if (p.NIBase > MAX_NIBASE) {
-    refuse("NIBase = " + std::to_string(p.NIBase) + " is more than " + std::to_string(MAX_NIBASE) +
-           " (the curves of one table row)");
+    refuse("NIBase = " + std::to_string(p.NIBase),
+           "is more than " + std::to_string(MAX_NIBASE) + ", the most curves a table row holds");
   }
   if (!(p.V_CEDelta > 0.0) || std::isinf(p.V_CEDelta)) {
-    refuse("V_CEDelta = " + valueText(p.V_CEDelta) +
-           " is not a positive finite step, so the voltage grid would never end");
+    refuse("V_CEDelta = " + valueText(p.V_CEDelta),
+           "is not a positive finite step: the voltage grid would never end");
   }
   if (std::isnan(p.V_CEMax) || p.V_CEMax == INFINITY) {
-    refuse("V_CEMax = " + valueText(p.V_CEMax) + " is no finite voltage, so the voltage grid would never end");
+    refuse("V_CEMax = " + valueText(p.V_CEMax), "is no finite voltage: the voltage grid would never end");
   }
   if (p.V_CEMax / p.V_CEDelta > MAX_GRID_STEPS) {
-    refuse("V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta) +
-           " needs more than 2^52 steps, where adding the step no longer moves the voltage");
+    refuse("V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta),
+           "needs more than 2^52 steps: adding the step would no longer move the voltage");
   }
 }
 
