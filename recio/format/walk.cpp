@@ -7,10 +7,6 @@ namespace recio {
 
 namespace {
 
-bool takesItem(DescriptorKind kind) {
-  return isDataDescriptor(kind) || kind == DescriptorKind::RemainingCharacters;
-}
-
 }  // namespace
 
 void startWalk(FormatWalk& walk, const ParsedFormat& format) {
@@ -22,7 +18,7 @@ void startWalk(FormatWalk& walk, const ParsedFormat& format) {
   walk.endsWithoutData = 0;
 }
 
-std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next) {
+std::int32_t nextDescriptorAcrossStructure(FormatWalk& walk, const EditDescriptor*& next) {
   const ParsedFormat& format = *walk.format;
   if (walk.pending > 0) {
     --walk.pending;

@@ -37,12 +37,37 @@ struct FormatWalk {
 // Positions the walk at the first element, no repeat pending, no group open.
 void startWalk(FormatWalk& walk, const ParsedFormat& format);
 
+// The whole walk step: repeats, group opens and closes, the template end.
+std::int32_t nextDescriptorAcrossStructure(FormatWalk& walk, const EditDescriptor*& next);
+
+inline bool takesItem(DescriptorKind kind) {
+  return isDataDescriptor(kind) || kind == DescriptorKind::RemainingCharacters;
+}
+
 // Sets `next` to the next data or control descriptor, or to the template-end
 // element after having moved to the reversion point. Returns 0,
 // FORMAT_GROUP_OVERFLOW when a 21st nested group is entered, or
 // FORMAT_STRING_ERROR when the template would revert for ever without a data
 // descriptor.
-std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next);
+//
+// Most steps meet a plain descriptor: they are taken here, inline, and only
+// a repeat, a group or the template end goes the long way.
+inline std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next) {
+  if (walk.pending == 0) {
+    const EditDescriptor& element = (*walk.format)[static_cast<std::size_t>(walk.index)];
+    if (element.kind < DescriptorKind::GroupOpen || element.kind > DescriptorKind::TemplateEnd) {
+      if (takesItem(element.kind)) {
+        walk.lastData = walk.index;
+        walk.pending = element.repeat - 1;
+        walk.endsWithoutData = 0;
+      }
+      ++walk.index;
+      next = &element;
+      return 0;
+    }
+  }
+  return nextDescriptorAcrossStructure(walk, next);
+}
 
 // Whether the descriptor nextDescriptor would return is a control descriptor,
 // without moving the walk. A pending repeat, a data descriptor, a bare Q and
