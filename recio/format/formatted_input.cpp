@@ -65,25 +65,14 @@ std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& da
   }
 }
 
-bool isRealInputDescriptor(DescriptorKind kind) {
-  switch (kind) {
-    case DescriptorKind::Fixed:
-    case DescriptorKind::Exponent:
-    case DescriptorKind::ExponentD:
-    case DescriptorKind::Scientific:
-    case DescriptorKind::Engineering:
-    case DescriptorKind::General: return true;
-    default: return false;
-  }
-}
-
 // One element: its field taken from the record and converted into it. Only
 // 64-bit reals (F, E, D, ES, EN, G) and 32-bit integers (I, G) are read.
 std::int32_t readElement(StatementState& state, const EditDescriptor& descriptor, std::uint32_t typeClass,
                          std::size_t size, void* element) {
   const bool integer = typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT;
   const bool real = typeClass == TYPE_REAL;
-  const bool realField = real && size == sizeof(double) && isRealInputDescriptor(descriptor.kind);
+  const bool realField = real && size == sizeof(double) && isRealDescriptor(descriptor.kind) &&
+                         descriptor.kind != DescriptorKind::ExponentQ;
   const bool integerField = integer && size == sizeof(std::int32_t) &&
                             (descriptor.kind == DescriptorKind::Integer || descriptor.kind == DescriptorKind::General);
   if (!realField && !integerField) return TYPE_MISMATCH;

@@ -275,21 +275,6 @@ std::int32_t writeNonFinite(RecordBuffer& record, bool isNan, char sign, std::in
   return 0;
 }
 
-bool isRealDescriptor(DescriptorKind kind) {
-  switch (kind) {
-    case DescriptorKind::Fixed:
-    case DescriptorKind::Exponent:
-    case DescriptorKind::ExponentD:
-    case DescriptorKind::Scientific:
-    case DescriptorKind::Engineering:
-    case DescriptorKind::General:
-    case DescriptorKind::ExponentQ:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isIntegerDescriptor(DescriptorKind kind) {
   return kind == DescriptorKind::Integer || kind == DescriptorKind::Binary || kind == DescriptorKind::Octal ||
          kind == DescriptorKind::Hexadecimal;

@@ -60,6 +60,20 @@ enum class DescriptorKind : std::uint8_t {
 constexpr bool isDataDescriptor(DescriptorKind kind) { return kind <= DescriptorKind::Character; }
 constexpr bool isControlDescriptor(DescriptorKind kind) { return kind >= DescriptorKind::Literal; }
 
+// The descriptors that edit a real: F, E, D, ES, EN, G and Q.
+constexpr bool isRealDescriptor(DescriptorKind kind) {
+  switch (kind) {
+    case DescriptorKind::Fixed:
+    case DescriptorKind::Exponent:
+    case DescriptorKind::ExponentD:
+    case DescriptorKind::Scientific:
+    case DescriptorKind::Engineering:
+    case DescriptorKind::General:
+    case DescriptorKind::ExponentQ: return true;
+    default: return false;
+  }
+}
+
 struct EditDescriptor {
   DescriptorKind kind = DescriptorKind::TemplateEnd;
   bool widthGiven = false;       // false also for E, G, ES, EN, Q written with width 0
