@@ -26,7 +26,9 @@ void endInternalRecord(StatementState& state) {
     const std::size_t room = state.internalRecordsLeft * recordLength;
     const std::size_t copied = std::min(record.length, room);
     if (copied > 0) std::memcpy(state.internalNext, record.data.get(), copied);
-    std::size_t filled = recordLength == 0 ? 1 : std::max<std::size_t>(1, (copied + recordLength - 1) / recordLength);
+    // As a rule the record fits its first record: no division for that.
+    std::size_t filled = 1;
+    if (copied > recordLength) filled = (copied + recordLength - 1) / recordLength;
     filled = std::min(filled, state.internalRecordsLeft);
     const std::size_t end = filled * recordLength;
     std::memset(state.internalNext + copied, ' ', end - copied);

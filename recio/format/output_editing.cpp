@@ -311,7 +311,10 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
 
   const char sign = signFor(negative, state);
   const std::int32_t b = w - (sign ? 1 : 0) - d - 1;  // room left of the point
-  std::uint64_t whole = shown / POWERS_OF_TEN_U64[d];
+  // The integer part: d divisions by the constant 10 cost less than one
+  // division by a power of ten known only at run time.
+  std::uint64_t whole = shown;
+  for (std::int32_t i = 0; i < d; ++i) whole /= 10;
   bool leadZero = false;
   bool showSign = true;
   std::int32_t blanks;
