@@ -46,10 +46,11 @@ enum class StandardStream { input, output, error };
 // `unknown` when the kind could not be learnt (the call failed).
 enum class FileKind { disk, character, other, unknown };
 
-// The processor's floating-point control state, saved around a statement.
+// The processor's floating-point control state, saved around a statement:
+// the SSE control and status word, which governs all binary64 arithmetic.
+// (The x87 unit computes no binary64 result; setDoublePrecision sets it once.)
 struct FpMode {
-  std::uint32_t sse = 0;  // the SSE control and status word
-  std::uint16_t x87 = 0;  // the x87 control word
+  std::uint32_t sse = 0;
 };
 
 class Platform {
@@ -91,6 +92,12 @@ class Platform {
   virtual FpMode saveFpMode() = 0;
   virtual void setStatementFpMode() = 0;
   virtual void restoreFpMode(FpMode mode) = 0;
+  // The start of a statement: the caller's mode saved and the statement's set.
+  virtual FpMode enterStatementFpMode() {
+    const FpMode caller = saveFpMode();
+    setStatementFpMode();
+    return caller;
+  }
 
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell).
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;

@@ -40,12 +40,9 @@ namespace {
 // bits 7-12. Flags (bits 0-5) are left to the caller.
 constexpr std::uint32_t MXCSR_ROUNDING = 0x6000;
 constexpr std::uint32_t MXCSR_MASKS = 0x1F80;
-// x87 control word: masks in bits 0-5, precision in bits 8-9 (10 = 53 bits),
-// rounding in bits 10-11 (00 = to nearest).
-constexpr std::uint16_t X87_MASKS = 0x003F;
+// x87 control word: precision in bits 8-9 (10 = 53 bits).
 constexpr std::uint16_t X87_PRECISION = 0x0300;
 constexpr std::uint16_t X87_DOUBLE = 0x0200;
-constexpr std::uint16_t X87_ROUNDING = 0x0C00;
 
 std::uint16_t x87() {
   std::uint16_t control;
@@ -183,20 +180,19 @@ class PosixPlatform final : public Platform {
     setX87((x87() & ~X87_PRECISION) | X87_DOUBLE);
   }
 
-  FpMode saveFpMode() override { return FpMode{_mm_getcsr(), x87()}; }
+  FpMode saveFpMode() override { return FpMode{_mm_getcsr()}; }
 
-  void setStatementFpMode() override {
-    std::uint32_t sse = _mm_getcsr();
-    std::uint32_t wanted = (sse & ~MXCSR_ROUNDING) | MXCSR_MASKS;
+  void setStatementFpMode() override { enterStatementFpMode(); }
+
+  FpMode enterStatementFpMode() override {
+    const std::uint32_t sse = _mm_getcsr();
+    const std::uint32_t wanted = (sse & ~MXCSR_ROUNDING) | MXCSR_MASKS;
     if (wanted != sse) _mm_setcsr(wanted);
-    std::uint16_t control = x87();
-    auto wantedX87 = static_cast<std::uint16_t>((control & ~(X87_ROUNDING | X87_PRECISION)) | X87_MASKS | X87_DOUBLE);
-    if (wantedX87 != control) setX87(wantedX87);
+    return FpMode{sse};
   }
 
   void restoreFpMode(FpMode mode) override {
     if (_mm_getcsr() != mode.sse) _mm_setcsr(mode.sse);
-    if (x87() != mode.x87) setX87(mode.x87);
   }
 
   [[noreturn]] void exitProcess(std::int32_t status) override { ::_exit(status); }

@@ -90,6 +90,11 @@ std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& da
     // The colon does nothing while items remain; it and the literal are the
     // controls of every table row, so they go first.
     if (next->kind == DescriptorKind::Colon) continue;
+    if (next->kind == DescriptorKind::Literal) {
+      const std::string_view text = state.format->literalText(*next);
+      if (std::int32_t rc = state.record.append(text.data(), text.size())) return rc;
+      continue;
+    }
     if (next->kind == DescriptorKind::TemplateEnd) {
       if (std::int32_t rc = endRecord(state)) return rc;
     } else if (std::int32_t rc = applyControl(state, *next)) {

@@ -70,8 +70,7 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
   startStatement(kind, unitLabel(statement.unit));
   StatementState& state = statementState();
   platform::Platform& os = platform::current();
-  state.callerFpMode = os.saveFpMode();
-  os.setStatementFpMode();
+  state.callerFpMode = os.enterStatementFpMode();
 
   const RuntimeOptions& options = unitTable().options;
   state.kind = kind;

@@ -119,17 +119,17 @@ TEST(Process, ExitMinusOneIsSeenAs255) {
 
 TEST(FloatingPoint, StatementModeRoundsToNearestAndIsRestored) {
   Platform& os = posixPlatform();
-  FpMode caller = os.saveFpMode();
-  std::fesetround(FE_UPWARD);
-  FpMode upward = os.saveFpMode();
-  os.setStatementFpMode();
   volatile double one = 1.0;
-  double third = one / 3.0;
-  EXPECT_EQ(third, 1.0 / 3.0);  // to nearest inside a statement
-  os.restoreFpMode(upward);
-  EXPECT_EQ(std::fegetround(), FE_UPWARD);
+  std::fesetround(FE_UPWARD);  // the caller's mode
+  const double upward = one / 3.0;
+  const FpMode caller = os.enterStatementFpMode();
+  const double inside = one / 3.0;
   os.restoreFpMode(caller);
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  const double after = one / 3.0;
+  std::fesetround(FE_TONEAREST);
+  EXPECT_EQ(inside, 1.0 / 3.0);  // to nearest inside a statement
+  EXPECT_NE(upward, inside);
+  EXPECT_EQ(after, upward);      // the caller's mode is back
 }
 
 }  // namespace
