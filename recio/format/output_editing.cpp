@@ -295,9 +295,11 @@ constexpr char DIGIT_PAIRS[] =
 // string, without building it. Taken while those digits lie within the 16
 // significant ones (so the cap at 17 digits never applies) and the scaled
 // value's first digit is not 0; false leaves the value to the general layout.
-bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d, const EditingState& state,
-                     RecordBuffer& record, std::int32_t& rc) {
+bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const EditingState& state, RecordBuffer& record,
+                     std::int32_t& rc) {
   if (w <= 0 || d < 0 || d > SIGNIFICANT_DIGITS) return false;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  if (((bits >> 52) & 0x7ff) == 0x7ff) return false;  // INF and NaN
   const ScaledMagnitude scaled = scaleMagnitude(value);
   std::uint64_t shown = 0;
   if (!scaled.zero) {
@@ -309,12 +311,28 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
     }
   }
 
+  // The field is blanked, then the decimals go in, right-justified, which
+  // leaves the integer part; asterisks overwrite it all if it does not fit.
+  // A narrow field is blanked in one store when the bytes past it lie beyond
+  // the record's length (they are written over later).
+  constexpr std::size_t BLANK_RUN = 16;
+  if ((rc = record.prepareAppend(static_cast<std::size_t>(w) + BLANK_RUN)) != 0) return true;
+  char* const field = record.cursor();
+  if (w <= static_cast<std::int32_t>(BLANK_RUN) && record.position + static_cast<std::size_t>(w) >= record.length) {
+    std::memcpy(field, "                ", BLANK_RUN);
+  } else {
+    std::memset(field, ' ', static_cast<std::size_t>(w));
+  }
+  char* p = field + w;
+  std::uint64_t whole = shown;
+  for (std::int32_t i = 0; i < d; ++i) {
+    if (p != field) *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+
+  const bool negative = isNegative(value);
   const char sign = signFor(negative, state);
   const std::int32_t b = w - (sign ? 1 : 0) - d - 1;  // room left of the point
-  // The integer part: d divisions by the constant 10 cost less than one
-  // division by a power of ten known only at run time.
-  std::uint64_t whole = shown;
-  for (std::int32_t i = 0; i < d; ++i) whole /= 10;
   bool leadZero = false;
   bool showSign = true;
   std::int32_t blanks;
@@ -338,21 +356,6 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
   }
   if (blanks < 0) return rc = writeStars(record, w), true;
 
-  // Blanks first, over the whole of a narrow field at once, when the bytes
-  // past it lie beyond the record's length (they are written over later).
-  constexpr std::size_t BLANK_RUN = 16;
-  if ((rc = record.prepareAppend(static_cast<std::size_t>(w) + BLANK_RUN)) != 0) return true;
-  char* const field = record.cursor();
-  if (w <= static_cast<std::int32_t>(BLANK_RUN) && record.position + static_cast<std::size_t>(w) >= record.length) {
-    std::memcpy(field, "                ", BLANK_RUN);
-  } else {
-    std::memset(field, ' ', static_cast<std::size_t>(w));
-  }
-  char* p = field + w;
-  for (std::int32_t i = 0; i < d; ++i) {
-    *--p = static_cast<char>('0' + shown % 10);
-    shown /= 10;
-  }
   *--p = '.';
   if (whole == 0) {
     if (leadZero) *--p = '0';
@@ -374,8 +377,10 @@ bool editFixedDirect(double value, bool negative, std::int32_t w, std::int32_t d
   return true;
 }
 
-std::int32_t editRealWithWidths(const EditDescriptor& desc, double value, const EditingState& state,
-                                RecordBuffer& record, bool direct = true) {
+// The general layout, from the digit string. Kept out of line, so that the
+// direct road of F does not carry its frame.
+[[gnu::noinline]] std::int32_t editRealWithWidths(const EditDescriptor& desc, double value, const EditingState& state,
+                                                  RecordBuffer& record) {
   const bool negative = isNegative(value);
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   if (((bits >> 52) & 0x7ff) == 0x7ff) {
@@ -383,10 +388,6 @@ std::int32_t editRealWithWidths(const EditDescriptor& desc, double value, const 
     return writeNonFinite(record, isNan, signFor(negative, state), desc.w);
   }
   const std::int32_t k = state.scaleFactor;
-  if (direct && desc.kind == DescriptorKind::Fixed && k == 0) {
-    std::int32_t rc = 0;
-    if (editFixedDirect(value, negative, desc.w, desc.d, state, record, rc)) return rc;
-  }
   DigitString raw = generateDigits(value);
   const char letter = desc.exponentLetterD ? 'D' : 'E';
   RealLayout f;
@@ -517,14 +518,20 @@ EditDescriptor withDefaultWidth(const EditDescriptor& descriptor, ValueKind kind
 std::int32_t editReal(const EditDescriptor& descriptor, double value, const EditingState& state,
                       RecordBuffer& record) {
   if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
-  if (descriptor.widthGiven) return editRealWithWidths(descriptor, value, state, record);
+  if (descriptor.widthGiven) {
+    if (descriptor.kind == DescriptorKind::Fixed && state.scaleFactor == 0) {
+      std::int32_t rc = 0;
+      if (editFixedDirect(value, descriptor.w, descriptor.d, state, record, rc)) return rc;
+    }
+    return editRealWithWidths(descriptor, value, state, record);
+  }
   return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record);
 }
 
 std::int32_t editRealFromDigitString(const EditDescriptor& descriptor, double value, const EditingState& state,
                                     RecordBuffer& record) {
   if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
-  return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record, false);
+  return editRealWithWidths(withDefaultWidth(descriptor, ValueKind::Real, 8), value, state, record);
 }
 
 std::int32_t editInteger(const EditDescriptor& descriptor, std::int64_t value, std::int32_t size,
