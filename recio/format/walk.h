@@ -54,7 +54,16 @@ inline bool takesItem(DescriptorKind kind) {
 // a repeat, a group or the template end goes the long way.
 inline std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next) {
   if (walk.pending == 0) {
-    const EditDescriptor& element = (*walk.format)[static_cast<std::size_t>(walk.index)];
+    const EditDescriptor* at = &(*walk.format)[static_cast<std::size_t>(walk.index)];
+    // The close of a group with repetitions left (a table row's group after
+    // every value) sends the walk back to the group's first element.
+    if (at->kind == DescriptorKind::GroupClose && walk.groups[static_cast<std::size_t>(walk.depth - 1)].left > 1) {
+      FormatWalk::GroupEntry& group = walk.groups[static_cast<std::size_t>(walk.depth - 1)];
+      --group.left;
+      walk.index = group.first;
+      at = &(*walk.format)[static_cast<std::size_t>(walk.index)];
+    }
+    const EditDescriptor& element = *at;
     if (element.kind < DescriptorKind::GroupOpen || element.kind > DescriptorKind::TemplateEnd) {
       if (takesItem(element.kind)) {
         walk.lastData = walk.index;
