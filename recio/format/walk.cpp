@@ -55,13 +55,7 @@ std::int32_t nextDescriptorAcrossStructure(FormatWalk& walk, const EditDescripto
         next = &element;
         return 0;
       default:
-        walk.index = i + 1;
-        if (takesItem(element.kind)) {
-          walk.lastData = i;
-          walk.pending = element.repeat - 1;
-          walk.endsWithoutData = 0;
-        }
-        next = &element;
+        takeElement(walk, element, next);
         return 0;
     }
   }

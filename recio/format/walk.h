@@ -44,6 +44,18 @@ inline bool takesItem(DescriptorKind kind) {
   return isDataDescriptor(kind) || kind == DescriptorKind::RemainingCharacters;
 }
 
+// Takes the plain element at the walk's index: a descriptor that takes an
+// item leaves its repeats pending.
+inline void takeElement(FormatWalk& walk, const EditDescriptor& element, const EditDescriptor*& next) {
+  if (takesItem(element.kind)) {
+    walk.lastData = walk.index;
+    walk.pending = element.repeat - 1;
+    walk.endsWithoutData = 0;
+  }
+  ++walk.index;
+  next = &element;
+}
+
 // Sets `next` to the next data or control descriptor, or to the template-end
 // element after having moved to the reversion point. Returns 0,
 // FORMAT_GROUP_OVERFLOW when a 21st nested group is entered, or
@@ -65,13 +77,7 @@ inline std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next
     }
     const EditDescriptor& element = *at;
     if (element.kind < DescriptorKind::GroupOpen || element.kind > DescriptorKind::TemplateEnd) {
-      if (takesItem(element.kind)) {
-        walk.lastData = walk.index;
-        walk.pending = element.repeat - 1;
-        walk.endsWithoutData = 0;
-      }
-      ++walk.index;
-      next = &element;
+      takeElement(walk, element, next);
       return 0;
     }
   }
