@@ -10,9 +10,9 @@
 #include "app/parameters.h"
 #include "recio/errors/report.h"
 #include "recio/errors/termination.h"
+#include "recio/format/file_statements.h"
 #include "recio/format/formatted_output.h"
 #include "recio/format/kept_format.h"
-#include "recio/units/unit_table.h"
 
 namespace bjt {
 

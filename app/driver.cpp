@@ -10,8 +10,8 @@
 #include "app/usage_notes.h"
 #include "platform/platform.h"
 #include "recio/errors/termination.h"
+#include "recio/format/file_statements.h"
 #include "recio/format/formatted_output.h"
-#include "recio/units/unit_table.h"
 
 namespace bjt {
 

@@ -1,48 +1,18 @@
-// recio/errors/catalogue.h: the layer's error codes and their texts.
+// recio/errors/catalogue.h: the texts of the layer's error codes.
 //
-// Codes 10000 to 10075 are the layer's own, each with one fixed catalogue
-// text; every other code is a platform code (platform/platform.h) with the
-// layer's system error text. Operations of the layer return 0 or one of these.
+// Codes 10000 to 10075 are the layer's own (named in
+// recio/units/error_codes.h), each with one fixed catalogue text; every other
+// code is a platform code (platform/platform.h) with the layer's system error
+// text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "recio/units/error_codes.h"
+
 namespace recio {
-
-inline constexpr std::int32_t CATALOGUE_FIRST = 10000;
-inline constexpr std::int32_t CATALOGUE_LAST = 10075;
-
-// The codes the layer raises, by name.
-inline constexpr std::int32_t FILE_NOT_OPEN_FOR_READ = 10000;
-inline constexpr std::int32_t FILE_NOT_OPEN_FOR_WRITE = 10001;
-inline constexpr std::int32_t BUFFER_ALLOCATION_FAILED = 10004;
-inline constexpr std::int32_t FORMAT_STRING_ERROR = 10006;
-inline constexpr std::int32_t ILLEGAL_REPEAT_COUNT = 10007;
-inline constexpr std::int32_t HOLLERITH_COUNT_EXCEEDS = 10008;
-inline constexpr std::int32_t FORMAT_MISSING_OPEN_PAREN = 10009;
-inline constexpr std::int32_t FORMAT_UNMATCHED_PARENS = 10010;
-inline constexpr std::int32_t FORMAT_UNMATCHED_QUOTES = 10011;
-inline constexpr std::int32_t NON_REPEATABLE_DESCRIPTOR = 10012;
-inline constexpr std::int32_t READ_PAST_END_OF_FILE = 10013;
-inline constexpr std::int32_t BAD_FILE_SPECIFICATION = 10014;
-inline constexpr std::int32_t FORMAT_GROUP_OVERFLOW = 10015;
-inline constexpr std::int32_t ILLEGAL_NUMERIC_CHARACTER = 10016;
-inline constexpr std::int32_t TYPE_MISMATCH = 10022;
-inline constexpr std::int32_t ILLEGAL_INTERNAL_FILE_USE = 10024;
-inline constexpr std::int32_t ILLEGAL_UNIT = 10029;
-inline constexpr std::int32_t CANNOT_IMPLICITLY_OPEN_DIRECT = 10031;
-inline constexpr std::int32_t READ_PAST_END_OF_RECORD = 10038;
-inline constexpr std::int32_t INTERNAL_ERROR = 10048;
-inline constexpr std::int32_t RECORD_TOO_LONG = 10060;
-
-// Codes past the catalogue's end, for refusals the catalogue has no text for.
-// They are reported like catalogue codes.
-inline constexpr std::int32_t INTEGER_OUT_OF_RANGE = 10076;  // an integer field beyond 32 bits
-inline constexpr std::int32_t LAYER_LAST = 10076;
-
-constexpr bool isCatalogueCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= LAYER_LAST; }
 
 // The text of a layer code from 10000 to LAYER_LAST.
 std::string_view catalogueText(std::int32_t code);

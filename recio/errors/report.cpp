@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
+#include "recio/errors/statement_in_progress.h"
 #include "recio/errors/termination.h"
 #include "recio/units/unit_table.h"
 
@@ -63,6 +64,26 @@ void writeUnitLine(StatementKind kind, const StatementUnit& unit) {
   tail.write();
 }
 
+// A report is the last thing a process does, and there is only one: an error
+// raised once it has begun (in the exit hook, say) ends the process at once.
+const StatementInProgress& beginReport() {
+  StatementInProgress& statement = statementInProgress();
+  if (statement.reporting) platform::endProcess(-1);
+  statement.reporting = true;
+  return statement;
+}
+
+// The header and the message of a code.
+void writeReportLines(std::int32_t code) {
+  if (isCatalogueCode(code)) {
+    writeReportLine("MERIDEX Runtime Error:");
+    writeReportLine(catalogueText(code));
+  } else {
+    writeReportLine("System Error:");
+    writeReportLine(systemErrorText(code));
+  }
+}
+
 }  // namespace
 
 void writeReportLine(std::string_view text) {
@@ -79,34 +100,22 @@ void writeReportLine(std::string_view text) {
 }
 
 void reportError(std::int32_t code) {
-  UnitTable& table = unitTable();
-  // Once the units are closed nothing more can be saved: an error raised
-  // from here on (in the exit hook, say) ends the process at once.
-  if (table.reportStage == ReportStage::writing) platform::endProcess(-1);
-
-  // The statement layer drops a template it parsed for this statement.
-  if (statementHooks().releaseWorkSpace != nullptr) statementHooks().releaseWorkSpace();
-
-  // Taken before the units are closed, which moves currentUnit on. A report
-  // that starts inside closeAllUnits has no statement line to show.
-  const StatementKind kind = table.statementKind;
-  const StatementUnit unit = table.statementUnit;
-  const bool insideCloseAll = table.closingAll;
-
-  // A buffer that cannot be written in here starts a second report in place
-  // of this one: that report closes what is left and ends the process.
-  table.reportStage = ReportStage::closingUnits;
-  closeAllUnits();
-  table.reportStage = ReportStage::writing;
-
-  if (isCatalogueCode(code)) {
-    writeReportLine("MERIDEX Runtime Error:");
-    writeReportLine(catalogueText(code));
+  const StatementInProgress& statement = beginReport();
+  // Every file holds its buffered data before the report appears. A buffer
+  // that cannot be written now is the error the report shows in place of
+  // this one, without a statement line: it belongs to no statement.
+  if (std::int32_t failure = closeAllUnits()) {
+    writeReportLines(failure);
   } else {
-    writeReportLine("System Error:");
-    writeReportLine(systemErrorText(code));
+    writeReportLines(code);
+    if (statement.kind != StatementKind::none) writeUnitLine(statement.kind, statement.unit);
   }
-  if (!insideCloseAll && kind != StatementKind::none) writeUnitLine(kind, unit);
+  finishProcess(-1);
+}
+
+void reportClosingFailure(std::int32_t code) {
+  (void)beginReport();
+  writeReportLines(code);
   finishProcess(-1);
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "recio/errors/report.h"
+#include "recio/errors/statement_in_progress.h"
+#include "recio/units/runtime_options.h"
 #include "recio/units/unit_table.h"
 
 namespace recio {
@@ -19,7 +22,7 @@ void finishProcess(std::int32_t status) {
 
 void endProgram(std::int32_t status) {
   // Every file is complete on disk before the hook runs and the process ends.
-  closeAllUnits();
+  if (std::int32_t failure = closeAllUnits()) reportClosingFailure(failure);
   finishProcess(status);
 }
 
@@ -28,9 +31,9 @@ namespace {
 // STOP holds the lock to the end: no statement runs during the close-all.
 void beginStop() {
   beginStatement();
-  UnitTable& table = unitTable();
-  table.statementKind = StatementKind::none;
-  table.statementUnit = StatementUnit{};
+  StatementInProgress& statement = statementInProgress();
+  statement.kind = StatementKind::none;
+  statement.unit = StatementUnit{};
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ void stopProgram() {
 
 void stopProgram(const char* code, std::size_t length) {
   beginStop();
-  if (unitTable().options.printStop) {
+  if (runtimeOptions().printStop) {
     std::string line = " STOP";
     if (length > 0) line += ' ';
     const bool blankCode = length == 1 && code[0] == ' ';

@@ -50,20 +50,14 @@ std::int32_t applyControl(StatementState& state, const EditDescriptor& control) 
   return 0;
 }
 
-std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& data) {
-  for (;;) {
-    const EditDescriptor* next = nullptr;
-    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
-    if (next->kind == DescriptorKind::TemplateEnd) {
-      if (std::int32_t rc = nextInputRecord(state)) return rc;
-    } else if (isControlDescriptor(next->kind)) {
-      if (std::int32_t rc = applyControl(state, *next)) return rc;
-    } else {
-      data = next;
-      return 0;
-    }
-  }
-}
+// What the walk meets on the way to a data descriptor, done to the input
+// position: at the template's end the next record is read.
+struct InputSteps {
+  StatementState& state;
+
+  std::int32_t control(const EditDescriptor& descriptor) { return applyControl(state, descriptor); }
+  std::int32_t templateEnd() { return nextInputRecord(state); }
+};
 
 // One element: its field taken from the record and converted into it. Only
 // 64-bit reals (F, E, D, ES, EN, G) and 32-bit integers (I, G) are read.
@@ -114,24 +108,25 @@ std::int32_t readItem(StatementState& state, const DataItem& item) {
   auto* bytes = static_cast<char*>(item.address);
   for (std::size_t i = 0; i < count; ++i) {
     const EditDescriptor* data = nullptr;
-    if (std::int32_t rc = nextDataDescriptor(state, data)) return rc;
+    InputSteps steps{state};
+    if (std::int32_t rc = advanceToData(state.walk, steps, data)) return rc;
     if (std::int32_t rc = readElement(state, *data, typeClass, size, bytes + i * size)) return rc;
   }
   return 0;
 }
 
 std::int32_t finishRead(StatementState& state) {
-  while (nextIsControl(state.walk)) {
-    const EditDescriptor* next = nullptr;
-    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
-    if (next->kind == DescriptorKind::Colon) break;
-    if (std::int32_t rc = applyControl(state, *next)) return rc;
-  }
-  return 0;
+  InputSteps steps{state};
+  return finishControls(state.walk, steps);
 }
 
-std::int32_t executeRead(const IoStatement& statement) {
+namespace {
+
+// One call of a read statement. On an error the statement stays as it is,
+// for the caller to report or to abandon.
+std::int32_t transferRead(const IoStatement& statement) {
   StatementState& state = statementState();
+  if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
   if (statement.begin) {
     if (std::int32_t rc = startRead(statement)) return rc;
   }
@@ -145,8 +140,17 @@ std::int32_t executeRead(const IoStatement& statement) {
   return 0;
 }
 
+}  // namespace
+
+std::int32_t executeRead(const IoStatement& statement) {
+  const std::int32_t rc = transferRead(statement);
+  // Every way out of the statement releases what it took.
+  if (rc != 0) finishTransfer();
+  return rc;
+}
+
 void read(const IoStatement& statement) {
-  if (std::int32_t rc = executeRead(statement)) reportError(rc);
+  if (std::int32_t rc = transferRead(statement)) reportError(rc);
 }
 
 }  // namespace recio

@@ -75,33 +75,24 @@ std::int32_t applyControl(StatementState& state, const EditDescriptor& control) 
   }
 }
 
-// Walks to the next data descriptor, carrying out the controls met on the
-// way; at the template's end the record ends and the walk goes on at the
-// reversion point.
-std::int32_t nextDataDescriptor(StatementState& state, const EditDescriptor*& data) {
-  for (;;) {
-    const EditDescriptor* next = nullptr;
-    if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
-    // A bare Q takes an item like a data descriptor (the editing refuses it).
-    if (isDataDescriptor(next->kind) || next->kind == DescriptorKind::RemainingCharacters) {
-      data = next;
-      return 0;
+// What the walk meets on the way to a data descriptor, done to the output
+// record. The colon (which does nothing while items remain) and the literal
+// are the controls of every table row, so they go first.
+struct OutputSteps {
+  StatementState& state;
+
+  std::int32_t control(const EditDescriptor& descriptor) {
+    if (descriptor.kind == DescriptorKind::Colon) return 0;
+    if (descriptor.kind == DescriptorKind::Literal) {
+      const std::string_view text = state.format->literalText(descriptor);
+      return state.record.append(text.data(), text.size());
     }
-    // The colon does nothing while items remain; it and the literal are the
-    // controls of every table row, so they go first.
-    if (next->kind == DescriptorKind::Colon) continue;
-    if (next->kind == DescriptorKind::Literal) {
-      const std::string_view text = state.format->literalText(*next);
-      if (std::int32_t rc = state.record.append(text.data(), text.size())) return rc;
-      continue;
-    }
-    if (next->kind == DescriptorKind::TemplateEnd) {
-      if (std::int32_t rc = endRecord(state)) return rc;
-    } else if (std::int32_t rc = applyControl(state, *next)) {
-      return rc;
-    }
+    return applyControl(state, descriptor);
   }
-}
+  // At the template's end the record ends and the walk goes on at the
+  // reversion point.
+  std::int32_t templateEnd() { return endRecord(state); }
+};
 
 ValueKind valueKindOf(std::uint32_t typeClass) {
   switch (typeClass) {
@@ -133,7 +124,8 @@ std::int32_t writeItem(StatementState& state, const DataItem& item) {
       continue;
     }
     const EditDescriptor* data = nullptr;
-    if (std::int32_t rc = nextDataDescriptor(state, data)) return rc;
+    OutputSteps steps{state};
+    if (std::int32_t rc = advanceToData(state.walk, steps, data)) return rc;
     if (kind == ValueKind::Real && size == sizeof(double)) {
       // The common case, the numbers of a table row, without the dispatch.
       double value;
@@ -151,20 +143,17 @@ std::int32_t writeItem(StatementState& state, const DataItem& item) {
 // starts no new record), then the end of the record, even an empty one.
 std::int32_t endWrite(StatementState& state) {
   if (state.format != nullptr) {
-    while (nextIsControl(state.walk)) {
-      const EditDescriptor* next = nullptr;
-      if (std::int32_t rc = nextDescriptor(state.walk, next)) return rc;
-      if (next->kind == DescriptorKind::Colon) break;
-      if (std::int32_t rc = applyControl(state, *next)) return rc;
-    }
+    OutputSteps steps{state};
+    if (std::int32_t rc = finishControls(state.walk, steps)) return rc;
   }
   return endRecord(state);
 }
 
-}  // namespace
-
-std::int32_t executeWrite(const IoStatement& statement) {
+// One call of a write statement. On an error the statement stays as it is,
+// for the caller to report or to abandon.
+std::int32_t transferWrite(const IoStatement& statement) {
   StatementState& state = statementState();
+  if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
   if (statement.begin) {
     if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) return rc;
     // Namelist output is not offered: with neither a template nor the
@@ -184,8 +173,17 @@ std::int32_t executeWrite(const IoStatement& statement) {
   return 0;
 }
 
+}  // namespace
+
+std::int32_t executeWrite(const IoStatement& statement) {
+  const std::int32_t rc = transferWrite(statement);
+  // Every way out of the statement releases what it took.
+  if (rc != 0) finishTransfer();
+  return rc;
+}
+
 void write(const IoStatement& statement) {
-  if (std::int32_t rc = executeWrite(statement)) reportError(rc);
+  if (std::int32_t rc = transferWrite(statement)) reportError(rc);
 }
 
 }  // namespace recio

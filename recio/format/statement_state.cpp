@@ -2,32 +2,14 @@
 #include "recio/format/statement_state.h"
 
 #include "recio/errors/catalogue.h"
+#include "recio/errors/statement_in_progress.h"
 #include "recio/units/record_transport.h"
+#include "recio/units/runtime_options.h"
+#include "recio/units/unit_table.h"
 
 namespace recio {
 
 namespace {
-
-std::int32_t allocateBuffers() {
-  StatementState& state = statementState();
-  if (std::int32_t rc = state.record.reserve(RECORD_BUFFER_INITIAL)) return rc;
-  return state.field.reserve(RECORD_BUFFER_INITIAL);
-}
-
-void freeBuffers() {
-  StatementState& state = statementState();
-  state.record = RecordBuffer{};
-  state.field = RecordBuffer{};
-}
-
-void releaseWorkSpace() { statementState().runtimeFormat = ParsedFormat{}; }
-
-// The unit layer calls back into this one at OPEN, at closeAllUnits and at
-// an error report; the hooks are in place before the first statement runs.
-const bool hooksInstalled = [] {
-  statementHooks() = StatementHooks{allocateBuffers, freeBuffers, releaseWorkSpace};
-  return true;
-}();
 
 StatementUnit unitLabel(const UnitDesignation& unit) {
   switch (unit.form) {
@@ -44,6 +26,12 @@ StatementUnit unitLabel(const UnitDesignation& unit) {
 StatementState& statementState() {
   static StatementState state;
   return state;
+}
+
+std::int32_t allocateStatementBuffers() {
+  StatementState& state = statementState();
+  if (std::int32_t rc = state.record.reserve(RECORD_BUFFER_INITIAL)) return rc;
+  return state.field.reserve(RECORD_BUFFER_INITIAL);
 }
 
 std::int32_t checkItem(const DataItem& item) {
@@ -66,13 +54,13 @@ std::size_t elementSize(const DataItem& item) {
 }
 
 std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
-  (void)hooksInstalled;
   startStatement(kind, unitLabel(statement.unit));
   StatementState& state = statementState();
   platform::Platform& os = platform::current();
   state.callerFpMode = os.enterStatementFpMode();
+  state.active = true;
 
-  const RuntimeOptions& options = unitTable().options;
+  const RuntimeOptions& options = runtimeOptions();
   state.kind = kind;
   state.editing = EditingState{0, false, options.noLeadZero, options.hexUppercase};
   state.suppressTerminator = false;
@@ -116,6 +104,8 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
 
 void finishTransfer() {
   StatementState& state = statementState();
+  if (!state.active) return;
+  state.active = false;
   state.record.clear();
   state.suppressTerminator = false;
   state.editing = EditingState{};
@@ -125,6 +115,12 @@ void finishTransfer() {
   state.unit = nullptr;
   platform::current().restoreFpMode(state.callerFpMode);
   endStatement();
+}
+
+void resetRecordLayer() {
+  resetUnitTable();
+  resetStatementInProgress();
+  statementState() = StatementState{};
 }
 
 }  // namespace recio

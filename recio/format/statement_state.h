@@ -1,11 +1,13 @@
-// recio/format/statement_state.h: the working part of the statement in progress.
+// recio/format/statement_state.h: the working part of a data transfer in progress.
 //
 // One per process, since one statement runs at a time under the statement
 // lock: the record being built or read (recordBuffer), the field of the
 // current input descriptor (fieldBuffer), the walk over the template, the
-// editing modes, the unit or internal buffer of the transfer. The two buffers
-// keep their capacity between statements; everything else is reset at each
-// statement's start.
+// editing modes, the unit or internal buffer of the transfer, the caller's
+// floating-point mode. The two buffers keep their capacity between
+// statements; everything else is reset at each statement's start. The
+// statement's name and lock are the statement in progress of
+// recio/errors/statement_in_progress.h.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,8 @@
 #include "recio/format/template.h"
 #include "recio/format/walk.h"
 #include "recio/units/record_buffer.h"
+#include "recio/units/statement_kind.h"
 #include "recio/units/unit.h"
-#include "recio/units/unit_table.h"
 
 namespace recio {
 
@@ -26,6 +28,10 @@ struct StatementState {
   RecordBuffer record;  // recordBuffer
   RecordBuffer field;   // fieldBuffer
 
+  // A transfer has begun and not ended: its lock is held and its floating-
+  // point mode set. A transfer that failed with its code returned to the
+  // caller is no longer active, and its remaining calls do nothing.
+  bool active = false;
   StatementKind kind = StatementKind::none;
   bool listDirected = false;
   const ParsedFormat* format = nullptr;
@@ -48,13 +54,19 @@ struct StatementState {
 
 StatementState& statementState();
 
+// The record buffers, made when the first statement needs them (an OPEN makes
+// sure they exist). Returns 0 or BUFFER_ALLOCATION_FAILED.
+std::int32_t allocateStatementBuffers();
+
 // The start shared by READ and WRITE: lock, statement name, options, the
 // floating-point mode, a fresh editing state, the template ready and the unit
-// found. Returns 0 or an error code (the caller reports it).
+// found. Returns 0 or an error code; on an error the transfer is still
+// active, and the caller either reports it or abandons it.
 std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind);
 
 // The end shared by READ and WRITE: the parsed template released, the
-// caller's floating-point mode back, the lock released.
+// caller's floating-point mode back, the lock released. Also the way out of a
+// transfer that failed with its code returned to the caller.
 void finishTransfer();
 
 // INTERNAL_ERROR for an item of a type class or shape the layer does not
@@ -64,5 +76,10 @@ std::int32_t checkItem(const DataItem& item);
 
 // The element size in bytes of an item of a known type class.
 std::size_t elementSize(const DataItem& item);
+
+// Forgets everything the layer holds between programs: units, run-time
+// options, the statement in progress and the transfer state. For tests,
+// which run many programs in one process.
+void resetRecordLayer();
 
 }  // namespace recio

@@ -1,13 +1,10 @@
-// recio/format/walk.cpp: nextDescriptor and nextIsControl.
+// recio/format/walk.cpp: the long way of nextDescriptor (repeats, groups, the
+// template end) and nextIsControl.
 #include "recio/format/walk.h"
 
 #include "recio/errors/catalogue.h"
 
 namespace recio {
-
-namespace {
-
-}  // namespace
 
 void startWalk(FormatWalk& walk, const ParsedFormat& format) {
   walk.format = &format;

@@ -5,8 +5,8 @@
 // reverts to the last top-level group (or to the first element). The walk
 // itself touches no record: it returns the template-end element to its
 // caller, which ends the output record or reads the next input record and
-// asks again. A ":" is returned like any control descriptor; whether it stops
-// the statement is the statement's business.
+// asks again. A ":" is returned like any control descriptor; it stops only a
+// statement's trailing controls (finishControls).
 #pragma once
 
 #include <array>
@@ -88,5 +88,42 @@ inline std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next
 // without moving the walk. A pending repeat, a data descriptor, a bare Q and
 // the template end answer no.
 bool nextIsControl(const FormatWalk& walk);
+
+// The one step from where the template stands to the next descriptor that
+// takes an item, shared by WRITE, READ and the tests of the walk. What the
+// walk meets on the way is the statement's to carry out: a control
+// descriptor goes to statement.control(descriptor) (a ":" too, which does
+// nothing while items remain), and the template's end, after which the walk
+// goes on at the reversion point, to statement.templateEnd() (the output
+// record ends, or the next input record is read). Both return 0 or an error
+// code, which ends the step.
+template <typename Statement>
+std::int32_t advanceToData(FormatWalk& walk, Statement& statement, const EditDescriptor*& data) {
+  for (;;) {
+    const EditDescriptor* next = nullptr;
+    if (std::int32_t rc = nextDescriptor(walk, next)) return rc;
+    if (takesItem(next->kind)) {
+      data = next;
+      return 0;
+    }
+    const std::int32_t rc =
+        next->kind == DescriptorKind::TemplateEnd ? statement.templateEnd() : statement.control(*next);
+    if (rc != 0) return rc;
+  }
+}
+
+// The end of a statement: the control descriptors that follow its last item
+// are carried out, up to a ":", which is handed over and then stops the walk
+// at once, or up to the template's end, which starts nothing new.
+template <typename Statement>
+std::int32_t finishControls(FormatWalk& walk, Statement& statement) {
+  while (nextIsControl(walk)) {
+    const EditDescriptor* next = nullptr;
+    if (std::int32_t rc = nextDescriptor(walk, next)) return rc;
+    if (std::int32_t rc = statement.control(*next)) return rc;
+    if (next->kind == DescriptorKind::Colon) break;
+  }
+  return 0;
+}
 
 }  // namespace recio

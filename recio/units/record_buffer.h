@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "recio/errors/catalogue.h"
+#include "recio/units/error_codes.h"
 
 namespace recio {
 

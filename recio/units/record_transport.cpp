@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "recio/errors/catalogue.h"
+#include "recio/units/error_codes.h"
 #include "recio/units/runtime_options.h"
 
 namespace recio {
@@ -61,6 +61,7 @@ std::int32_t appendBlanks(RecordBuffer& record, std::size_t count) {
 // The bytes a carriage-control unit writes in front of a record whose first
 // byte was `control`.
 std::size_t carriagePrefix(char control, char* prefix) {
+  const char recordTerminator = runtimeOptions().recordTerminator;
   switch (control) {
     case '+': return 0;
     case '0': prefix[0] = prefix[1] = recordTerminator; return 2;
@@ -86,7 +87,8 @@ std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerm
     // The terminator follows the record's last byte, wherever a move left
     // the position.
     record.position = record.length;
-    char ending[2] = {terminatorCompanion, recordTerminator};
+    const RuntimeOptions& options = runtimeOptions();
+    char ending[2] = {options.terminatorCompanion, options.recordTerminator};
     if (std::int32_t rc = record.append(ending, unit.has(Unit::carriageControl) ? 1 : 2)) return rc;
   }
   return putRecord(unit, record, listDirected);
@@ -164,8 +166,8 @@ std::int32_t cutFileAfterWrite(Unit& unit) {
 std::int32_t readRecord(Unit& unit, RecordBuffer& record) {
   ++unit.recordCount;
   record.clear();
-  const char terminator = recordTerminator;
-  const char companion = terminatorCompanion;
+  const char terminator = runtimeOptions().recordTerminator;
+  const char companion = runtimeOptions().terminatorCompanion;
   const bool expandTabs = unit.tabSize != 0;
   const auto tabSize = static_cast<std::size_t>(unit.tabSize);
   for (;;) {

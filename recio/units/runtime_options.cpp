@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "recio/units/unit_table.h"
 
 namespace recio {
 
@@ -75,13 +74,13 @@ void apply(Switch which, RuntimeOptions& options) {
     case Switch::noUnit9: options.noUnit9 = true; break;
     case Switch::connectUnit9: options.noUnit9 = false; break;
     case Switch::macEol:
-      recordTerminator = CARRIAGE_RETURN;
-      terminatorCompanion = LINE_FEED;
+      options.recordTerminator = CARRIAGE_RETURN;
+      options.terminatorCompanion = LINE_FEED;
       break;
     case Switch::dosEol:
     case Switch::unixEol:
-      recordTerminator = LINE_FEED;
-      terminatorCompanion = CARRIAGE_RETURN;
+      options.recordTerminator = LINE_FEED;
+      options.terminatorCompanion = CARRIAGE_RETURN;
       break;
     case Switch::hexUppercase: options.hexUppercase = true; break;
   }
@@ -95,9 +94,7 @@ void warnUnknown(std::string_view token) {
   (void)os.writeFile(os.standardHandle(platform::StandardStream::error), line.data(), line.size());
 }
 
-// TABSIZE is read once per process.
-bool tabSizeRead = false;
-std::int32_t tabSizeKept = DEFAULT_TAB_SIZE;
+RuntimeOptions processOptions;
 
 // The value held in a buffer of 20 bytes with its terminating NUL.
 constexpr std::size_t TAB_SIZE_TEXT_MAX = 19;
@@ -151,31 +148,28 @@ void parseRuntimeOptions(std::string_view value, RuntimeOptions& options) {
   if (!options.vaxNames && !options.unixNames) options.unixNames = true;
 }
 
+const RuntimeOptions& runtimeOptions() { return processOptions; }
+
 void loadRuntimeOptions() {
-  UnitTable& table = unitTable();
-  if (table.optionsLoaded) return;
+  if (processOptions.loaded) return;
   // Set first: whatever happens below, the variable is read once.
-  table.optionsLoaded = true;
-  table.options.noUnit9 = true;
+  processOptions.loaded = true;
+  processOptions.noUnit9 = true;
   std::string value;
   if (!platform::current().environmentVariable("ZEPHRA_RT_FLAGS", value)) value.clear();
-  parseRuntimeOptions(value, table.options);
+  parseRuntimeOptions(value, processOptions);
 }
 
 std::int32_t readTabSize() {
-  if (!tabSizeRead) {
-    tabSizeRead = true;
+  if (!processOptions.tabSizeRead) {
+    processOptions.tabSizeRead = true;
     std::string text;
-    tabSizeKept = platform::current().environmentVariable("TABSIZE", text) ? parseTabSize(text) : DEFAULT_TAB_SIZE;
+    processOptions.tabSize =
+        platform::current().environmentVariable("TABSIZE", text) ? parseTabSize(text) : DEFAULT_TAB_SIZE;
   }
-  return tabSizeKept;
+  return processOptions.tabSize;
 }
 
-void forgetRuntimeOptions() {
-  recordTerminator = LINE_FEED;
-  terminatorCompanion = CARRIAGE_RETURN;
-  tabSizeRead = false;
-  tabSizeKept = DEFAULT_TAB_SIZE;
-}
+void forgetRuntimeOptions() { processOptions = RuntimeOptions{}; }
 
 }  // namespace recio

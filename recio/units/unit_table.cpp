@@ -5,9 +5,9 @@
 #include <charconv>
 #include <new>
 
-#include "recio/errors/catalogue.h"
-#include "recio/errors/report.h"
+#include "recio/units/error_codes.h"
 #include "recio/units/record_transport.h"
+#include "recio/units/runtime_options.h"
 
 namespace recio {
 
@@ -69,7 +69,7 @@ std::int32_t createConsoleUnit(UnitTable& table, std::int32_t number) {
       unit->stream = platform::StandardStream::error;
       break;
   }
-  if (table.options.defaultCarriage) unit->set(Unit::carriageControl);
+  if (runtimeOptions().defaultCarriage) unit->set(Unit::carriageControl);
   if (std::int32_t rc = allocateBuffer(*unit)) {
     removeUnit(table, unit);
     return rc;
@@ -79,14 +79,14 @@ std::int32_t createConsoleUnit(UnitTable& table, std::int32_t number) {
 
 // The console number a statement's unit stands for, or 0 when it is an
 // ordinary number.
-std::int32_t consoleNumber(const UnitTable& table, std::int32_t number, StatementKind kind) {
+std::int32_t consoleNumber(std::int32_t number, StatementKind kind) {
   const std::int32_t defaultConsole = kind == StatementKind::read ? STDIN_UNIT : STDOUT_UNIT;
   switch (number) {
     case DEFAULT_UNIT: return defaultConsole;
     case 0: return STDERR_UNIT;
     case 5: return STDIN_UNIT;
     case 6: return STDOUT_UNIT;
-    case 9: return table.options.noUnit9 ? 0 : defaultConsole;
+    case 9: return runtimeOptions().noUnit9 ? 0 : defaultConsole;
     default: return 0;
   }
 }
@@ -107,9 +107,9 @@ bool meansAbsent(std::int32_t code) {
   }
 }
 
-// Steps 5 to 10 of an OPEN, for a unit that has its number and file name:
-// open or create the file, note its kind, make the buffer. The unit is
-// removed again on failure.
+// The connection of a unit that has its number and file name, for OPEN and
+// the implicit connection alike: open or create the file, note its kind, make
+// the buffer. The unit is removed again on failure.
 std::int32_t connectFile(UnitTable& table, Unit* unit) {
   platform::Platform& os = platform::current();
   bool existing = false;
@@ -194,28 +194,6 @@ UnitTable& unitTable() {
   return table;
 }
 
-StatementHooks& statementHooks() {
-  static StatementHooks hooks;
-  return hooks;
-}
-
-void beginStatement() { platform::current().lockStatements(); }
-
-void endStatement() {
-  UnitTable& table = unitTable();
-  table.statementKind = StatementKind::none;
-  table.statementUnit = StatementUnit{};
-  platform::current().unlockStatements();
-}
-
-void startStatement(StatementKind kind, StatementUnit unit) {
-  beginStatement();
-  UnitTable& table = unitTable();
-  table.statementKind = kind;
-  table.statementUnit = unit;
-  loadRuntimeOptions();
-}
-
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
   UnitTable& table = unitTable();
   unit = nullptr;
@@ -226,7 +204,7 @@ std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
   unit = lookUp(table, number);
   if (unit == nullptr && kind != StatementKind::open && kind != StatementKind::close &&
       kind != StatementKind::inquire) {
-    const std::int32_t console = consoleNumber(table, number, kind);
+    const std::int32_t console = consoleNumber(number, kind);
     if (console != 0) {
       unit = lookUp(table, console);
       if (unit == nullptr) {
@@ -254,7 +232,7 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
   char name[32];
   char* end = name + sizeof name;
   char* at = name;
-  if (table.options.vaxNames) {
+  if (runtimeOptions().vaxNames) {
     at = std::copy_n("FOR", 3, at);
     char digits[12];
     auto [last, ignored] = std::to_chars(digits, digits + sizeof digits, number);
@@ -317,9 +295,6 @@ std::int32_t fileExists(const char* name, bool& exists) {
 
 std::int32_t openUnit(std::int32_t number, const char* text, std::size_t length) {
   UnitTable& table = unitTable();
-  if (statementHooks().allocateBuffers != nullptr) {
-    if (std::int32_t rc = statementHooks().allocateBuffers()) return rc;
-  }
   std::string name;
   if (std::int32_t rc = normalizeFileName(text, length, name)) return rc;
   Unit* unit = nullptr;
@@ -360,46 +335,27 @@ std::int32_t inquireFileExists(const char* text, std::size_t length, bool& exist
   return fileExists(name.c_str(), exists);
 }
 
-void closeAllUnits() {
+std::int32_t closeAllUnits() {
   UnitTable& table = unitTable();
   platform::Platform& os = platform::current();
   table.closingAll = true;
+  std::int32_t failure = 0;
   for (const auto& held : table.units) {
     Unit& unit = *held;
     table.currentUnit = &unit;
     if (unit.has(Unit::consoleUnit)) continue;
+    // A buffer that cannot be written is lost, but the other files are still
+    // written out and every handle closed.
     if (unit.has(Unit::bufferDirty)) {
-      // writeUnitBuffer has cleared bufferDirty, so the report's own
-      // closeAllUnits closes this file without writing it again.
-      if (std::int32_t rc = writeUnitBuffer(unit)) reportError(rc);
+      if (std::int32_t rc = writeUnitBuffer(unit)) failure = rc;
     }
     unit.set(Unit::closing);
     if (!os.closeFile(unit.handle)) unit.lastError = os.lastError();
   }
   table.units.clear();
   table.currentUnit = nullptr;
-  if (statementHooks().freeBuffers != nullptr) statementHooks().freeBuffers();
   table.closingAll = false;
-}
-
-void openStatement(std::int32_t number, const char* name, std::size_t length) {
-  startStatement(StatementKind::open, StatementUnit::ofNumber(number));
-  if (std::int32_t rc = openUnit(number, name, length)) reportError(rc);
-  endStatement();
-}
-
-void closeStatement(std::int32_t number) {
-  startStatement(StatementKind::close, StatementUnit::ofNumber(number));
-  if (std::int32_t rc = closeUnit(number)) reportError(rc);
-  endStatement();
-}
-
-std::int32_t inquireStatement(const char* name, std::size_t length) {
-  startStatement(StatementKind::inquire, StatementUnit{});
-  bool exists = false;
-  if (std::int32_t rc = inquireFileExists(name, length, exists)) reportError(rc);
-  endStatement();
-  return exists ? 1 : 0;
+  return failure;
 }
 
 void resetUnitTable() {
@@ -407,12 +363,7 @@ void resetUnitTable() {
   table.units.clear();
   table.currentUnit = nullptr;
   table.internalUnit = internalPseudoUnit();
-  table.statementKind = StatementKind::none;
-  table.statementUnit = StatementUnit{};
-  table.optionsLoaded = false;
   table.closingAll = false;
-  table.reportStage = ReportStage::none;
-  table.options = RuntimeOptions{};
   forgetRuntimeOptions();
 }
 

@@ -7,7 +7,6 @@
 #include "app/parameters.h"
 #include "recio/errors/termination.h"
 #include "recio/format/statement_state.h"
-#include "recio/units/unit_table.h"
 
 namespace bjt::testing {
 
@@ -24,7 +23,7 @@ const bool sourceTaken = (initialParameterSource(), true);
 
 void resetProcessState() {
   (void)sourceTaken;
-  recio::resetUnitTable();
+  recio::resetRecordLayer();
 
   // A statement cut short by the end of the program leaves its walk, modes
   // and unit behind; only the two buffers may keep their storage.

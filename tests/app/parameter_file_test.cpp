@@ -15,7 +15,8 @@
 #include "app/parameters.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
-#include "recio/units/unit_table.h"
+#include "recio/format/file_statements.h"
+#include "recio/format/statement_state.h"
 #include "tests/recio/format/input_field_cases.h"
 #include "tests/support/fake_platform.h"
 
@@ -78,12 +79,12 @@ std::string fileOf(const std::array<std::string, 10>& records) {
 class ParameterFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    recio::resetUnitTable();
+    recio::resetRecordLayer();
     savedHook_ = recio::exitHook;
     parameters() = SENTINEL;
   }
   void TearDown() override {
-    recio::resetUnitTable();
+    recio::resetRecordLayer();
     recio::exitHook = savedHook_;
   }
 
@@ -175,7 +176,7 @@ TEST_F(ParameterFile, DefaultsWrittenByTheProgramReadBackToTheDefaultRecord) {
 // first; a longer one spans three loads.
 TEST_F(ParameterFile, AnyTitleIsSkippedWhereverTheBufferLoadsEnd) {
   for (std::size_t length : {0, 8190, 8191, 8192, 20000}) {
-    recio::resetUnitTable();
+    recio::resetRecordLayer();
     parameters() = SENTINEL;
     std::array<std::string, 10> records = DEFAULT_RECORDS;
     records[0] = std::string(length, 'T');

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "platform/posix_platform.h"
 
 namespace fake {
@@ -202,6 +204,24 @@ platform::FpMode FakePlatform::saveFpMode() { return platform::posixPlatform().s
 void FakePlatform::setStatementFpMode() { platform::posixPlatform().setStatementFpMode(); }
 void FakePlatform::restoreFpMode(platform::FpMode mode) { platform::posixPlatform().restoreFpMode(mode); }
 
-void FakePlatform::exitProcess(std::int32_t status) { throw ProgramExit{status}; }
+void FakePlatform::lockStatements() {
+  if (exited_) {
+    exited_ = false;
+    lockDepth_ = 0;
+  }
+  if (lockDepth_ > 0) ADD_FAILURE() << "the statement lock is taken while it is held: a real run would wait for ever";
+  ++lockDepth_;
+  ++statementsBegun_;
+}
+
+void FakePlatform::unlockStatements() {
+  if (lockDepth_ == 0) ADD_FAILURE() << "the statement lock is released while nobody holds it";
+  --lockDepth_;
+}
+
+void FakePlatform::exitProcess(std::int32_t status) {
+  exited_ = true;
+  throw ProgramExit{status};
+}
 
 }  // namespace fake

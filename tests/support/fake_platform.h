@@ -96,11 +96,11 @@ class FakePlatform final : public platform::Platform {
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
-  void lockStatements() override {
-    ++lockDepth_;
-    ++statementsBegun_;
-  }
-  void unlockStatements() override { --lockDepth_; }
+  // The real lock is not recursive: taking it while it is held waits for
+  // ever, so here it fails the test. A program that ended (exitProcess)
+  // took its lock with it: the next statement belongs to a new program.
+  void lockStatements() override;
+  void unlockStatements() override;
   void setDoublePrecision() override {}
   platform::FpMode saveFpMode() override;
   void setStatementFpMode() override;
@@ -127,6 +127,7 @@ class FakePlatform final : public platform::Platform {
   platform::Handle nextHandle_ = 100;
   std::int32_t error_ = 0;
   int lockDepth_ = 0;
+  bool exited_ = false;
 };
 
 }  // namespace fake

@@ -85,11 +85,11 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
        "? MERIDEX Runtime Error:\r\n? Internal or unknown runtime library error\r\n"},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     os.standardError.clear();
     os.writes.clear();
-    unitTable().statementKind = c.kind;
-    unitTable().statementUnit = c.unit;
+    statementInProgress().kind = c.kind;
+    statementInProgress().unit = c.unit;
     EXPECT_EQ(exitStatusOf([&] { reportError(c.code); }), -1);
     EXPECT_EQ(os.standardError, c.report);
     // Header, message, and the unit line in two pieces.
@@ -122,7 +122,7 @@ TEST_F(ErrorReport, DiskFullNamesTheWriteOrTheClose) {
   EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n? WRITE(UNIT=11,...\n");
 
   // The last buffer that cannot be written at CLOSE.
-  resetUnitTable();
+  resetRecordLayer();
   os.standardError.clear();
   openStatement(11, "BJT_Transistor_vi.csv", 21);
   writeStatement(11, {"row"});
@@ -148,8 +148,8 @@ TEST_F(ErrorReport, ABufferThatCannotBeWrittenWhileClosingGivesOneReportOfThatEr
 }
 
 TEST_F(ErrorReport, ReportLinesThatCannotBeWrittenAreSkipped) {
-  unitTable().statementKind = StatementKind::write;
-  unitTable().statementUnit = StatementUnit::ofNumber(11);
+  statementInProgress().kind = StatementKind::write;
+  statementInProgress().unit = StatementUnit::ofNumber(11);
   os.failCall(Op::writeFile, 1, platform::ERRNO_CODE_BASE + EPIPE);
   EXPECT_EQ(exitStatusOf([] { reportError(READ_PAST_END_OF_FILE); }), -1);
   EXPECT_EQ(os.standardError, "? Attempt to read past end of file\r\n? WRITE(UNIT=11,...\n");
@@ -205,7 +205,7 @@ TEST(FaultSweep, EveryFailingPlatformCallGivesOneReportAndClosesEverything) {
   std::array<int, fake::OP_COUNT> calls{};
   {
     fake::FakePlatform os;
-    resetUnitTable();
+    resetRecordLayer();
     os.files[PARAMETER_FILE] = fake::FakeFile{parameterFile()};
     os.files["BJT_Transistor_vi.csv"] = fake::FakeFile{std::string(30000, 'o')};
     ASSERT_EQ(exitStatusOf(program), 0);
@@ -216,7 +216,7 @@ TEST(FaultSweep, EveryFailingPlatformCallGivesOneReportAndClosesEverything) {
   for (int op = 0; op < fake::OP_COUNT; ++op) {
     for (int nth = 1; nth <= calls[op]; ++nth) {
       fake::FakePlatform os;
-      resetUnitTable();
+      resetRecordLayer();
       os.files[PARAMETER_FILE] = fake::FakeFile{parameterFile()};
       os.files["BJT_Transistor_vi.csv"] = fake::FakeFile{std::string(30000, 'o')};
       os.failCall(static_cast<Op>(op), nth, platform::DISK_FULL);
@@ -237,7 +237,7 @@ TEST(FaultSweep, EveryFailingPlatformCallGivesOneReportAndClosesEverything) {
       EXPECT_EQ(os.standardError.back(), '\n');
     }
   }
-  resetUnitTable();
+  resetRecordLayer();
 }
 
 }  // namespace

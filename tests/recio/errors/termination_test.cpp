@@ -97,7 +97,7 @@ TEST_F(Termination, StopWritesItsCodeOnlyUnderPrintStop) {
       {"", "42", ""},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     os.standardError.clear();
     os.environment["ZEPHRA_RT_FLAGS"] = c.flags;
     loadRuntimeOptions();

@@ -127,7 +127,7 @@ TEST_F(FormattedRead, EndOfFileWhereverARecordIsNeeded) {
       {"LF alone ends a record too", "1\n2\n", "(i5/i5)", 2, 0, {1, 2}},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     connect(c.bytes);
     std::vector<std::int32_t> values;
     EXPECT_EQ(readIntegers(c.text, c.items, values), c.rc) << c.what;
@@ -175,7 +175,7 @@ TEST_F(FormattedRead, ControlDescriptorsMoveThePositionWithinTheRecord) {
       {"(2/I2)", {55}},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     connect("123456789\r\n987654321\r\n555555555\r\n");
     std::vector<std::int32_t> values;
     EXPECT_EQ(readIntegers(c.text, c.values.size(), values), 0) << c.text;
@@ -193,7 +193,7 @@ TEST_F(FormattedRead, BlankModesComeFromTheUnitAndTheTemplateForOneStatementOnly
       {"(I3)", true, 102},      {"(BN,I3)", true, 12},   {"(BZ,I5)", false, 102},  // the short record gets no zeros
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     connect("1 2\r\n");
     if (c.unitBlankZero) unit().set(Unit::blanksAreZeros);
     std::vector<std::int32_t> values;
@@ -202,7 +202,7 @@ TEST_F(FormattedRead, BlankModesComeFromTheUnitAndTheTemplateForOneStatementOnly
   }
 
   // BZ of one statement does not reach the next.
-  resetUnitTable();
+  resetRecordLayer();
   connect("1 2\r\n1 2\r\n");
   std::vector<std::int32_t> first, second;
   ASSERT_EQ(readIntegers("(BZ,I3)", 1, first), 0);
@@ -224,14 +224,14 @@ TEST_F(FormattedRead, ScaleFactorDividesValuesWithoutExponentForOneStatementOnly
       {"(F5.0,2P)", "1.5", 1.5},   // a P after the field is too late
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     connect(std::string(c.record) + "\r\n");
     double value = 0;
     EXPECT_EQ(readReal(c.text, value), 0) << c.text;
     EXPECT_EQ(realBits(value), realBits(c.value)) << c.text << " on " << c.record << " gave " << value;
   }
 
-  resetUnitTable();
+  resetRecordLayer();
   connect("1.5\r\n1.5\r\n");
   double scaled = 0, plain = 0;
   ASSERT_EQ(readReal("(2P,F5.0)", scaled), 0);
@@ -247,6 +247,24 @@ TEST_F(FormattedRead, ElementsReadBeforeAFailureKeepTheirValues) {
   std::vector<std::int32_t> values;
   EXPECT_EQ(readIntegers("(4I3)", 4, values), ILLEGAL_NUMERIC_CHARACTER);
   EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, SENTINEL, SENTINEL}));
+}
+
+// A READ that returns its code (here at its first record, an empty file)
+// gives back the lock; the calls left of the statement do nothing.
+TEST_F(FormattedRead, AReadThatReturnsItsCodeReleasesTheLockAndItsLaterCallsDoNothing) {
+  connect("");
+  std::int32_t value = SENTINEL;
+  const DataItem item = DataItem::integer32(value);
+  const IoStatement begin{.begin = true, .end = false, .unit = UnitDesignation::unit(UNIT),
+                          .format = FormatDesignation::of("(I4)")};
+  EXPECT_EQ(executeRead(begin), READ_PAST_END_OF_FILE);
+  EXPECT_EQ(os.lockDepth(), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&item, 1)}), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), 0);
+  EXPECT_EQ(value, SENTINEL);
+  EXPECT_EQ(os.lockDepth(), 0);
+  closeStatement(UNIT);
+  EXPECT_EQ(os.lockDepth(), 0);
 }
 
 TEST_F(FormattedRead, ShortRecordsFailOnlyWhenTheUnitDoesNotPad) {
@@ -305,7 +323,7 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
       {"complex", "(2F5.0)", kindWord(TYPE_COMPLEX, 128), TYPE_MISMATCH},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     connect("   12\r\n");
     // Storage wide enough for any of the kinds; a refusal leaves all of it.
     std::int64_t storage[2] = {SENTINEL, SENTINEL};
@@ -323,7 +341,7 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
 
   // A character item, whatever the descriptor.
   for (const char* text : {"(A5)", "(I5)"}) {
-    resetUnitTable();
+    resetRecordLayer();
     connect("hello\r\n");
     char buffer[6] = "-----";
     const DataItem item = DataItem::character(std::string_view(buffer, 5));

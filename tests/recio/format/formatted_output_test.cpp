@@ -2,6 +2,7 @@
 // console and internal buffers, the control descriptors, and their errors.
 #include "recio/format/formatted_output.h"
 
+#include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -386,11 +387,42 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
        FORMAT_UNMATCHED_QUOTES},
   };
   for (const Case& c : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     IoStatement statement = c.statement;
     statement.items = std::span(&c.item, 1);
     EXPECT_EQ(executeWrite(statement), c.code) << c.name;
   }
+}
+
+// A statement that returns its code instead of reporting it gives back the
+// lock and the caller's floating-point mode: a second statement must not
+// wait for a lock nobody will release.
+TEST_F(WriteStatement, AStatementThatReturnsItsCodeReleasesWhatItTook) {
+  const double value = 1.0;
+  const DataItem item = DataItem::real64(value);
+  const int callerRounding = std::fegetround();
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  EXPECT_EQ(executeWrite(statementOn(6, "100(f12.4,%)", std::span(&item, 1))), FORMAT_STRING_ERROR);
+  EXPECT_EQ(std::fegetround(), FE_UPWARD);
+  std::fesetround(callerRounding);
+  EXPECT_EQ(os.lockDepth(), 0);
+
+  // A failure in the middle of a statement split over calls: the calls left
+  // do nothing, and the lock is released once.
+  const std::string character = "x";
+  const DataItem wrongItem = DataItem::character(character);
+  ASSERT_EQ(executeWrite({.begin = true, .end = false, .unit = UnitDesignation::unit(6),
+                          .format = FormatDesignation::of("(f4.1)")}), 0);
+  EXPECT_EQ(executeWrite({.begin = false, .end = false, .unit = UnitDesignation::unit(6),
+                          .format = FormatDesignation::of("(f4.1)"), .items = std::span(&wrongItem, 1)}),
+            TYPE_MISMATCH);
+  EXPECT_EQ(executeWrite({.begin = false, .end = true, .unit = UnitDesignation::unit(6),
+                          .format = FormatDesignation::of("(f4.1)"), .items = std::span(&item, 1)}), 0);
+  EXPECT_EQ(os.lockDepth(), 0);
+  EXPECT_EQ(os.standardOutput, "");
+
+  EXPECT_EQ(consoleOf("(f4.1)", item), " 1.0\r\n");
+  EXPECT_EQ(os.lockDepth(), 0);
 }
 
 TEST_F(WriteStatement, ParseErrorIsReportedBeforeAnyRecordIsWritten) {
@@ -418,7 +450,7 @@ TEST_F(WriteStatement, TheReportNamesTheStatementsUnit) {
             "? Variable type or size does not match edit descriptor\r\n"
             "? WRITE(UNIT=INTERNAL,...\n");
 
-  resetUnitTable();
+  resetRecordLayer();
   os.standardError.clear();
   EXPECT_EQ(exitStatusOf([&] { write(statementOn(-5, "(a)", std::span(&item, 1))); }), -1);
   EXPECT_EQ(os.standardError,
@@ -435,7 +467,7 @@ TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
   EXPECT_EQ(os.files[FILE_NAME].data, "first\r\n");
 
   // Twenty levels are fine.
-  resetUnitTable();
+  resetRecordLayer();
   os.files.clear();
   os.standardError.clear();
   const std::string twenty = "('first'/" + std::string(20, '(') + "i3" + std::string(20, ')') + ")";

@@ -189,7 +189,7 @@ TEST_F(ListWrite, KindsWithoutAListFormAreRefused) {
        INTERNAL_ERROR},
   };
   for (const Case& k : cases) {
-    resetUnitTable();
+    resetRecordLayer();
     EXPECT_EQ(executeWrite({.unit = UnitDesignation::defaultUnit(), .format = FormatDesignation::listDirected(),
                             .items = std::span(&k.item, 1)}),
               k.code)

@@ -19,59 +19,55 @@ struct StatementRun {
   std::string actions;  // data descriptors as "F5.1#2", the template end as "|"
 };
 
-// Writes `items` through the template as a write statement does: control
-// descriptors until each item's data descriptor, a ":" ignored while items
-// remain; at the end the control descriptors that follow, stopping at ":" or
-// at the template end, and the last record ended even when empty.
+// A write statement on text records, driven by the walk step that WRITE and
+// READ use: control descriptors until each item's data descriptor, a ":"
+// ignored while items remain; at the end the control descriptors that follow,
+// stopping at ":" or at the template end, and the last record ended even when
+// empty. Every action is logged.
+struct RecordingStatement {
+  const ParsedFormat& format;
+  StatementRun& run;
+  std::string record;
+
+  void log(const std::string& action) {
+    if (!run.actions.empty()) run.actions += ' ';
+    run.actions += action;
+  }
+  void endRecord() {
+    run.records.push_back(record);
+    record.clear();
+  }
+  std::int32_t control(const EditDescriptor& d) {
+    if (!isControlDescriptor(d.kind)) ADD_FAILURE() << "a control step was handed " << test::describe(format, d);
+    log(test::describe(format, d));
+    if (d.kind == DescriptorKind::Literal) record += format.literalText(d);
+    if (d.kind == DescriptorKind::Slash) {
+      for (int i = 0; i < d.value; ++i) endRecord();
+    }
+    return 0;
+  }
+  std::int32_t templateEnd() {
+    log("|");
+    endRecord();
+    return 0;
+  }
+};
+
 StatementRun runStatement(const std::string& text, const std::vector<std::string>& items) {
   StatementRun run;
   ParsedFormat format;
   if ((run.rc = parseTemplate(text, format)) != 0) return run;
   FormatWalk walk;
   startWalk(walk, format);
-  std::string record;
-  auto log = [&](const std::string& action) {
-    if (!run.actions.empty()) run.actions += ' ';
-    run.actions += action;
-  };
-  auto control = [&](const EditDescriptor& d) {
-    log(test::describe(format, d));
-    if (d.kind == DescriptorKind::Literal) record += format.literalText(d);
-    if (d.kind == DescriptorKind::Slash) {
-      for (int i = 0; i < d.value; ++i) {
-        run.records.push_back(record);
-        record.clear();
-      }
-    }
-  };
+  RecordingStatement statement{format, run, {}};
   for (std::size_t item = 0; item < items.size(); ++item) {
-    for (;;) {
-      const EditDescriptor* d = nullptr;
-      if ((run.rc = nextDescriptor(walk, d)) != 0) return run;
-      if (d->kind == DescriptorKind::TemplateEnd) {
-        log("|");
-        run.records.push_back(record);
-        record.clear();
-      } else if (isControlDescriptor(d->kind)) {
-        control(*d);
-      } else {
-        log(test::describe(format, *d) + "#" + std::to_string(item + 1));
-        record += items[item];
-        break;
-      }
-    }
-  }
-  while (nextIsControl(walk)) {
     const EditDescriptor* d = nullptr;
-    if ((run.rc = nextDescriptor(walk, d)) != 0) return run;
-    if (d->kind == DescriptorKind::Colon) {
-      log(":");
-      break;
-    }
-    if (!isControlDescriptor(d->kind)) ADD_FAILURE() << "the peek promised a control descriptor: " << text;
-    control(*d);
+    if ((run.rc = advanceToData(walk, statement, d)) != 0) return run;
+    statement.log(test::describe(format, *d) + "#" + std::to_string(item + 1));
+    statement.record += items[item];
   }
-  run.records.push_back(record);
+  if ((run.rc = finishControls(walk, statement)) != 0) return run;
+  statement.endRecord();
   return run;
 }
 

@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/report.h"
+#include "recio/errors/statement_in_progress.h"
+#include "recio/format/file_statements.h"
+#include "recio/format/statement_state.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
+#include "recio/units/runtime_options.h"
 #include "recio/units/unit_table.h"
 #include "tests/support/fake_platform.h"
 
@@ -90,8 +94,8 @@ inline std::vector<std::string> readStatement(std::int32_t number, int count) {
 
 class FakeLayer : public ::testing::Test {
  protected:
-  void SetUp() override { resetUnitTable(); }
-  void TearDown() override { resetUnitTable(); }
+  void SetUp() override { resetRecordLayer(); }
+  void TearDown() override { resetRecordLayer(); }
 
   fake::FakePlatform os;
 };
@@ -99,7 +103,7 @@ class FakeLayer : public ::testing::Test {
 class RealFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetUnitTable();
+    resetRecordLayer();
     std::string pattern = (std::filesystem::temp_directory_path() / "recio_units_XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -107,7 +111,7 @@ class RealFiles : public ::testing::Test {
     directory_ = name.data();
   }
   void TearDown() override {
-    resetUnitTable();
+    resetRecordLayer();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }

@@ -156,7 +156,7 @@ TEST_F(FakeLayer, TheFileIsCutOncePerConnection) {
 
 TEST_F(FakeLayer, AFailedCutOrSizeQueryIsTheWritesResult) {
   for (Op failing : {Op::truncateFile, Op::fileSize, Op::seekFile}) {
-    resetUnitTable();
+    resetRecordLayer();
     os.files["params.txt"] = fake::FakeFile{std::string(100, 'o')};
     openOrFail(13, "params.txt");
     Unit& unit = *unitNumbered(13);

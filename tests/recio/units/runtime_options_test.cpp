@@ -43,9 +43,9 @@ TEST_P(OptionParsing, SetsTheSwitchesAndTerminatorsAndWarnsOfUnknownTokens) {
   const OptionsCase& c = GetParam();
   if (c.value) os.environment["ZEPHRA_RT_FLAGS"] = *c.value;
   loadRuntimeOptions();
-  EXPECT_TRUE(unitTable().optionsLoaded);
-  EXPECT_EQ(switchesOn(unitTable().options), c.switches);
-  EXPECT_EQ(std::string({terminatorCompanion, recordTerminator}), c.terminators);
+  EXPECT_TRUE(runtimeOptions().loaded);
+  EXPECT_EQ(switchesOn(runtimeOptions()), c.switches);
+  EXPECT_EQ(std::string({runtimeOptions().terminatorCompanion, runtimeOptions().recordTerminator}), c.terminators);
   EXPECT_EQ(os.standardError, c.warnings);
   EXPECT_EQ(os.writesTo("<stderr>"), static_cast<int>(std::count(c.warnings.begin(), c.warnings.end(), '\n')));
 }
@@ -90,9 +90,9 @@ TEST_F(FakeLayer, OptionsAreReadOncePerProcess) {
   loadRuntimeOptions();
   os.environment["ZEPHRA_RT_FLAGS"] = "-maceol -printstop";
   loadRuntimeOptions();
-  EXPECT_TRUE(unitTable().options.noLeadZero);
-  EXPECT_FALSE(unitTable().options.printStop);
-  EXPECT_EQ(recordTerminator, LINE_FEED);
+  EXPECT_TRUE(runtimeOptions().noLeadZero);
+  EXPECT_FALSE(runtimeOptions().printStop);
+  EXPECT_EQ(runtimeOptions().recordTerminator, LINE_FEED);
 }
 
 TEST_F(FakeLayer, TabSizeFollowsTheVariableOnceRead) {

@@ -347,15 +347,15 @@ TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
   os.environment["ZEPHRA_RT_FLAGS"] = "-maceol";
   os.files["BJT_input_data.txt"] = fake::FakeFile{"x"};
   EXPECT_EQ(inquireStatement("BJT_input_data.txt  ", 20), 1);
-  EXPECT_TRUE(unitTable().optionsLoaded);
-  EXPECT_EQ(recordTerminator, CARRIAGE_RETURN);
+  EXPECT_TRUE(runtimeOptions().loaded);
+  EXPECT_EQ(runtimeOptions().recordTerminator, CARRIAGE_RETURN);
   EXPECT_EQ(inquireStatement("absent.txt", 10), 0);
   openStatement(13, "BJT_input_data.txt", 18);
   EXPECT_NE(unitNumbered(13), nullptr);
   closeStatement(13);
   EXPECT_TRUE(unitTable().units.empty());
-  EXPECT_EQ(unitTable().statementKind, Kind::none);
-  EXPECT_EQ(unitTable().statementUnit.form, StatementUnit::Form::none);
+  EXPECT_EQ(statementInProgress().kind, Kind::none);
+  EXPECT_EQ(statementInProgress().unit.form, StatementUnit::Form::none);
   EXPECT_EQ(os.lockDepth(), 0);
   EXPECT_EQ(os.files["BJT_input_data.txt"].data, "x");
 }
