@@ -9,17 +9,9 @@
 
 namespace recio {
 
-// Numbered as the error report names them.
-enum class StatementKind : std::int8_t {
-  none = -1,
-  rewind = 0,
-  backspace = 1,
-  open = 2,
-  close = 3,
-  inquire = 4,
-  read = 5,
-  write = 6,
-  endfile = 7,
-};
+// Numbered from 0 in the order of the error report's statement names:
+// REWIND, BACKSPACE, OPEN, CLOSE, INQUIRE, READ, WRITE, ENDFILE.
+enum class StatementKind : std::int8_t { none = -1, rewind, backspace, open, close, inquire, read, write, endfile };
+static_assert(static_cast<int>(StatementKind::rewind) == 0 && static_cast<int>(StatementKind::endfile) == 7);
 
 }  // namespace recio
