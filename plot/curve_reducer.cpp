@@ -27,7 +27,20 @@ CurveReducer::CurveReducer(std::size_t curves) : curves_(curves), columns_(COLUM
 }
 
 double CurveReducer::indexAt(double voltage, int widthExponent) const {
+  // A product with a power of two is rounded as ldexp rounds: the same index.
+  if (widthExponent == scaleExponent_) return std::floor((voltage - origin_) * scale_);
   return std::floor(std::ldexp(voltage - origin_, -widthExponent));
+}
+
+void CurveReducer::setWidthExponent(int widthExponent) {
+  widthExponent_ = widthExponent;
+  // 2^-widthExponent as a double, when it is one.
+  if (widthExponent >= -1023 && widthExponent <= 1074) {
+    scale_ = std::ldexp(1.0, -widthExponent);
+    scaleExponent_ = widthExponent;
+  } else {
+    scaleExponent_ = NO_SCALE;
+  }
 }
 
 std::size_t CurveReducer::slotFor(double voltage) {
@@ -44,7 +57,7 @@ std::size_t CurveReducer::slotFor(double voltage) {
     // The first other voltage sets the width: the two lie about half the
     // columns apart, and later ones merge columns as they need.
     scaled_ = true;
-    widthExponent_ = std::ilogb(voltage - origin_) - std::countr_zero(columns_) + 1;
+    setWidthExponent(std::ilogb(voltage - origin_) - std::countr_zero(columns_) + 1);
   }
   const auto fits = [this](double index, int steps) {
     const double low = std::min(static_cast<double>(coarser(lowIndex_, steps)), index);
@@ -86,7 +99,7 @@ void CurveReducer::merge(int steps) {
     for (std::size_t curve = 0; curve < curves_; ++curve) mergeInto(into[curve], from[curve]);
   }
   ring_.swap(merged);
-  widthExponent_ += steps;
+  setWidthExponent(widthExponent_ + steps);
   lowIndex_ = coarser(lowIndex_, steps);
   highIndex_ = coarser(highIndex_, steps);
 }

@@ -107,6 +107,7 @@ class CurveReducer {
   // their span.
   std::size_t slotFor(double voltage);
   double indexAt(double voltage, int widthExponent) const;
+  void setWidthExponent(int widthExponent);
   void merge(int steps);
   static void mergeInto(Column& into, const Column& from);
 
@@ -117,6 +118,9 @@ class CurveReducer {
   bool scaled_ = false;        // false while every voltage seen equals origin_
   double origin_ = 0.0;        // the first voltage seen: column 0 starts there
   int widthExponent_ = 0;      // columns are 2^widthExponent_ volts wide
+  static constexpr int NO_SCALE = 1 << 30;
+  int scaleExponent_ = NO_SCALE;  // the width exponent scale_ belongs to
+  double scale_ = 1.0;            // 2^-widthExponent_
   std::int64_t lowIndex_ = 0;  // the columns in use, lowIndex_ .. highIndex_
   std::int64_t highIndex_ = 0;
   ValueRange voltages_, currents_;

@@ -164,33 +164,77 @@ bool CurveTableReader::readHeader() {
   return true;
 }
 
+bool CurveTableReader::fieldCountProblem(std::string_view record) {
+  const std::size_t fields = static_cast<std::size_t>(std::count(record.begin(), record.end(), ',')) + 1;
+  if (fields == values_.size()) return false;
+  fail(std::to_string(fields) + (fields == 1 ? " field" : " fields") + " where the header has " +
+       std::to_string(values_.size()));
+  return true;
+}
+
 bool CurveTableReader::nextRow() {
   if (failed_) return false;
   std::string_view record;
   const RecordReader::Status status = records_.next(record);
   if (status != RecordReader::Status::record) return fromRecordStatus(status);
 
-  const std::size_t fields = static_cast<std::size_t>(std::count(record.begin(), record.end(), ',')) + 1;
-  if (fields != values_.size()) {
-    return fail(std::to_string(fields) + (fields == 1 ? " field" : " fields") + " where the header has " +
-                std::to_string(values_.size()));
-  }
+  // One pass over the record. The fields bjt_vi writes ([-]digits.digit) are
+  // read on the spot; any other field goes to readTableField whole.
+  const char* p = record.data();
+  const char* const end = p + record.size();
   std::uint64_t leftOut = 0;
-  for (std::size_t i = 0; i < fields; ++i) {
-    const std::size_t comma = record.find(',');
-    const std::string_view text = record.substr(0, comma);
-    const TableField field = readTableField(text);
-    if (field.kind == FieldKind::invalid) {
-      return fail("field " + std::to_string(i + 1) + " " + quoted(text) + " is not a number");
+  for (std::size_t i = 0;; ++i) {
+    if (i == values_.size()) {
+      fieldCountProblem(record);
+      return false;
     }
-    if (field.kind == FieldKind::leftOut) {
-      ++leftOut;
-      if (i == 0) ++leftOut_.voltages;
-      values_[i] = NOT_DRAWN;
+    const char* const start = p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fractionDigits = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit < 10) {
+        mantissa = mantissa * 10 + digit;
+        ++digits;
+        fractionDigits += point ? 1 : 0;
+      } else if (*p == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    double value;
+    // Below 10^15 the mantissa is exact, and so is its quotient's rounding.
+    if (digits > 0 && digits <= 15 && (p == end || *p == ',')) {
+      value = static_cast<double>(mantissa) / EXACT_POWERS[fractionDigits];
+      if (negative) value = -value;
     } else {
-      values_[i] = field.value;
+      const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+      p = comma != nullptr ? static_cast<const char*>(comma) : end;
+      const std::string_view text(start, static_cast<std::size_t>(p - start));
+      const TableField field = readTableField(text);
+      if (field.kind == FieldKind::invalid) {
+        if (!fieldCountProblem(record)) fail("field " + std::to_string(i + 1) + " " + quoted(text) + " is not a number");
+        return false;
+      }
+      if (field.kind == FieldKind::leftOut) {
+        ++leftOut;
+        if (i == 0) ++leftOut_.voltages;
+      }
+      value = field.kind == FieldKind::number ? field.value : NOT_DRAWN;
     }
-    record.remove_prefix(comma == std::string_view::npos ? record.size() : comma + 1);
+    values_[i] = value;
+    if (p == end) {
+      if (i + 1 != values_.size()) {
+        fieldCountProblem(record);
+        return false;
+      }
+      break;
+    }
+    ++p;  // the comma
   }
   if (leftOut > 0) {
     if (leftOut_.count == 0) leftOut_.firstLine = records_.lineNumber();

@@ -66,6 +66,8 @@ class CurveTableReader {
  private:
   bool fail(std::string message);
   bool fromRecordStatus(RecordReader::Status status);
+  // Fails with the counts when the record's fields do not match the header's.
+  bool fieldCountProblem(std::string_view record);
 
   RecordReader& records_;
   std::vector<std::string> labels_;

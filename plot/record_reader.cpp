@@ -47,14 +47,14 @@ RecordReader::Status RecordReader::next(std::string_view& record) {
       begin_ += length + 1;
       scanned_ = 0;
       ++line_;
-      if (length > MAX_RECORD_LENGTH) return Status::tooLong;
       if (length > 0 && start[length - 1] == '\r') --length;
+      if (length > MAX_RECORD_LENGTH) return Status::tooLong;
       dropLeadingCr_ = true;
       record = std::string_view(start, length);
       return Status::record;
     }
     scanned_ = available;
-    if (available > MAX_RECORD_LENGTH) {
+    if (available > MAX_RECORD_LENGTH + 1) {  // room for the CR of a CR LF
       ++line_;
       return Status::tooLong;
     }
