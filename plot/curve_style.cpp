@@ -6,7 +6,7 @@ namespace plot {
 namespace {
 
 constexpr std::string_view COLOURS[DISTINCT_COLOURS] = {
-    "#1f5fbf",  // blue
+    "#1f5fbf",  // steel blue
     "#d7301f",  // red
     "#2a9d3a",  // green
     "#f28e00",  // orange
@@ -21,10 +21,10 @@ constexpr std::string_view COLOURS[DISTINCT_COLOURS] = {
     "#0f5c2e",  // dark green
     "#ff7f6e",  // salmon
     "#5aa7f0",  // sky blue
-    "#c99a00",  // gold
+    "#0000ff",  // blue
     "#55c255",  // light green
     "#b58ae6",  // lavender
-    "#00d0c0",  // turquoise
+    "#ff00ff",  // magenta
     "#000000",  // black
 };
 

@@ -89,8 +89,8 @@ void drawAxes(std::string& out, const Frame& frame) {
   }
   out += "</g>\n";
 
-  // The tick labels carry their value in the text only; a reader of the
-  // picture maps coordinates back through them.
+  // Each tick label stands at its tick's coordinate (the current labels are
+  // shifted by dy to centre on it), so the picture maps back to values.
   out += "<g id=\"voltage-ticks\" font-size=\"12\" text-anchor=\"middle\">\n";
   for (double tick : frame.voltage.ticks()) {
     out += "<text x=\"" + coordinate(frame.x(tick)) + "\" y=\"" + coordinate(PLOT_TOP + PLOT_HEIGHT + 20) + "\">" +
@@ -99,7 +99,7 @@ void drawAxes(std::string& out, const Frame& frame) {
   out += "</g>\n";
   out += "<g id=\"current-ticks\" font-size=\"12\" text-anchor=\"end\">\n";
   for (double tick : frame.current.ticks()) {
-    out += "<text x=\"" + coordinate(PLOT_LEFT - 8) + "\" y=\"" + coordinate(frame.y(tick) + 4) + "\">" +
+    out += "<text x=\"" + coordinate(PLOT_LEFT - 8) + "\" y=\"" + coordinate(frame.y(tick)) + "\" dy=\"4\">" +
            frame.current.label(tick) + "</text>\n";
   }
   out += "</g>\n";
