@@ -104,8 +104,9 @@ int runPlotCommand(std::span<const std::string_view> args, std::FILE* out, std::
                   " not drawn";
         }
         say(err, text);
+      } else if (reducer.voltages().empty()) {
+        say(err, table + ": warning: the table has no point to draw");
       }
-      if (reducer.voltages().empty()) say(err, table + ": warning: the table has no point to draw");
       return 0;
     }
   }

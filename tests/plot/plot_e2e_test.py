@@ -129,6 +129,16 @@ class TableForms(unittest.TestCase):
             for n, expected in enumerate(curves, start=1):
                 assert_points_close(self, picture, picture.curve_values(paths["curve-%d" % n]), expected, n)
 
+    def test_table_without_curves_gives_an_empty_picture_and_says_so(self):
+        with Directory() as directory:
+            make_table(directory, NIBase=-1)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"bjt_plot: BJT_Transistor_vi.csv: warning: the table has no point to draw\n")
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(picture.curve_paths(), [])
+            self.assertEqual(picture.legend_labels(), [])
+
     def test_more_than_twenty_curves_each_get_a_line_of_their_own(self):
         with Directory() as directory:
             make_table(directory, NIBase=24, IBDelta="2.")
