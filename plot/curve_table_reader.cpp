@@ -217,7 +217,9 @@ bool CurveTableReader::nextRow() {
       const std::string_view text(start, static_cast<std::size_t>(p - start));
       const TableField field = readTableField(text);
       if (field.kind == FieldKind::invalid) {
-        if (!fieldCountProblem(record)) fail("field " + std::to_string(i + 1) + " " + quoted(text) + " is not a number");
+        if (!fieldCountProblem(record)) {
+          fail("field " + std::to_string(i + 1) + " " + quoted(text) + " is not a number");
+        }
         return false;
       }
       if (field.kind == FieldKind::leftOut) {

@@ -74,12 +74,15 @@ TEST(CurveReducer, LargeTableKeepsAFewPointsPerColumn) {
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.front(), (CurvePoint{0.0, currentOf(0)})) << "order " << order;
     EXPECT_EQ(kept.back(), (CurvePoint{21.0, currentOf(ROWS - 1)})) << "order " << order;
-    const auto highest = std::max_element(kept.begin(), kept.end(), [](auto& a, auto& b) { return a.current < b.current; });
+    const auto highest =
+        std::max_element(kept.begin(), kept.end(), [](auto& a, auto& b) { return a.current < b.current; });
     EXPECT_EQ(*highest, (CurvePoint{voltageOf(1234567), currentOf(1234567)})) << "order " << order;
     // Fine enough for a picture 720 pixels wide: no gap between kept
     // points as wide as a pixel.
     double widestGap = 0.0;
-    for (std::size_t k = 1; k < kept.size(); ++k) widestGap = std::max(widestGap, kept[k].voltage - kept[k - 1].voltage);
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+      widestGap = std::max(widestGap, kept[k].voltage - kept[k - 1].voltage);
+    }
     EXPECT_LT(widestGap, 21.0 / 720) << "order " << order;
 
     const auto column = [](double voltage) { return static_cast<int>(voltage / 21.0 * 719.999); };

@@ -16,7 +16,9 @@ struct Rgb {
 };
 
 Rgb rgbOf(std::string_view colour) {
-  const auto channel = [&](int at) { return static_cast<double>(std::stoi(std::string(colour.substr(at, 2)), nullptr, 16)); };
+  const auto channel = [&](int at) {
+    return static_cast<double>(std::stoi(std::string(colour.substr(at, 2)), nullptr, 16));
+  };
   return {channel(1), channel(3), channel(5)};
 }
 
