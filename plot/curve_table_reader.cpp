@@ -151,7 +151,9 @@ bool CurveTableReader::readHeader() {
       const bool unit = text.size() > CURRENT_UNIT.size() && text.ends_with(CURRENT_UNIT);
       const std::string_view amount = unit ? trimmed(text.substr(0, text.size() - CURRENT_UNIT.size())) : "";
       const bool asterisks = !amount.empty() && amount.find_first_not_of('*') == std::string_view::npos;
-      if (!asterisks && (amount.empty() || readTableField(amount).kind != FieldKind::number)) {
+      // NaN and INF are base currents bjt_vi can write too (from a NaN or
+      // infinite IBDelta); they keep their label as written.
+      if (amount.empty() || readTableField(amount).kind == FieldKind::invalid) {
         return fail("not a curve table: header field " + std::to_string(field) + " " + quoted(text) +
                     " is not a base current in uA");
       }

@@ -102,6 +102,7 @@ TEST_F(TableFile, HeaderGivesTheLabelsAsWritten) {
       {"V_CE V,  .0 uA,10.0 uA", {".0 uA", "10.0 uA"}},  // -noleadzero
       {"V_CE V, 0.0 uA,50.0 uA,**** uA,**** uA", {"0.0 uA", "50.0 uA", "curve 3", "curve 4"}},
       {"V_CE V,-10.0 uA", {"-10.0 uA"}},
+      {"V_CE V, NaN uA, INF uA", {"NaN uA", "INF uA"}},  // from an infinite IBDelta
       {"V_CE V", {}},  // a negative NIBase: no curve
   };
   for (const auto& c : cases) {
