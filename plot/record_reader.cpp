@@ -1,0 +1,81 @@
+// plot/record_reader.cpp: chunked reading and the record terminators.
+#include "plot/record_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace plot {
+
+RecordReader::RecordReader(std::FILE* file, std::size_t chunkSize)
+    : file_(file), buffer_(chunkSize), chunkSize_(chunkSize) {}
+
+bool RecordReader::fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    // The partial record moves to the front, so the buffer only grows for a
+    // record that alone is longer than it.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  const std::size_t room = buffer_.size() - end_;
+  if (room == 0 || room < chunkSize_ / 2) buffer_.resize(buffer_.size() + chunkSize_);
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  end_ += got;
+  if (got == 0) {
+    if (std::ferror(file_)) readErrno_ = errno != 0 ? errno : EIO;
+    atEnd_ = true;
+    return false;
+  }
+  return true;
+}
+
+RecordReader::Status RecordReader::next(std::string_view& record) {
+  for (;;) {
+    if (dropLeadingCr_) {
+      // The CR of an LF CR terminator may arrive with the next chunk.
+      if (begin_ == end_ && !fill()) break;
+      if (buffer_[begin_] == '\r') ++begin_;
+      dropLeadingCr_ = false;
+    }
+    const char* start = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const void* lf = available > scanned_ ? std::memchr(start + scanned_, '\n', available - scanned_) : nullptr;
+    if (lf != nullptr) {
+      std::size_t length = static_cast<const char*>(lf) - start;
+      begin_ += length + 1;
+      scanned_ = 0;
+      ++line_;
+      if (length > 0 && start[length - 1] == '\r') --length;
+      if (length > MAX_RECORD_LENGTH) return Status::tooLong;
+      dropLeadingCr_ = true;
+      record = std::string_view(start, length);
+      return Status::record;
+    }
+    scanned_ = available;
+    if (available > MAX_RECORD_LENGTH + 1) {  // room for the CR of a CR LF
+      ++line_;
+      return Status::tooLong;
+    }
+    if (!fill()) break;
+  }
+  // After a read failure the bytes kept are not returned as a record: the
+  // file is not known to end there.
+  if (readErrno_ != 0) {
+    ++line_;
+    return Status::readError;
+  }
+  if (begin_ == end_) return Status::end;
+  // A last record without a terminator.
+  const char* last = buffer_.data() + begin_;
+  std::size_t length = end_ - begin_;
+  begin_ = end_;
+  scanned_ = 0;
+  ++line_;
+  if (last[length - 1] == '\r') --length;
+  record = std::string_view(last, length);
+  return Status::record;
+}
+
+}  // namespace plot

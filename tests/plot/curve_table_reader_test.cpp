@@ -1,0 +1,192 @@
+// The header, rows and fields of a curve table, and what makes a file no table.
+#include "plot/curve_table_reader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace plot {
+namespace {
+
+struct FieldCase {
+  const char* text;
+  FieldKind kind;
+  double value;
+};
+
+TEST(TableField, ReadsNumbersAndLeavesOutWhatCannotBeDrawn) {
+  const FieldCase cases[] = {
+      {"0.0", FieldKind::number, 0.0},
+      {"12.3", FieldKind::number, 12.3},
+      {"-0.2", FieldKind::number, -0.2},
+      {"999.9", FieldKind::number, 999.9},
+      {".5", FieldKind::number, 0.5},  // under -noleadzero
+      {"-.5", FieldKind::number, -0.5},
+      {" 10.0 ", FieldKind::number, 10.0},
+      {"7", FieldKind::number, 7.0},
+      {"+2.5", FieldKind::number, 2.5},
+      {"1e3", FieldKind::number, 1000.0},
+      {"1.5E-2", FieldKind::number, 0.015},
+      {"0.12345678901234567", FieldKind::number, 0.12345678901234567},  // beyond the exact road
+      {"1e300", FieldKind::number, 1e300},
+      {"*****", FieldKind::leftOut, 0.0},
+      {"****", FieldKind::leftOut, 0.0},
+      {"NaN", FieldKind::leftOut, 0.0},
+      {"INF", FieldKind::leftOut, 0.0},
+      {"-INF", FieldKind::leftOut, 0.0},
+      {"+Infinity", FieldKind::leftOut, 0.0},
+      {"2e300", FieldKind::leftOut, 0.0},
+      {"1e400", FieldKind::leftOut, 0.0},
+      {"", FieldKind::invalid, 0.0},
+      {"  ", FieldKind::invalid, 0.0},
+      {"abc", FieldKind::invalid, 0.0},
+      {"1.2.3", FieldKind::invalid, 0.0},
+      {"1e", FieldKind::invalid, 0.0},
+      {"0x10", FieldKind::invalid, 0.0},
+      {"--1", FieldKind::invalid, 0.0},
+      {"1 2", FieldKind::invalid, 0.0},
+      {".", FieldKind::invalid, 0.0},
+      {"-", FieldKind::invalid, 0.0},
+      {"**1", FieldKind::invalid, 0.0},
+      {"infx", FieldKind::invalid, 0.0},
+  };
+  for (const FieldCase& c : cases) {
+    const TableField field = readTableField(c.text);
+    EXPECT_EQ(field.kind, c.kind) << '"' << c.text << '"';
+    if (c.kind == FieldKind::number) {
+      EXPECT_EQ(field.value, c.value) << '"' << c.text << '"';
+    }
+  }
+}
+
+// A table in a file, read through the reader.
+class TableFile : public ::testing::Test {
+ protected:
+  void open(const std::string& bytes) {
+    file_ = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    std::rewind(file_);
+    records_ = std::make_unique<RecordReader>(file_);
+    reader_ = std::make_unique<CurveTableReader>(*records_);
+  }
+  void TearDown() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  // Every row as voltage then currents; NaN compares by text.
+  std::vector<std::string> rows() {
+    std::vector<std::string> all;
+    while (reader().nextRow()) {
+      std::string row = std::to_string(reader().voltage());
+      for (double current : reader().currents()) row += "," + std::to_string(current);
+      all.push_back(row);
+    }
+    return all;
+  }
+  CurveTableReader& reader() { return *reader_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<RecordReader> records_;
+  std::unique_ptr<CurveTableReader> reader_;
+};
+
+TEST_F(TableFile, HeaderGivesTheLabelsAsWritten) {
+  struct {
+    const char* header;
+    std::vector<std::string> labels;
+  } const cases[] = {
+      {"V_CE V, 0.0 uA,10.0 uA,60.0 uA", {"0.0 uA", "10.0 uA", "60.0 uA"}},
+      {"V_CE V,  .0 uA,10.0 uA", {".0 uA", "10.0 uA"}},  // -noleadzero
+      {"V_CE V, 0.0 uA,50.0 uA,**** uA,**** uA", {"0.0 uA", "50.0 uA", "curve 3", "curve 4"}},
+      {"V_CE V,-10.0 uA", {"-10.0 uA"}},
+      {"V_CE V, NaN uA, INF uA", {"NaN uA", "INF uA"}},  // from an infinite IBDelta
+      {"V_CE V", {}},  // a negative NIBase: no curve
+  };
+  for (const auto& c : cases) {
+    open(std::string(c.header) + "\r\n");
+    ASSERT_TRUE(reader().readHeader()) << c.header << ": " << reader().problem().message;
+    EXPECT_EQ(reader().labels(), c.labels) << c.header;
+  }
+}
+
+TEST_F(TableFile, HeaderThatIsNoCurveTableIsRefusedOnLineOne) {
+  struct {
+    const char* file;
+    const char* message;
+  } const cases[] = {
+      {"", "an empty file: not a curve table"},
+      {"Name,Value\r\n", "not a curve table: the header does not begin with \"V_CE V\""},
+      {"0.0,0.0,0.0\r\n", "not a curve table: the header does not begin with \"V_CE V\""},
+      {"V_CE V, 0.0 uA,10.0 mA\r\n", "not a curve table: header field 3 \"10.0 mA\" is not a base current in uA"},
+      {"V_CE V, 0.0 uA,,10.0 uA\r\n", "not a curve table: header field 3 \"\" is not a base current in uA"},
+      {"V_CE V, x.y uA\r\n", "not a curve table: header field 2 \"x.y uA\" is not a base current in uA"},
+      {"V_CE V, uA\r\n", "not a curve table: header field 2 \"uA\" is not a base current in uA"},
+      {"V_CE V,\x1b[31m uA\r\n", "not a curve table: header field 2 \"?[31m uA\" is not a base current in uA"},
+  };
+  for (const auto& c : cases) {
+    open(c.file);
+    EXPECT_FALSE(reader().readHeader()) << c.file;
+    EXPECT_EQ(reader().problem().message, c.message) << c.file;
+    EXPECT_EQ(reader().problem().line, 1u) << c.file;
+  }
+}
+
+TEST_F(TableFile, RowsComeAsWrittenWithLeftOutFieldsCounted) {
+  open("V_CE V, 0.0 uA,10.0 uA\r\n"
+       "0.0,0.0,0.0\r\n"
+       "0.2,0.0,3.5\r\n"
+       "1.0,*****,NaN\r\n"
+       "INF,0.0,3.6\r\n"
+       "1.0,-0.1,999.9\r\n");
+  ASSERT_TRUE(reader().readHeader());
+  const std::string nan = std::to_string(std::nan(""));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"0.000000,0.000000,0.000000", "0.200000,0.000000,3.500000",
+                                              "1.000000," + nan + "," + nan, nan + ",0.000000,3.600000",
+                                              "1.000000,-0.100000,999.900000"}));
+  EXPECT_FALSE(reader().failed());
+  EXPECT_EQ(reader().leftOut().count, 3u);
+  EXPECT_EQ(reader().leftOut().voltages, 1u);
+  EXPECT_EQ(reader().leftOut().firstLine, 4u);
+}
+
+TEST_F(TableFile, RowValuesAreTheNearestDoubles) {
+  open("V_CE V, 0.0 uA,10.0 uA,20.0 uA\r\n0.157509,12.34,-999.95,0.30000000000000004\r\n");
+  ASSERT_TRUE(reader().readHeader());
+  ASSERT_TRUE(reader().nextRow());
+  EXPECT_EQ(reader().voltage(), 0.157509);
+  EXPECT_EQ(reader().currents()[0], 12.34);
+  EXPECT_EQ(reader().currents()[1], -999.95);
+  EXPECT_EQ(reader().currents()[2], 0.30000000000000004);
+}
+
+TEST_F(TableFile, BadRowStopsWithItsLineAndWhy) {
+  const std::string header = "V_CE V, 0.0 uA,10.0 uA\r\n0.0,0.0,0.0\r\n";
+  struct {
+    const char* row;
+    const char* message;
+  } const cases[] = {
+      {"0.2,0.0", "2 fields where the header has 3"},
+      {"0.2,0.0,3.5,7.0", "4 fields where the header has 3"},
+      {"", "1 field where the header has 3"},
+      {"0.2,0.0,3.5x", "field 3 \"3.5x\" is not a number"},
+      {"0.2,,3.5", "field 2 \"\" is not a number"},
+      {"abc,0.0,3.5", "field 1 \"abc\" is not a number"},
+      // The count is told first, whatever else is wrong with the row.
+      {"abc,0.0", "2 fields where the header has 3"},
+      {"0.2,x,3.5,7.0", "4 fields where the header has 3"},
+  };
+  for (const auto& c : cases) {
+    open(header + c.row + "\r\n1.0,0.0,3.5\r\n");
+    ASSERT_TRUE(reader().readHeader());
+    rows();
+    EXPECT_TRUE(reader().failed()) << c.row;
+    EXPECT_EQ(reader().problem().message, c.message) << c.row;
+    EXPECT_EQ(reader().problem().line, 3u) << c.row;
+  }
+}
+
+}  // namespace
+}  // namespace plot

@@ -1,0 +1,96 @@
+// Records under every terminator bjt_vi can write, split across chunks anywhere.
+#include "plot/record_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace plot {
+namespace {
+
+// A file holding the bytes, read back from its start.
+struct TemporaryFile {
+  explicit TemporaryFile(const std::string& bytes) : file(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+  }
+  ~TemporaryFile() { std::fclose(file); }
+  std::FILE* file;
+};
+
+struct Read {
+  std::vector<std::string> records;
+  RecordReader::Status last;
+  std::uint64_t line;
+};
+
+Read readAll(const std::string& bytes, std::size_t chunk) {
+  TemporaryFile temporary(bytes);
+  RecordReader reader(temporary.file, chunk);
+  Read read;
+  std::string_view record;
+  while ((read.last = reader.next(record)) == RecordReader::Status::record) read.records.emplace_back(record);
+  read.line = reader.lineNumber();
+  return read;
+}
+
+TEST(RecordReader, EveryTerminatorGivesTheSameRecordsAtEveryChunkSize) {
+  const std::vector<std::string> expected = {"V_CE V, 0.0 uA", "0.0,0.0", "", "20.0,25.2"};
+  const char* const files[] = {
+      "V_CE V, 0.0 uA\r\n0.0,0.0\r\n\r\n20.0,25.2\r\n",  // CR LF, as bjt_vi writes
+      "V_CE V, 0.0 uA\n0.0,0.0\n\n20.0,25.2\n",          // LF
+      "V_CE V, 0.0 uA\n\r0.0,0.0\n\r\n\r20.0,25.2\n\r",  // LF CR (-maceol)
+      "V_CE V, 0.0 uA\r\n0.0,0.0\r\n\r\n20.0,25.2",      // no terminator after the last
+      "V_CE V, 0.0 uA\n\r0.0,0.0\n\r\n\r20.0,25.2\r",    // ... nor after the last of LF CR
+  };
+  for (const char* file : files) {
+    for (std::size_t chunk : {1, 2, 3, 7, 1 << 20}) {
+      const Read read = readAll(file, chunk);
+      EXPECT_EQ(read.records, expected) << "chunk " << chunk << " of " << testing::PrintToString(file);
+      EXPECT_EQ(read.last, RecordReader::Status::end);
+      EXPECT_EQ(read.line, 4u);
+    }
+  }
+}
+
+TEST(RecordReader, EmptyFileHasNoRecord) {
+  const Read read = readAll("", 16);
+  EXPECT_TRUE(read.records.empty());
+  EXPECT_EQ(read.last, RecordReader::Status::end);
+}
+
+TEST(RecordReader, RecordBeyondTheLimitStopsWithItsNumber) {
+  const std::string longRecord(RecordReader::MAX_RECORD_LENGTH + 1, 'x');
+  for (const std::string& tail : {std::string("\r\n"), std::string()}) {
+    const Read read = readAll("first\r\n" + longRecord + tail + "after\r\n", 1 << 16);
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0], "first");
+    EXPECT_EQ(read.last, RecordReader::Status::tooLong);
+    EXPECT_EQ(read.line, 2u);
+  }
+  // At the limit the record is still one, its terminator not counted.
+  const std::string atLimit(RecordReader::MAX_RECORD_LENGTH, 'x');
+  for (const std::string& tail : {std::string("\r\n"), std::string("\n"), std::string()}) {
+    const Read read = readAll(atLimit + tail, 1 << 16);
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_TRUE(read.records[0] == atLimit);
+    EXPECT_EQ(read.last, RecordReader::Status::end);
+  }
+}
+
+TEST(RecordReader, FailedReadIsReportedWithItsReason) {
+  std::FILE* directory = std::fopen("/", "rb");  // opens, but cannot be read
+  ASSERT_NE(directory, nullptr);
+  RecordReader reader(directory);
+  std::string_view record;
+  EXPECT_EQ(reader.next(record), RecordReader::Status::readError);
+  EXPECT_EQ(reader.readErrno(), EISDIR);
+  EXPECT_EQ(reader.lineNumber(), 1u);
+  std::fclose(directory);
+}
+
+}  // namespace
+}  // namespace plot

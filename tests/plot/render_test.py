@@ -1,0 +1,157 @@
+"""The default table's picture rendered by real SVG engines: rsvg-convert
+(librsvg2-bin) and headless Chromium. Each PNG must show a picture, not a
+blank, with every curve's colour in it.
+
+    render_test.py rsvg | chromium
+
+Exits 77 (reported as skipped) when the engine is not installed, saying so.
+Chromium is found through BJT_CHROMIUM, else as chromium, chromium-browser,
+google-chrome or google-chrome-stable on PATH.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from plot_support import BJT_PLOT, Directory, Picture, make_table, run  # noqa: E402
+
+SKIPPED = 77
+
+
+def png_pixels(data):
+    """(width, height, rows of (r, g, b)) of an 8-bit, non-interlaced PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour, interlace = header[8], header[9], header[12]
+    assert depth == 8 and interlace == 0 and colour in (2, 6), "PNG form %d/%d/%d" % (depth, colour, interlace)
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xff
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xff
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xff
+            elif kind == 4:
+                corner = previous[i - channels] if i >= channels else 0
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xff
+        rows.append(line)
+        previous = line
+    # Transparent pixels count as the white page behind them.
+    pixels = []
+    for line in rows:
+        row = []
+        for i in range(0, stride, channels):
+            r, g, b = line[i], line[i + 1], line[i + 2]
+            if channels == 4:
+                a = line[i + 3]
+                r, g, b = [(c * a + 255 * (255 - a)) // 255 for c in (r, g, b)]
+            row.append((r, g, b))
+        pixels.append(row)
+    return width, height, pixels
+
+
+def check_rendering(png, colours):
+    width, height, pixels = png_pixels(png)
+    flat = [p for row in pixels for p in row]
+    marked = sum(1 for p in flat if min(p) < 200)
+    print("%dx%d, %.1f%% of the pixels marked" % (width, height, 100.0 * marked / len(flat)))
+    assert width >= 900 and height >= 550, "picture cut: %dx%d" % (width, height)
+    assert 0.02 * len(flat) < marked < 0.5 * len(flat), "blank or flooded: %d of %d pixels marked" % (marked, len(flat))
+    failures = []
+    for colour in colours:
+        target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        # More than the legend's sample of the colour alone (about 80 pixels).
+        count = sum(1 for p in flat if max(abs(a - b) for a, b in zip(p, target)) <= 24)
+        print("%s: %d pixels" % (colour, count))
+        if count < 300:
+            failures.append("%s shows in %d pixels only" % (colour, count))
+    assert not failures, "; ".join(failures)
+
+
+def find_chromium():
+    named = os.environ.get("BJT_CHROMIUM")
+    if named:
+        return named if os.access(named, os.X_OK) else shutil.which(named)
+    for name in ("chromium", "chromium-browser", "google-chrome", "google-chrome-stable"):
+        found = shutil.which(name)
+        if found:
+            return found
+    return None
+
+
+def render_rsvg(directory, svg_name):
+    converter = shutil.which("rsvg-convert")
+    if not converter:
+        print("SKIPPED: rsvg-convert not found (the package librsvg2-bin has it; .ci/run installs it)")
+        sys.exit(SKIPPED)
+    subprocess.run([converter, "-o", directory.file("rsvg.png"), directory.file(svg_name)], check=True, timeout=120)
+    return directory.read("rsvg.png")
+
+
+def render_chromium(directory, svg_name, width, height):
+    browser = find_chromium()
+    if not browser:
+        print("SKIPPED: no Chromium found (set BJT_CHROMIUM, or install the package chromium; .ci/run does)")
+        sys.exit(SKIPPED)
+    profile = directory.file("profile")
+    os.mkdir(profile)
+    command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1",
+               "--window-size=%d,%d" % (width, height), "--screenshot=" + directory.file("chromium.png")]
+    # The sandbox refuses to start as root; anyone else keeps it.
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    command.append("file://" + directory.file(svg_name))
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=180)
+    assert done.returncode == 0 and os.path.exists(directory.file("chromium.png")), done.stderr.decode()[-2000:]
+    return directory.read("chromium.png")
+
+
+def main():
+    engine = sys.argv[1] if len(sys.argv) > 1 else ""
+    if engine not in ("rsvg", "chromium"):
+        sys.exit(__doc__)
+    with Directory() as directory:
+        make_table(directory)
+        done = run(BJT_PLOT, directory)
+        assert done.returncode == 0, done.stderr
+        svg = directory.read("BJT_Transistor_vi.svg")
+        picture = Picture(svg)
+        colours = [path.get("stroke") for path in picture.curve_paths()]
+        width, height = int(picture.root.get("width")), int(picture.root.get("height"))
+        png = render_rsvg(directory, "BJT_Transistor_vi.svg") if engine == "rsvg" else \
+            render_chromium(directory, "BJT_Transistor_vi.svg", width, height)
+        keep = os.environ.get("BJT_KEEP_PNG")
+        if keep:
+            with open(os.path.join(keep, engine + ".png"), "wb") as f:
+                f.write(png)
+        check_rendering(png, colours)
+    print("rendered by %s: every curve colour shows" % engine)
+
+
+if __name__ == "__main__":
+    main()
