@@ -121,8 +121,8 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
   unit->bufferSize = FILE_BUFFER_SIZE;
   // An existing file is opened as it is; its old content is cut only by the
   // first buffer write (cutFileAfterWrite).
-  unit->handle =
-      os.openFile(unit->fileName.c_str(), existing ? platform::OpenMode::existing : platform::OpenMode::create);
+  unit->handle = existing ? os.openFile(unit->fileName.c_str(), platform::OpenMode::existing)
+                          : os.createTemporary(unit->fileName.c_str(), unit->temporaryName);
   if (unit->handle == platform::INVALID_HANDLE) {
     unit->lastError = os.lastError();
   } else {
@@ -133,7 +133,7 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
       // Without its kind the unit could neither buffer nor cut the file
       // rightly: an older, longer file would keep its tail.
       const std::int32_t code = os.lastError();
-      (void)os.closeFile(unit->handle);
+      (void)unit->closeHandle(false);
       removeUnit(table, unit);
       return code;
     }
@@ -151,7 +151,7 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
     return code;
   }
   if (std::int32_t rc = allocateBuffer(*unit)) {
-    (void)os.closeFile(unit->handle);
+    (void)unit->closeHandle(false);
     removeUnit(table, unit);
     return rc;
   }
@@ -168,9 +168,10 @@ std::int32_t disconnect(UnitTable& table, Unit* unit) {
   if (!unit->has(Unit::consoleUnit)) {
     platform::Platform& os = platform::current();
     unit->set(Unit::closing);
-    if (!os.closeFile(unit->handle)) {
+    // A created file takes its name only when all of it was written.
+    if (!unit->closeHandle(code == 0 && !unit->has(Unit::deleteOnClose))) {
       unit->lastError = os.lastError();
-    } else if (unit->has(Unit::deleteOnClose) && !os.deleteFile(unit->fileName.c_str())) {
+    } else if (unit->has(Unit::deleteOnClose) && !unit->createdFile() && !os.deleteFile(unit->fileName.c_str())) {
       unit->lastError = os.lastError();
     }
   }
@@ -364,17 +365,20 @@ void closeAllUnits() {
   UnitTable& table = unitTable();
   platform::Platform& os = platform::current();
   table.closingAll = true;
+  // The close-all of an error report ends a failed run: a file the run
+  // created is removed rather than given its name, incomplete.
+  const bool complete = table.reportStage == ReportStage::none;
   for (const auto& held : table.units) {
     Unit& unit = *held;
     table.currentUnit = &unit;
     if (unit.has(Unit::consoleUnit)) continue;
-    if (unit.has(Unit::bufferDirty)) {
+    if (unit.has(Unit::bufferDirty) && (complete || !unit.createdFile())) {
       // writeUnitBuffer has cleared bufferDirty, so the report's own
       // closeAllUnits closes this file without writing it again.
       if (std::int32_t rc = writeUnitBuffer(unit)) reportError(rc);
     }
     unit.set(Unit::closing);
-    if (!os.closeFile(unit.handle)) unit.lastError = os.lastError();
+    if (!unit.closeHandle(complete)) unit.lastError = os.lastError();
   }
   table.units.clear();
   table.currentUnit = nullptr;
