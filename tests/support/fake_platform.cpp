@@ -121,6 +121,19 @@ std::int64_t FakePlatform::readFile(platform::Handle handle, void* data, std::si
   auto it = open_.find(handle);
   if (it == open_.end()) return fail(platform::ERRNO_CODE_BASE + EBADF), -1;
   const std::string& content = files[it->second.name].data;
+  if (files[it->second.name].endless && !content.empty()) {
+    auto* bytes = static_cast<char*>(data);
+    std::size_t offset = static_cast<std::size_t>(it->second.position) % content.size();
+    if (content.size() == 1) std::memset(bytes, content[0], count);
+    for (std::size_t done = content.size() == 1 ? count : 0; done < count;) {
+      const std::size_t n = std::min(count - done, content.size() - offset);
+      std::memcpy(bytes + done, content.data() + offset, n);
+      done += n;
+      offset = 0;
+    }
+    it->second.position += static_cast<std::int64_t>(count);
+    return static_cast<std::int64_t>(count);
+  }
   std::int64_t position = it->second.position;
   if (position >= static_cast<std::int64_t>(content.size())) return 0;
   std::size_t n = std::min(count, content.size() - static_cast<std::size_t>(position));

@@ -46,6 +46,7 @@ struct FakeFile {
   bool readOnly = false;    // opening it for writing is refused (ACCESS_DENIED)
   bool unreadable = false;  // every open is refused (ACCESS_DENIED)
   platform::FileKind kind = platform::FileKind::disk;
+  bool endless = false;  // reads repeat data for ever, as from a device
 };
 
 // The name the fake gives the temporary file of `name`, as the real platform
