@@ -11,6 +11,10 @@
 // failure value and leaves the code for lastError(). The codes the layer knows
 // by name are below; every other failure carries ERRNO_CODE_BASE plus the
 // system's errno, and platformErrorText() describes it in words.
+//
+// A write to a pipe whose reader has gone, or beyond the process's file size
+// limit, fails like any other write ("Broken pipe.", "File too large."): the
+// real platform never lets it end the process by a signal.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +39,15 @@ inline constexpr std::int32_t INVALID_NAME = 123;
 // above every named code and above the layer's catalogue codes.
 inline constexpr std::int32_t ERRNO_CODE_BASE = 100000;
 
+// On the real platform `existing` and `create` take an exclusive advisory
+// lock on a file (not on a character device): a file another program holds
+// so is refused with SHARING_VIOLATION, and `create` empties it only once
+// the lock is held. `probe` takes no lock, so another program's hold never
+// makes a file look absent, and it opens no FIFO (which would wait for, or
+// take the place of, the program at its other end). A FIFO opened `existing`
+// is opened for reading or for writing at its first transfer, as a reader
+// or a writer would open it: its reads end when its writer closes, and its
+// first write waits for a reader.
 enum class OpenMode {
   existing,  // open an existing file for reading and writing; its content stays
   create,    // create the file for reading and writing, empty
@@ -72,6 +85,23 @@ class Platform {
   virtual FileKind fileKind(Handle handle) = 0;
   virtual bool closeFile(Handle handle) = 0;
   virtual bool deleteFile(const char* name) = 0;
+
+  // --- Files that appear under their name only complete ---
+  // A new file for `name`, made for reading and writing under a temporary
+  // name in the same directory (written into `temporaryName`, which says
+  // what it is and keeps out of the way: "." + the name + ".incomplete-" +
+  // a number). Nothing appears under `name` until commitTemporary. When
+  // something already stands under `name` although no file could be read
+  // there (a link to nowhere, a file without read permission), it is
+  // created in place as by OpenMode::create and `temporaryName` stays empty:
+  // the handle is then an ordinary one, for closeFile.
+  virtual Handle createTemporary(const char* name, std::string& temporaryName) = 0;
+  // Closes the handle and gives the temporary file its name, replacing what
+  // stands there. On failure nothing is left: the handle is closed and the
+  // temporary file removed.
+  virtual bool commitTemporary(Handle handle, const char* temporaryName, const char* name) = 0;
+  // Closes the handle and removes the temporary file.
+  virtual bool discardTemporary(Handle handle, const char* temporaryName) = 0;
 
   // The handle of a standard stream; never closed by the layer.
   virtual Handle standardHandle(StandardStream stream) = 0;

@@ -3,11 +3,18 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -58,24 +65,16 @@ void setX87(unsigned control) {
 class PosixPlatform final : public Platform {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
-    int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::existing: flags |= O_RDWR; break;
-      case OpenMode::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-      case OpenMode::probe: flags |= O_RDONLY | O_NONBLOCK; break;
+      case OpenMode::existing: return openExisting(name);
+      case OpenMode::create: return createInPlace(name);
+      case OpenMode::probe: return probe(name);
     }
-    int fd;
-    do {
-      fd = ::open(name, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      fail(errno, true);
-      return INVALID_HANDLE;
-    }
-    return fd;
+    return INVALID_HANDLE;
   }
 
   std::int64_t readFile(Handle handle, void* data, std::size_t count) override {
+    if (!waitingFifos_.empty() && !openWaitingFifo(handle, O_RDONLY)) return -1;
     for (;;) {
       ssize_t got = ::read(static_cast<int>(handle), data, count);
       if (got >= 0) return got;
@@ -84,6 +83,7 @@ class PosixPlatform final : public Platform {
   }
 
   std::int64_t writeFile(Handle handle, const void* data, std::size_t count) override {
+    if (!waitingFifos_.empty() && !openWaitingFifo(handle, O_WRONLY)) return -1;
     auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < count) {
@@ -141,6 +141,7 @@ class PosixPlatform final : public Platform {
   }
 
   bool closeFile(Handle handle) override {
+    forgetWaitingFifo(static_cast<int>(handle));
     // A close interrupted by a signal has still released the descriptor on Linux.
     if (::close(static_cast<int>(handle)) == 0 || errno == EINTR) return true;
     fail(errno);
@@ -151,6 +152,68 @@ class PosixPlatform final : public Platform {
     if (::unlink(name) == 0) return true;
     fail(errno, true);
     return false;
+  }
+
+  Handle createTemporary(const char* name, std::string& temporaryName) override {
+    temporaryName.clear();
+    // Something stands under the name although the probe could read no file
+    // there: it is replaced in place as before, so a link keeps leading where
+    // it led and a file keeps its owner and mode.
+    struct stat info {};
+    if (::lstat(name, &info) == 0 || errno != ENOENT) return createInPlace(name);
+    const char* slash = std::strrchr(name, '/');
+    const std::size_t baseAt = slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
+    const std::size_t baseLength = std::strlen(name + baseAt);
+    if (baseLength == 0) return createInPlace(name);  // names a directory: fails as it always did
+    try {
+      // The same directory, so that the rename at commit is atomic; the
+      // process number keeps two runs apart, a counter a stale file of a
+      // process long gone. The name is cut so that the suffix still fits.
+      const std::string stem = std::string(name, baseAt) + "." +
+                               std::string(name + baseAt, std::min<std::size_t>(baseLength, TEMPORARY_STEM_LIMIT)) +
+                               ".incomplete-" + std::to_string(::getpid());
+      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        int fd;
+        do {
+          fd = ::open(temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+          (void)::flock(fd, LOCK_EX | LOCK_NB);  // nobody else knows the name
+          return fd;
+        }
+        if (errno != EEXIST) break;
+      }
+      fail(errno, true);
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+    }
+    temporaryName.clear();
+    return INVALID_HANDLE;
+  }
+
+  bool commitTemporary(Handle handle, const char* temporaryName, const char* name) override {
+    // A failed close may have lost data: such a file does not take its name.
+    bool kept = closeFile(handle);
+    if (kept && ::rename(temporaryName, name) != 0) {
+      fail(errno, true);
+      kept = false;
+    }
+    if (!kept) {
+      const std::int32_t code = error_;
+      (void)::unlink(temporaryName);
+      error_ = code;
+    }
+    return kept;
+  }
+
+  bool discardTemporary(Handle handle, const char* temporaryName) override {
+    const bool closed = closeFile(handle);
+    if (::unlink(temporaryName) != 0) {
+      fail(errno, true);
+      return false;
+    }
+    return closed;
   }
 
   Handle standardHandle(StandardStream stream) override {
@@ -203,9 +266,156 @@ class PosixPlatform final : public Platform {
     return -1;
   }
 
+  static int openRetrying(const char* name, int flags) {
+    int fd;
+    do {
+      fd = ::open(name, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+
+  static bool isFifo(const char* name) {
+    struct stat info {};
+    return ::stat(name, &info) == 0 && S_ISFIFO(info.st_mode);
+  }
+
+  // The exclusive hold on an opened file: another program's hold is a
+  // sharing violation. A character device (the console, /dev/null) is
+  // shared by nature and not held. A file system that offers no locks
+  // leaves the file usable, unheld.
+  bool hold(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) return true;
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) {
+        error_ = SHARING_VIOLATION;
+        return false;
+      }
+      return true;
+    }
+  }
+
+  Handle opened(int fd) {
+    if (fd < 0) {
+      fail(errno, true);
+      return INVALID_HANDLE;
+    }
+    if (!hold(fd)) {
+      ::close(fd);
+      return INVALID_HANDLE;
+    }
+    return fd;
+  }
+
+  Handle openExisting(const char* name) {
+    // Opened for reading and writing at once, a FIFO would be its own
+    // writer and never end, and its own reader that drops what it is sent.
+    if (isFifo(name)) return waitForFifo(name);
+    return opened(openRetrying(name, O_RDWR));
+  }
+
+  Handle createInPlace(const char* name) {
+    if (isFifo(name)) return waitForFifo(name);
+    // Emptied only once held: a file another program is writing stays whole.
+    const Handle handle = opened(openRetrying(name, O_RDWR | O_CREAT));
+    if (handle == INVALID_HANDLE) return handle;
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        ::ftruncate(static_cast<int>(handle), 0) != 0) {
+      fail(errno);
+      ::close(static_cast<int>(handle));
+      return INVALID_HANDLE;
+    }
+    return handle;
+  }
+
+  Handle probe(const char* name) {
+    int fd;
+    if (isFifo(name)) {
+      // A FIFO is not opened: a path handle shows that it is there, and
+      // read permission is asked of the file system.
+      if (::faccessat(AT_FDCWD, name, R_OK, AT_EACCESS) != 0) {
+        fail(errno, true);
+        return INVALID_HANDLE;
+      }
+      fd = openRetrying(name, O_PATH);
+    } else {
+      fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
+    }
+    if (fd < 0) {
+      fail(errno, true);
+      return INVALID_HANDLE;
+    }
+    return fd;
+  }
+
+  // A FIFO waits unopened behind a path handle until its first transfer.
+  Handle waitForFifo(const char* name) {
+    const int fd = openRetrying(name, O_PATH);
+    if (fd < 0) {
+      fail(errno, true);
+      return INVALID_HANDLE;
+    }
+    try {
+      waitingFifos_.push_back(WaitingFifo{fd, name});
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      fail(ENOMEM);
+      return INVALID_HANDLE;
+    }
+    return fd;
+  }
+
+  // Opens a waiting FIFO for its first transfer, in that transfer's
+  // direction; the open waits for the other end, as any reader or writer
+  // of a FIFO does. The handle keeps its number. True for any other handle.
+  bool openWaitingFifo(Handle handle, int direction) {
+    auto waiting = std::find_if(waitingFifos_.begin(), waitingFifos_.end(),
+                                [handle](const WaitingFifo& fifo) { return fifo.fd == handle; });
+    if (waiting == waitingFifos_.end()) return true;
+    const Handle end = opened(openRetrying(waiting->path.c_str(), direction));
+    if (end == INVALID_HANDLE) return false;
+    if (::dup3(static_cast<int>(end), waiting->fd, O_CLOEXEC) < 0) {
+      fail(errno);
+      ::close(static_cast<int>(end));
+      return false;
+    }
+    ::close(static_cast<int>(end));
+    waitingFifos_.erase(waiting);
+    return true;
+  }
+
+  void forgetWaitingFifo(int fd) {
+    std::erase_if(waitingFifos_, [fd](const WaitingFifo& fifo) { return fifo.fd == fd; });
+  }
+
+  struct WaitingFifo {
+    int fd;
+    std::string path;
+  };
+  static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
+  static constexpr int TEMPORARY_ATTEMPTS = 100;
+
   std::int32_t error_ = 0;
   pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
+  std::vector<WaitingFifo> waitingFifos_;
 };
+
+// A write to a pipe whose reader has gone (SIGPIPE) or past the file size
+// limit (SIGXFSZ) would end the process by a signal, with no report and a
+// file half-written. Ignored, they make the write fail with EPIPE or EFBIG,
+// which the layer reports like any failed write. Set before main runs, so
+// that no write of the program can meet them.
+[[maybe_unused]] const bool writeSignalsIgnored = [] {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  (void)::sigaction(SIGPIPE, &ignore, nullptr);
+  (void)::sigaction(SIGXFSZ, &ignore, nullptr);
+  return true;
+}();
 
 // Made before any code runs: no guard on the way to it.
 constinit PosixPlatform posixInstance;

@@ -104,7 +104,7 @@ void reportError(std::int32_t code) {
   // Every file holds its buffered data before the report appears. A buffer
   // that cannot be written now is the error the report shows in place of
   // this one, without a statement line: it belongs to no statement.
-  if (std::int32_t failure = closeAllUnits()) {
+  if (std::int32_t failure = closeAllUnits(false)) {
     writeReportLines(failure);
   } else {
     writeReportLines(code);

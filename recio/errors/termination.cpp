@@ -22,7 +22,7 @@ void finishProcess(std::int32_t status) {
 
 void endProgram(std::int32_t status) {
   // Every file is complete on disk before the hook runs and the process ends.
-  if (std::int32_t failure = closeAllUnits()) reportClosingFailure(failure);
+  if (std::int32_t failure = closeAllUnits(true)) reportClosingFailure(failure);
   finishProcess(status);
 }
 

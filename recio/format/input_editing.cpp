@@ -137,14 +137,16 @@ std::int32_t takeInputField(RecordBuffer& record, RecordBuffer& field, std::int3
 
   // A comma ends the value early; what follows it is left to the next descriptor.
   const std::size_t size = std::min(width, remaining);
-  const char* source = record.data.get() + pos;
-  const void* comma = size > 0 ? std::memchr(source, ',', size) : nullptr;
-  const std::size_t taken = comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - source) : size;
+  const std::size_t comma = record.findByte(pos, size, ',');
+  const std::size_t taken = comma - pos;
+  // Over blanks a wide tab left unheld a field could be wider than any
+  // record may be.
+  if (taken > INPUT_RECORD_LIMIT) return BUFFER_ALLOCATION_FAILED;
   if (std::int32_t rc = reserveField(field, taken)) return rc;
-  if (taken > 0) std::memcpy(field.data.get(), source, taken);
+  record.copyColumns(pos, taken, field.data.get());
   field.length = taken;
   field.position = 0;
-  record.position = pos + (comma ? taken + 1 : taken);
+  record.position = pos + (taken < size ? taken + 1 : taken);
   return 0;
 }
 

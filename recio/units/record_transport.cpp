@@ -43,21 +43,6 @@ std::int32_t ensureInput(Unit& unit) {
   return 0;
 }
 
-std::int32_t appendInput(RecordBuffer& record, const char* bytes, std::size_t count) {
-  if (count == 0) return 0;
-  if (std::int32_t rc = record.reserve(record.length + count)) return rc;
-  std::memcpy(record.data.get() + record.length, bytes, count);
-  record.length += count;
-  return 0;
-}
-
-std::int32_t appendBlanks(RecordBuffer& record, std::size_t count) {
-  if (std::int32_t rc = record.reserve(record.length + count)) return rc;
-  std::memset(record.data.get() + record.length, ' ', count);
-  record.length += count;
-  return 0;
-}
-
 // The bytes a carriage-control unit writes in front of a record whose first
 // byte was `control`.
 std::size_t carriagePrefix(char control, char* prefix) {
@@ -170,21 +155,30 @@ std::int32_t readRecord(Unit& unit, RecordBuffer& record) {
   const char companion = runtimeOptions().terminatorCompanion;
   const bool expandTabs = unit.tabSize != 0;
   const auto tabSize = static_cast<std::size_t>(unit.tabSize);
+  // What the record costs against INPUT_RECORD_LIMIT: bytes of the line, and
+  // the blanks of its tabs as far as they are held.
+  std::size_t cost = 0;
   for (;;) {
     if (std::int32_t rc = ensureInput(unit)) return rc;
     const char* const start = unit.buffer.get() + unit.position;
     const char* const end = unit.buffer.get() + unit.fill;
     const auto* stop = static_cast<const char*>(std::memchr(start, terminator, static_cast<std::size_t>(end - start)));
     const char* const lineEnd = stop != nullptr ? stop : end;
+    cost += static_cast<std::size_t>(lineEnd - start);
+    if (cost > INPUT_RECORD_LIMIT) return BUFFER_ALLOCATION_FAILED;
     // Runs of plain bytes are copied whole; only the companion byte and a
     // tab to expand break a run.
     for (const char* run = start; run < lineEnd;) {
       const char* special = run;
       while (special < lineEnd && *special != companion && !(expandTabs && *special == TAB)) ++special;
-      if (std::int32_t rc = appendInput(record, run, static_cast<std::size_t>(special - run))) return rc;
+      if (std::int32_t rc = record.appendHeld(run, static_cast<std::size_t>(special - run))) return rc;
       if (special == lineEnd) break;
       if (*special == TAB) {
-        if (std::int32_t rc = appendBlanks(record, tabSize - record.length % tabSize)) return rc;
+        // The stop follows the record's columns, blanks not held included.
+        const std::size_t blanks = tabSize - record.length % tabSize;
+        cost += std::min(blanks, HELD_TAB_BLANKS);
+        if (cost > INPUT_RECORD_LIMIT) return BUFFER_ALLOCATION_FAILED;
+        if (std::int32_t rc = record.appendBlanks(blanks)) return rc;
       }
       run = special + 1;
     }

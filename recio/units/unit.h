@@ -62,6 +62,10 @@ struct Unit {
   platform::Handle handle = platform::INVALID_HANDLE;  // file units only
   platform::StandardStream stream = platform::StandardStream::output;  // console units only
   std::string fileName;  // trimmed; empty for a console unit
+  // A file this connection created is written under this name beside
+  // fileName and takes fileName only when it is complete, at its CLOSE or
+  // STOP. Empty for a file that existed: that one is rewritten in place.
+  std::string temporaryName;
   std::int32_t recordLimit = NO_RECORD_LIMIT;
   std::int64_t baseOffset = 0;  // file offset of block 0
   std::int64_t recordCount = 0;
@@ -71,6 +75,18 @@ struct Unit {
   void set(Flag flag) { flags |= flag; }
   void clear(Flag flag) { flags &= ~static_cast<std::uint32_t>(flag); }
   bool isDiskFile() const { return (kindFlags & diskFile) != 0; }
+
+  bool createdFile() const { return !temporaryName.empty(); }
+
+  // Closes a file unit's handle. A file the connection created gets its name
+  // only when `complete`; otherwise it is removed, so no half-written file
+  // ever stands under the name. False, with the platform's code, on failure.
+  bool closeHandle(bool complete) const {
+    platform::Platform& os = platform::current();
+    if (!createdFile()) return os.closeFile(handle);
+    return complete ? os.commitTemporary(handle, temporaryName.c_str(), fileName.c_str())
+                    : os.discardTemporary(handle, temporaryName.c_str());
+  }
 
   // The handle a transfer uses: a console unit's standard handle is resolved
   // afresh each time, so a replaced standard stream is honoured.

@@ -121,8 +121,8 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
   unit->bufferSize = FILE_BUFFER_SIZE;
   // An existing file is opened as it is; its old content is cut only by the
   // first buffer write (cutFileAfterWrite).
-  unit->handle =
-      os.openFile(unit->fileName.c_str(), existing ? platform::OpenMode::existing : platform::OpenMode::create);
+  unit->handle = existing ? os.openFile(unit->fileName.c_str(), platform::OpenMode::existing)
+                          : os.createTemporary(unit->fileName.c_str(), unit->temporaryName);
   if (unit->handle == platform::INVALID_HANDLE) {
     unit->lastError = os.lastError();
   } else {
@@ -133,7 +133,7 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
       // Without its kind the unit could neither buffer nor cut the file
       // rightly: an older, longer file would keep its tail.
       const std::int32_t code = os.lastError();
-      (void)os.closeFile(unit->handle);
+      (void)unit->closeHandle(false);
       removeUnit(table, unit);
       return code;
     }
@@ -151,7 +151,7 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
     return code;
   }
   if (std::int32_t rc = allocateBuffer(*unit)) {
-    (void)os.closeFile(unit->handle);
+    (void)unit->closeHandle(false);
     removeUnit(table, unit);
     return rc;
   }
@@ -168,9 +168,10 @@ std::int32_t disconnect(UnitTable& table, Unit* unit) {
   if (!unit->has(Unit::consoleUnit)) {
     platform::Platform& os = platform::current();
     unit->set(Unit::closing);
-    if (!os.closeFile(unit->handle)) {
+    // A created file takes its name only when all of it was written.
+    if (!unit->closeHandle(code == 0 && !unit->has(Unit::deleteOnClose))) {
       unit->lastError = os.lastError();
-    } else if (unit->has(Unit::deleteOnClose) && !os.deleteFile(unit->fileName.c_str())) {
+    } else if (unit->has(Unit::deleteOnClose) && !unit->createdFile() && !os.deleteFile(unit->fileName.c_str())) {
       unit->lastError = os.lastError();
     }
   }
@@ -335,7 +336,7 @@ std::int32_t inquireFileExists(const char* text, std::size_t length, bool& exist
   return fileExists(name.c_str(), exists);
 }
 
-std::int32_t closeAllUnits() {
+std::int32_t closeAllUnits(bool runComplete) {
   UnitTable& table = unitTable();
   platform::Platform& os = platform::current();
   table.closingAll = true;
@@ -344,13 +345,19 @@ std::int32_t closeAllUnits() {
     Unit& unit = *held;
     table.currentUnit = &unit;
     if (unit.has(Unit::consoleUnit)) continue;
-    // A buffer that cannot be written is lost, but the other files are still
-    // written out and every handle closed.
-    if (unit.has(Unit::bufferDirty)) {
-      if (std::int32_t rc = writeUnitBuffer(unit)) failure = rc;
+    // A file the run created takes its name only when all of it was
+    // written: not after a failed run, nor when its last buffer is lost.
+    bool complete = runComplete;
+    if (unit.has(Unit::bufferDirty) && (complete || !unit.createdFile())) {
+      // A buffer that cannot be written is lost, but the other files are
+      // still written out and every handle closed.
+      if (std::int32_t rc = writeUnitBuffer(unit)) {
+        failure = rc;
+        complete = false;
+      }
     }
     unit.set(Unit::closing);
-    if (!os.closeFile(unit.handle)) unit.lastError = os.lastError();
+    if (!unit.closeHandle(complete)) unit.lastError = os.lastError();
   }
   table.units.clear();
   table.currentUnit = nullptr;

@@ -64,11 +64,13 @@ std::int32_t openUnit(std::int32_t number, const char* name, std::size_t length)
 std::int32_t closeUnit(std::int32_t number);
 std::int32_t inquireFileExists(const char* name, std::size_t length, bool& exists);
 
-// Writes out and closes every file unit and empties the table. A buffer that
-// cannot be written does not stop the others: every unit is still closed, and
-// the code of the last such failure is the result. A failed close is recorded
-// in its unit only.
-std::int32_t closeAllUnits();
+// Writes out and closes every file unit and empties the table. A file the run
+// created takes its name only when `runComplete` (the end of a program that
+// ran well, not of one that failed) and all of its buffer was written;
+// otherwise it is removed. A buffer that cannot be written does not stop the
+// others: every unit is still closed, and the code of the last such failure
+// is the result. A failed close is recorded in its unit only.
+std::int32_t closeAllUnits(bool runComplete);
 
 // Empties the table without any platform call and forgets the run-time
 // options. For tests, which run many programs in one process.

@@ -1,8 +1,9 @@
 // The fault matrix: whole runs with each platform call that a clean run makes
 // failed in turn, every call of every operation. A run that meets a failure
 // ends in exactly one report and status -1; what it wrote before stays
-// whole, the parameter file that was there is never touched, and nothing
-// reaches the console after the failing statement.
+// whole, the parameter file that was there is never touched, a file the run
+// creates is there whole or not at all (no temporary left either), and
+// nothing reaches the console after the failing statement.
 #include <array>
 #include <cerrno>
 #include <functional>
@@ -122,6 +123,9 @@ const Injection INJECTIONS[] = {
     {Op::fileKind, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::closeFile, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::deleteFile, platform::ACCESS_DENIED, "Access Denied."},
+    {Op::createTemporary, platform::ERRNO_CODE_BASE + EMFILE, "Too many open files."},
+    {Op::commitTemporary, platform::ACCESS_DENIED, "Access Denied."},
+    {Op::discardTemporary, platform::ACCESS_DENIED, "Access Denied."},
 };
 
 struct Scenario {
@@ -210,6 +214,7 @@ class Matrix {
                  (emptyRead ? " reads nothing" : " fails") + " in " + statement.name + "(UNIT=" + statement.unit +
                  ")");
     EXPECT_EQ(seen.openHandles, 0);
+    for (const auto& [file, bytes] : seen.files) EXPECT_FALSE(fake::isTemporaryName(file)) << file << " was left";
     if (!old(PARAMETER_FILE).empty()) {
       EXPECT_TRUE(sameBytes(seen.files.at(PARAMETER_FILE), old(PARAMETER_FILE))) << "the parameter file changed";
     }
@@ -243,6 +248,11 @@ class Matrix {
       const std::string clean = clean_.files.count(file) ? clean_.files.at(file) : "";
       if (closedBefore(file, index)) {
         EXPECT_TRUE(sameBytes(bytes, clean)) << file << " is not complete";
+        continue;
+      }
+      // A file the run creates appears only whole, at its CLOSE.
+      if (scenario_.before.count(file) == 0) {
+        EXPECT_FALSE(present) << file << " appeared, incomplete";
         continue;
       }
       // Whatever reached the file is the start of what a clean run writes;
@@ -285,6 +295,11 @@ std::string olderFile(std::size_t bytes) {
   while (table.size() < bytes) table += "0.5,1.234,2.345,3.456,4.567,5.678,6.789,7.891\r\n";
   return table;
 }
+
+// Every file is new: a run that fails before a file's CLOSE leaves nothing
+// under its name, so the next run starts afresh instead of reading an empty
+// parameter file.
+TEST(FaultMatrix, FirstRunInAnEmptyDirectory) { runMatrix({"empty directory", {}, false}); }
 
 TEST(FaultMatrix, FirstRunOverOlderLongerFiles) {
   // The user removed the parameter file to get the defaults back.

@@ -49,6 +49,34 @@ TEST(Failure, StandardOutputThatCannotBeWrittenNamesUnitStar) {
   EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), golden("table_default.csv"));
 }
 
+// Past the file size limit (ulimit -f) the write fails and is reported; it
+// does not end the run by a signal. The parameter file never takes its name
+// half-written, so the next run starts afresh instead of failing to read it.
+TEST(Failure, AFirstRunPastTheFileSizeLimitLeavesNoParameterFile) {
+  ProgramRun run;
+  run.limitFileSize(100);
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err(), "? System Error:\r\n? File too large.\r\n? CLOSE(UNIT=13,...\n");
+  EXPECT_EQ(run.out(), "");
+  EXPECT_TRUE(run.files().empty());  // no temporary left either
+
+  ProgramRun next(run.directory());
+  EXPECT_EQ(next.run(), 0);
+  EXPECT_EQ(next.err(), "");
+  EXPECT_EQ(next.file("BJT_input_data.txt"), joined(defaultParameterRecords()));
+}
+
+// A reader that has gone is a failed write, reported, not SIGPIPE; every
+// file was complete before the console line was tried.
+TEST(Failure, StandardOutputWithoutAReaderIsAWriteError) {
+  ProgramRun run;
+  run.stdoutToBrokenPipe();
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err(), "? System Error:\r\n? Broken pipe.\r\n? WRITE(UNIT=*,...\n");
+  EXPECT_EQ(run.file("BJT_input_data.txt"), joined(defaultParameterRecords()));
+  EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), golden("table_default.csv"));
+}
+
 TEST(Failure, ReadOnlyParameterFileCannotBeOpened) {
   ProgramRun run;
   const std::string parameters = joined(defaultParameterRecords());

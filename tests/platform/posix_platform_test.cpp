@@ -1,14 +1,25 @@
 // The real platform on real files: what the layer relies on.
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +37,206 @@ class PosixPlatformTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string path(const char* name) const { return (fs::path(dir) / name).string(); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string content(const char* name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
 
   Platform& os = posixPlatform();
   std::string dir;
 };
+
+// --- Files that appear only complete ---
+
+TEST_F(PosixPlatformTest, ATemporaryTakesItsNameOnlyAtCommit) {
+  std::string temporary;
+  Handle h = os.createTemporary(path("new.txt").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  // Beside the name, hidden, saying what it is.
+  EXPECT_EQ(temporary, path(".new.txt.incomplete-") + std::to_string(::getpid()));
+  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(temporary).filename().string()});
+  EXPECT_EQ(os.writeFile(h, "whole", 5), 5);
+  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("new.txt").c_str()));
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+  EXPECT_EQ(content("new.txt"), "whole");
+  // Made with the mode a plain create gives, not a private one.
+  struct stat info {};
+  ASSERT_EQ(::stat(path("new.txt").c_str(), &info), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
+  // Discarded, nothing is left.
+  h = os.createTemporary(path("gone.txt").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.writeFile(h, "half", 4), 4);
+  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(PosixPlatformTest, ACommitThatCannotNameTheFileLeavesNothing) {
+  std::string temporary;
+  Handle h = os.createTemporary(path("new.txt").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  fs::create_directory(path("new.txt"));  // something the file cannot replace appeared meanwhile
+  fs::create_directory(path("new.txt/inside"));
+  EXPECT_FALSE(os.commitTemporary(h, temporary.c_str(), path("new.txt").c_str()));
+  EXPECT_NE(os.lastError(), 0);
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(PosixPlatformTest, SomethingUnderTheNameIsCreatedInPlace) {
+  // A link to nowhere keeps leading where it led: the file is made there.
+  fs::create_symlink(path("target.txt"), path("link.txt"));
+  std::string temporary = "stale";
+  Handle h = os.createTemporary(path("link.txt").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(temporary, "");
+  EXPECT_EQ(os.writeFile(h, "data", 4), 4);
+  EXPECT_TRUE(os.closeFile(h));
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(content("target.txt"), "data");
+  // A missing directory fails as a plain create does.
+  EXPECT_EQ(os.createTemporary(path("missing/x").c_str(), temporary), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+}
+
+// --- Files held by another program ---
+
+TEST_F(PosixPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherOpen) {
+  {
+    std::ofstream(path("held.txt")) << "another run's data";
+  }
+  Handle holder = os.openFile(path("held.txt").c_str(), OpenMode::existing);
+  ASSERT_NE(holder, INVALID_HANDLE);
+  for (OpenMode mode : {OpenMode::existing, OpenMode::create}) {
+    EXPECT_EQ(os.openFile(path("held.txt").c_str(), mode), INVALID_HANDLE);
+    EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  }
+  EXPECT_EQ(content("held.txt"), "another run's data");  // the refused create emptied nothing
+  // The probe takes no hold: the file is there.
+  Handle probe = os.openFile(path("held.txt").c_str(), OpenMode::probe);
+  EXPECT_NE(probe, INVALID_HANDLE);
+  os.closeFile(probe);
+  EXPECT_TRUE(os.closeFile(holder));
+  Handle again = os.openFile(path("held.txt").c_str(), OpenMode::create);
+  ASSERT_NE(again, INVALID_HANDLE);
+  EXPECT_EQ(os.fileSize(again), 0);
+  os.closeFile(again);
+  // A character device is shared, never held.
+  Handle one = os.openFile("/dev/null", OpenMode::existing);
+  Handle two = os.openFile("/dev/null", OpenMode::existing);
+  EXPECT_NE(one, INVALID_HANDLE);
+  EXPECT_NE(two, INVALID_HANDLE);
+  os.closeFile(one);
+  os.closeFile(two);
+}
+
+// --- FIFOs, as a reader or a writer of a FIFO meets them ---
+
+class Fifo : public PosixPlatformTest {
+ protected:
+  void SetUp() override {
+    PosixPlatformTest::SetUp();
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  }
+};
+
+TEST_F(Fifo, TheProbeNeitherWaitsNorOpensIt) {
+  Handle probe = os.openFile(path("fifo").c_str(), OpenMode::probe);
+  ASSERT_NE(probe, INVALID_HANDLE);
+  // No reader came into being: a writer that does not wait finds none.
+  EXPECT_EQ(::open(path("fifo").c_str(), O_WRONLY | O_NONBLOCK), -1);
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_TRUE(os.closeFile(probe));
+}
+
+TEST_F(Fifo, ReadingEndsWhenTheWriterCloses) {
+  Handle h = os.openFile(path("fifo").c_str(), OpenMode::existing);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.fileKind(h), FileKind::other);
+  std::thread writer([&] {
+    int fd = ::open(path("fifo").c_str(), O_WRONLY);
+    (void)!::write(fd, "records\n", 8);
+    ::close(fd);
+  });
+  std::string got;
+  char bytes[64];
+  for (std::int64_t n; (n = os.readFile(h, bytes, sizeof bytes)) > 0;) got.append(bytes, static_cast<std::size_t>(n));
+  writer.join();
+  EXPECT_EQ(got, "records\n");
+  EXPECT_TRUE(os.closeFile(h));
+}
+
+TEST_F(Fifo, WritingWaitsForAReaderAndStreams) {
+  Handle h = os.openFile(path("fifo").c_str(), OpenMode::existing);
+  ASSERT_NE(h, INVALID_HANDLE);
+  std::string got;
+  std::thread reader([&] {
+    int fd = ::open(path("fifo").c_str(), O_RDONLY);
+    char bytes[64];
+    for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) > 0;) got.append(bytes, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  EXPECT_EQ(os.writeFile(h, "row 1\n", 6), 6);
+  EXPECT_EQ(os.writeFile(h, "row 2\n", 6), 6);
+  EXPECT_TRUE(os.closeFile(h));
+  reader.join();
+  EXPECT_EQ(got, "row 1\nrow 2\n");
+}
+
+// --- Writes that would end the process by a signal ---
+
+// Runs `write` in a child process; what it returned, or the signal that
+// ended the child.
+std::string inChild(const std::function<std::string()>& write) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    const std::string result = write();
+    (void)!::write(report[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string result;
+  char bytes[256];
+  for (ssize_t n; (n = ::read(report[0], bytes, sizeof bytes)) > 0;) result.append(bytes, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return result;
+}
+
+TEST_F(PosixPlatformTest, APipeWithoutReaderAndTheFileSizeLimitAreWriteErrors) {
+  EXPECT_EQ(inChild([&] {
+              int ends[2];
+              if (::pipe(ends) != 0) return std::string("no pipe");
+              ::close(ends[0]);
+              const std::int64_t put = os.writeFile(ends[1], "x", 1);
+              return std::to_string(put) + " " + platformErrorText(os.lastError());
+            }),
+            "-1 Broken pipe.");
+  EXPECT_EQ(inChild([&] {
+              const rlimit limit{10, 10};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              Handle h = os.openFile(path("limited").c_str(), OpenMode::create);
+              const std::int64_t put = os.writeFile(h, "more than ten bytes", 19);
+              return std::to_string(put) + " " + platformErrorText(os.lastError());
+            }),
+            "-1 File too large.");
+  EXPECT_EQ(content("limited"), "more than ");  // what fitted stays
+}
 
 TEST_F(PosixPlatformTest, CreateWriteSeekCutAndReadBack) {
   Handle h = os.openFile(path("f").c_str(), OpenMode::create);

@@ -18,9 +18,17 @@ constexpr platform::Handle STDERR_HANDLE = 2;
 
 const char* opName(Op op) {
   static const char* const names[] = {"openFile",     "readFile",  "writeFile",  "seekFile", "fileSize",
-                                      "truncateFile", "fileKind",  "closeFile",  "deleteFile"};
+                                      "truncateFile", "fileKind",  "closeFile",  "deleteFile",
+                                      "createTemporary", "commitTemporary", "discardTemporary"};
   return names[static_cast<int>(op)];
 }
+
+std::string temporaryNameFor(const std::string& name, int n) {
+  const std::size_t baseAt = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+  return name.substr(0, baseAt) + "." + name.substr(baseAt) + ".incomplete-" + std::to_string(n);
+}
+
+bool isTemporaryName(const std::string& name) { return name.find(".incomplete-") != std::string::npos; }
 
 FakePlatform::FakePlatform() { platform::install(this); }
 FakePlatform::~FakePlatform() { platform::install(nullptr); }
@@ -74,7 +82,8 @@ std::string FakePlatform::targetName(platform::Handle handle) const {
     case STDERR_HANDLE: return "<stderr>";
     default: {
       auto it = open_.find(handle);
-      return it == open_.end() ? "<closed>" : it->second.name;
+      if (it == open_.end()) return "<closed>";
+      return it->second.committedName.empty() ? it->second.name : it->second.committedName;
     }
   }
 }
@@ -114,6 +123,19 @@ std::int64_t FakePlatform::readFile(platform::Handle handle, void* data, std::si
   auto it = open_.find(handle);
   if (it == open_.end()) return fail(platform::ERRNO_CODE_BASE + EBADF), -1;
   const std::string& content = files[it->second.name].data;
+  if (files[it->second.name].endless && !content.empty()) {
+    auto* bytes = static_cast<char*>(data);
+    std::size_t offset = static_cast<std::size_t>(it->second.position) % content.size();
+    if (content.size() == 1) std::memset(bytes, content[0], count);
+    for (std::size_t done = content.size() == 1 ? count : 0; done < count;) {
+      const std::size_t n = std::min(count - done, content.size() - offset);
+      std::memcpy(bytes + done, content.data() + offset, n);
+      done += n;
+      offset = 0;
+    }
+    it->second.position += static_cast<std::int64_t>(count);
+    return static_cast<std::int64_t>(count);
+  }
   std::int64_t position = it->second.position;
   if (position >= static_cast<std::int64_t>(content.size())) return 0;
   std::size_t n = std::min(count, content.size() - static_cast<std::size_t>(position));
@@ -181,6 +203,45 @@ bool FakePlatform::closeFile(platform::Handle handle) {
 bool FakePlatform::deleteFile(const char* name) {
   if (faulted(Op::deleteFile)) return false;
   if (files.erase(name) == 0) return !fail(platform::FILE_NOT_FOUND);
+  return true;
+}
+
+platform::Handle FakePlatform::createTemporary(const char* name, std::string& temporaryName) {
+  temporaryName.clear();
+  if (faulted(Op::createTemporary)) return platform::INVALID_HANDLE;
+  // As on the real platform: a file that stands under the name is made anew
+  // in place, refusals included.
+  auto it = files.find(name);
+  if (it != files.end()) {
+    if (it->second.readOnly || it->second.unreadable) return fail(platform::ACCESS_DENIED), platform::INVALID_HANDLE;
+    it->second.data.clear();
+  } else {
+    temporaryName = temporaryNameFor(name, ++temporariesMade_);
+    files[temporaryName] = FakeFile{};
+  }
+  platform::Handle handle = nextHandle_++;
+  open_[handle] = temporaryName.empty() ? OpenFile{name, 0, ""} : OpenFile{temporaryName, 0, name};
+  return handle;
+}
+
+bool FakePlatform::commitTemporary(platform::Handle handle, const char* temporaryName, const char* name) {
+  open_.erase(handle);
+  if (faulted(Op::commitTemporary)) {
+    files.erase(temporaryName);  // nothing is left of a failed commit
+    return false;
+  }
+  auto it = files.find(temporaryName);
+  if (it == files.end()) return !fail(platform::FILE_NOT_FOUND);
+  FakeFile made = std::move(it->second);
+  files.erase(it);
+  files[name] = std::move(made);
+  return true;
+}
+
+bool FakePlatform::discardTemporary(platform::Handle handle, const char* temporaryName) {
+  open_.erase(handle);
+  if (faulted(Op::discardTemporary)) return false;  // the temporary stays, as after a failed unlink
+  if (files.erase(temporaryName) == 0) return !fail(platform::FILE_NOT_FOUND);
   return true;
 }
 

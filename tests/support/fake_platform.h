@@ -27,6 +27,10 @@ enum class Op {
   fileKind,
   closeFile,
   deleteFile,
+  // Files that appear under their name only complete.
+  createTemporary,
+  commitTemporary,
+  discardTemporary,
   count_,
 };
 inline constexpr int OP_COUNT = static_cast<int>(Op::count_);
@@ -42,11 +46,18 @@ struct FakeFile {
   bool readOnly = false;    // opening it for writing is refused (ACCESS_DENIED)
   bool unreadable = false;  // every open is refused (ACCESS_DENIED)
   platform::FileKind kind = platform::FileKind::disk;
+  bool endless = false;  // reads repeat data for ever, as from a device
 };
+
+// The name the fake gives the temporary file of `name`, as the real platform
+// does but without a process number: "dir/.name.incomplete-N", N counting
+// the temporaries made since construction.
+std::string temporaryNameFor(const std::string& name, int n);
+bool isTemporaryName(const std::string& name);
 
 // One writeFile call that succeeded: which file or stream, how many bytes.
 struct WriteCall {
-  std::string target;  // file name, or "<stdout>", "<stderr>"
+  std::string target;  // file name (also while written under a temporary name), or "<stdout>", "<stderr>"
   std::size_t bytes;
 };
 
@@ -93,6 +104,11 @@ class FakePlatform final : public platform::Platform {
   platform::FileKind fileKind(platform::Handle handle) override;
   bool closeFile(platform::Handle handle) override;
   bool deleteFile(const char* name) override;
+  // A temporary is served as a file of its own under its temporary name
+  // (see temporaryNameFor), so a test sees it while the unit writes it.
+  platform::Handle createTemporary(const char* name, std::string& temporaryName) override;
+  bool commitTemporary(platform::Handle handle, const char* temporaryName, const char* name) override;
+  bool discardTemporary(platform::Handle handle, const char* temporaryName) override;
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
@@ -111,6 +127,7 @@ class FakePlatform final : public platform::Platform {
   struct OpenFile {
     std::string name;
     std::int64_t position = 0;
+    std::string committedName;  // a temporary's name to be
   };
   // Counts the call; true (with the code set) when this call is to fail.
   bool faulted(Op op);
@@ -128,6 +145,7 @@ class FakePlatform final : public platform::Platform {
   std::int32_t error_ = 0;
   int lockDepth_ = 0;
   bool exited_ = false;
+  int temporariesMade_ = 0;
 };
 
 }  // namespace fake

@@ -2,15 +2,19 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,9 +42,21 @@ ProgramRun::ProgramRun() {
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   directory_ = name.data();
+  capture_ = directory_;
+}
+
+ProgramRun::ProgramRun(const std::string& directoryOfAnother) : directory_(directoryOfAnother) {
+  ownsDirectory_ = false;
+  static int serial = 0;
+  capture_ = directory_ + "-" + std::to_string(++serial);
 }
 
 ProgramRun::~ProgramRun() {
+  if (pid_ > 0 && !endedWith_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (!ownsDirectory_) return;
   std::error_code ignored;
   fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(directory_, ignored);
@@ -52,8 +68,13 @@ void ProgramRun::putFile(const std::string& name, const std::string& bytes) {
 }
 
 int ProgramRun::run() {
-  std::string outPath = directory_ + "/../" + fs::path(directory_).filename().string() + ".out";
-  std::string errPath = directory_ + "/../" + fs::path(directory_).filename().string() + ".err";
+  start();
+  return wait();
+}
+
+void ProgramRun::start() {
+  const std::string outPath = capture_ + ".out";
+  const std::string errPath = capture_ + ".err";
 
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -68,43 +89,92 @@ int ProgramRun::run() {
 
   // Another user may not reach the build tree: it runs a copy of the program
   // placed beside the directory, open to everyone.
-  std::string program = BJT_VI_PATH;
+  program_ = BJT_VI_PATH;
   if (user_) {
-    program = directory_ + ".bjt_vi";
+    program_ = capture_ + ".bjt_vi";
     std::error_code copyError;
-    fs::copy_file(BJT_VI_PATH, program, fs::copy_options::overwrite_existing, copyError);
+    fs::copy_file(BJT_VI_PATH, program_, fs::copy_options::overwrite_existing, copyError);
     if (copyError) ADD_FAILURE() << "cannot copy the program: " << copyError.message();
-    ::chmod(program.c_str(), 0755);
+    ::chmod(program_.c_str(), 0755);
   }
+
+  int pipeEnds[2] = {-1, -1};
+  if (brokenStdout_ && ::pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
 
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(directory_.c_str()) != 0) ::_exit(121);
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(stdoutPath_.empty() ? outPath.c_str() : stdoutPath_.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = brokenStdout_ ? pipeEnds[1]
+                            : ::open(stdoutPath_.empty() ? outPath.c_str() : stdoutPath_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (brokenStdout_) ::close(pipeEnds[0]);  // the reader is gone before the program starts
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(122);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    // As a shell would start it, whatever this test process ignores.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit_) {
+      const rlimit limit{*fileSizeLimit_, *fileSizeLimit_};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    }
     if (user_) {
       if (::setgid(user_->second) != 0 || ::setuid(user_->first) != 0) ::_exit(123);
     }
-    char* argv[] = {program.data(), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
+    char* argv[] = {program_.data(), nullptr};
+    ::execve(program_.c_str(), argv, envp.data());
     ::_exit(124);
   }
+  if (brokenStdout_) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+  }
+  pid_ = child;
+  endedWith_.reset();
+}
+
+bool ProgramRun::ended() {
+  if (endedWith_) return true;
   int wstatus = 0;
-  ::waitpid(child, &wstatus, 0);
-  status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  out_ = stdoutPath_.empty() ? slurp(outPath) : std::string();
+  if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+  endedWith_ = wstatus;
+  return true;
+}
+
+int ProgramRun::wait(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      int wstatus = 0;
+      ::waitpid(pid_, &wstatus, 0);
+      endedWith_ = wstatus;
+      collect(-1);
+      return status_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  collect(*endedWith_);
+  return status_;
+}
+
+void ProgramRun::collect(int wstatus) {
+  const std::string outPath = capture_ + ".out";
+  const std::string errPath = capture_ + ".err";
+  if (wstatus == -1) {
+    status_ = TIMED_OUT;
+  } else {
+    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  out_ = stdoutPath_.empty() && !brokenStdout_ ? slurp(outPath) : std::string();
   err_ = slurp(errPath);
   std::error_code ignored;
   fs::remove(outPath, ignored);
   fs::remove(errPath, ignored);
-  if (user_) fs::remove(program, ignored);
-  return status_;
+  if (user_) fs::remove(program_, ignored);
 }
 
 bool ProgramRun::hasFile(const std::string& name) const { return fs::exists(path(name)); }

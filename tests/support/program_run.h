@@ -3,7 +3,8 @@
 // Every end-to-end test goes through this: it makes an empty temporary
 // directory, places the files a test gives, runs the built program there with
 // a chosen environment (ZEPHRA_RT_FLAGS and TABSIZE only as the test sets
-// them), standard input on /dev/null, and captures standard output, standard
+// them), standard input on /dev/null, SIGPIPE and SIGXFSZ at their default
+// actions (as a shell starts it), and captures standard output, standard
 // error, the exit status and every file the directory holds afterwards.
 #pragma once
 
@@ -16,7 +17,9 @@ namespace e2e {
 class ProgramRun {
  public:
   ProgramRun();
-  ~ProgramRun();  // removes the directory
+  // A run in a directory another run made and keeps owning.
+  explicit ProgramRun(const std::string& directoryOfAnother);
+  ~ProgramRun();  // removes the directory it owns
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
@@ -28,9 +31,23 @@ class ProgramRun {
   void setEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
   void stdoutTo(const std::string& path) { stdoutPath_ = path; }  // e.g. /dev/full
   void runAs(unsigned uid, unsigned gid) { user_ = std::make_pair(uid, gid); }
+  // Standard output is a pipe whose reader has gone.
+  void stdoutToBrokenPipe() { brokenStdout_ = true; }
+  // The file size limit (ulimit -f) of the run, in bytes.
+  void limitFileSize(unsigned long bytes) { fileSizeLimit_ = bytes; }
 
   // Runs the program once; returns the exit status (0 to 255, -1 as 255).
   int run();
+
+  // The same in two steps, so that a test can act while the program runs.
+  void start();
+  int pid() const { return pid_; }
+  // Whether the program has ended, without waiting for it.
+  bool ended();
+  // Waits at most `seconds` for the end; a program still running then is
+  // killed and its status is TIMED_OUT.
+  int wait(double seconds = 60);
+  static constexpr int TIMED_OUT = -2;
 
   // After the run.
   int status() const { return status_; }
@@ -41,10 +58,19 @@ class ProgramRun {
   std::map<std::string, std::string> files() const;  // every regular file, by name
 
  private:
+  void collect(int wstatus);
+
   std::string directory_;
+  bool ownsDirectory_ = true;
+  std::string capture_;  // where standard output and error are caught, without suffix
   std::map<std::string, std::string> environment_;
   std::string stdoutPath_;
   std::optional<std::pair<unsigned, unsigned>> user_;
+  bool brokenStdout_ = false;
+  std::optional<unsigned long> fileSizeLimit_;
+  std::string program_;
+  int pid_ = -1;
+  std::optional<int> endedWith_;
   int status_ = -1;
   std::string out_, err_;
 };

@@ -99,6 +99,10 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
 
 TEST_F(ErrorReport, FilesHoldTheirBufferedDataBeforeTheReportAppears) {
   os.files[PARAMETER_FILE] = fake::FakeFile{"title\r\n"};
+  // Files that were there are rewritten in place; one the run created would
+  // be removed by the report instead (unit_table_test).
+  os.files["ReadMe2Use.txt"] = fake::FakeFile{};
+  os.files["BJT_Transistor_vi.csv"] = fake::FakeFile{};
   openStatement(12, "ReadMe2Use.txt", 14);
   writeStatement(12, {"notes", ""});
   openStatement(11, "BJT_Transistor_vi.csv", 21);
@@ -134,6 +138,9 @@ TEST_F(ErrorReport, DiskFullNamesTheWriteOrTheClose) {
 
 TEST_F(ErrorReport, ABufferThatCannotBeWrittenWhileClosingGivesOneReportOfThatError) {
   os.files[PARAMETER_FILE] = fake::FakeFile{""};
+  // Files that were there: the report writes their buffers out.
+  os.files["first.txt"] = fake::FakeFile{};
+  os.files["second.txt"] = fake::FakeFile{};
   openStatement(12, "first.txt", 9);
   writeStatement(12, {"lost"});
   openStatement(14, "second.txt", 10);

@@ -55,8 +55,10 @@ TEST_F(Termination, StopClosesEveryFileBeforeTheHookAndEndsWithZero) {
   EXPECT_EQ(seen.table, "row 1\r\nrow 2\r\n");
   EXPECT_EQ(seen.openHandles, 0);
   EXPECT_EQ(seen.lockDepth, 1);  // STOP holds the lock to the end
-  // The console units are passed over: only the file was closed.
-  EXPECT_EQ(os.calls(Op::closeFile) - closesBefore, 1);
+  // The console units are passed over: only the file was closed, and took
+  // its name, being one the run created.
+  EXPECT_EQ(os.calls(Op::closeFile) - closesBefore, 0);
+  EXPECT_EQ(os.calls(Op::commitTemporary), 1);
   EXPECT_TRUE(unitTable().units.empty());
   EXPECT_EQ(os.standardOutput, " Normal exit.\r\n");
   EXPECT_EQ(os.standardError, "");
@@ -68,6 +70,9 @@ TEST_F(Termination, EndProgramPassesItsStatusOn) {
 }
 
 TEST_F(Termination, ABufferThatCannotBeWrittenAtTheEndIsReportedOnceWithMinusOne) {
+  // Files that were there, so the report still writes out what it can.
+  os.files["table.csv"] = fake::FakeFile{};
+  os.files["notes.txt"] = fake::FakeFile{};
   openStatement(11, "table.csv", 9);
   writeStatement(11, {"lost"});
   openStatement(12, "notes.txt", 9);

@@ -15,6 +15,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/format/statement.h"
+#include "recio/format/statement_state.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
@@ -394,6 +395,68 @@ TEST_F(FormattedRead, InternalReadFailureNamesTheInternalFile) {
   EXPECT_EQ(os.standardError,
             "? MERIDEX Runtime Error:\r\n? Illegal character in numeric input\r\n? READ(UNIT=INTERNAL,...\n");
   EXPECT_EQ(value, SENTINEL);
+}
+
+// --- Tabs: columns of the full expansion, wide stops held as counts -------------------
+
+// A tab stop of 2^31 - 1 columns puts 2.5 at column 3 * (2^31 - 1) + 1,
+// 6 * 32767^2 + 12 * 32767 columns behind the first field; the READ finds
+// it there without the record holding those blanks.
+TEST_F(FormattedRead, AWideTabStopKeepsItsColumnsWithoutItsBlanks) {
+  os.environment["TABSIZE"] = "2147483647";
+  connect("1.5\t\t\t2.5\t\r\n");
+  double values[2] = {SENTINEL_REAL, SENTINEL_REAL};
+  const DataItem items[] = {DataItem::real64(values[0]), DataItem::real64(values[1])};
+  ASSERT_EQ(executeRead(wholeRead("(f3.0,6(32767(tr32767)),12(tr32767),f3.0)", items)), 0);
+  EXPECT_EQ(values[0], 1.5);
+  EXPECT_EQ(values[1], 2.5);
+  EXPECT_LE(statementState().record.capacity, RECORD_BUFFER_INITIAL);
+}
+
+// Tabs wider than the record holds as blanks read exactly as the same line
+// with its tabs expanded by hand: fields across the blanks, positions
+// behind them, blank-zero mode and commas.
+TEST_F(FormattedRead, WideTabsReadAsTheirExpansion) {
+  constexpr std::size_t STOP = 100;
+  auto expand = [](const std::string& line) {
+    std::string text;
+    for (char c : line) {
+      if (c == '\t') {
+        text.append(STOP - text.size() % STOP, ' ');
+      } else {
+        text += c;
+      }
+    }
+    return text;
+  };
+  const struct {
+    std::string line;
+    const char* text;
+  } cases[] = {
+      {"1.5\t2.5", "(f3.0,t101,f3.0)"},
+      {"12\t\t34", "(f2.0,tr198,f2.0)"},
+      {"1\t", "(bz,f200.0,f1.0)"},    // the blanks of the run become zeros
+      {"5\t6", "(bz,f150.0,f5.0)"},   // a field across a run into held bytes
+      {"\t\t7,8", "(t200,f3.0,f3.0)"},  // a comma behind two runs ends the field
+      {"\t9\t", "(t101,f1.0,bn,f300.0)"},
+  };
+  for (const auto& c : cases) {
+    double wide[2] = {SENTINEL_REAL, SENTINEL_REAL};
+    double plain[2] = {SENTINEL_REAL, SENTINEL_REAL};
+    std::int32_t codes[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      resetRecordLayer();
+      os.environment["TABSIZE"] = pass == 0 ? std::to_string(STOP) : "0";
+      connect((pass == 0 ? c.line : expand(c.line)) + "\r\n");
+      double* values = pass == 0 ? wide : plain;
+      const DataItem items[] = {DataItem::real64(values[0]), DataItem::real64(values[1])};
+      codes[pass] = executeRead(wholeRead(c.text, items));
+    }
+    EXPECT_EQ(codes[0], 0) << c.text;
+    EXPECT_EQ(codes[1], 0) << c.text;
+    EXPECT_EQ(realBits(wide[0]), realBits(plain[0])) << c.text;
+    EXPECT_EQ(realBits(wide[1]), realBits(plain[1])) << c.text;
+  }
 }
 
 // --- The statement's floating-point mode ---------------------------------------------

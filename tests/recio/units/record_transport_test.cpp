@@ -86,7 +86,7 @@ TEST_F(FakeLayer, MacTerminatorsEndEveryRecordLfCr) {
   openOrFail(11, "out.txt");
   ASSERT_EQ(writeRecord(*unitNumbered(11), "a"), 0);
   ASSERT_EQ(writeRecord(consoleOutput(), "b", true), 0);
-  closeAllUnits();
+  (void)closeAllUnits(true);
   EXPECT_EQ(os.files["out.txt"].data, "a\n\r");
   EXPECT_EQ(os.standardOutput, "b\n\r");
 }
@@ -284,6 +284,53 @@ TEST_F(FakeLayer, RecordsAcrossBufferLoadsCostNoReadsOfTheirOwn) {
   }
   EXPECT_EQ(os.calls(Op::readFile), static_cast<int>((file.size() + FILE_BUFFER_SIZE - 1) / FILE_BUFFER_SIZE));
   EXPECT_EQ(unit.blockCount, os.calls(Op::readFile));
+}
+
+// Memory follows the line as read, not the tab distance: a tab stop of
+// 2^31 - 1 columns costs nothing, and the columns stay those of the full
+// expansion.
+TEST_F(FakeLayer, WideTabStopsCountTheirBlanksWithoutHoldingThem) {
+  os.files["in.txt"] = fake::FakeFile{"ab\t\t\tx\r\n"};
+  openOrFail(13, "in.txt");
+  Unit& unit = *unitNumbered(13);
+  unit.tabSize = 2147483647;
+  RecordBuffer record;
+  ASSERT_EQ(readRecord(unit, record), 0);
+  const std::size_t stop = 2147483647;
+  EXPECT_EQ(record.length, 3 * stop + 1);
+  EXPECT_EQ(record.held(), 3u);
+  EXPECT_LE(record.capacity, RECORD_BUFFER_INITIAL);
+  char column[4] = {};
+  record.copyColumns(0, 3, column);
+  EXPECT_EQ(std::string(column, 3), "ab ");
+  record.copyColumns(3 * stop - 1, 2, column);
+  EXPECT_EQ(std::string(column, 2), " x");
+}
+
+// A line without end (a device, a file of CRs, of tabs) is refused at the
+// bound on a record's length, instead of reading for ever.
+TEST_F(FakeLayer, AnEndlessLineEndsAtTheRecordLimit) {
+  struct Case {
+    const char* bytes;
+    std::int32_t tabSize;
+  } const cases[] = {
+      {"\r", 8},           // nothing held: the bytes of the line count
+      {"\t", 2147483647},  // nothing held but one run
+  };
+  for (const Case& c : cases) {
+    resetRecordLayer();
+    os.files["endless"] = fake::FakeFile{c.bytes};
+    os.files["endless"].endless = true;
+    openOrFail(13, "endless");
+    Unit& unit = *unitNumbered(13);
+    unit.tabSize = c.tabSize;
+    RecordBuffer record;
+    EXPECT_EQ(readRecord(unit, record), BUFFER_ALLOCATION_FAILED) << c.tabSize;
+    EXPECT_LE(record.capacity, RECORD_BUFFER_INITIAL);
+    const std::int64_t read = static_cast<std::int64_t>(os.calls(Op::readFile)) * FILE_BUFFER_SIZE;
+    EXPECT_LE(read, static_cast<std::int64_t>(INPUT_RECORD_LIMIT) + FILE_BUFFER_SIZE) << c.tabSize;
+    os.resetCounts();
+  }
 }
 
 TEST_F(FakeLayer, InputBytesComeOneByOneFromTheBuffer) {

@@ -104,7 +104,10 @@ TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
   ASSERT_EQ(findOrConnectUnit(7, Kind::write, false, unit), 0);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->fileName, "fort.7");
-  EXPECT_TRUE(os.files.count("fort.7"));
+  // A new file: written beside its name, which it takes at CLOSE.
+  EXPECT_FALSE(os.files.count("fort.7"));
+  EXPECT_TRUE(unit->createdFile());
+  EXPECT_TRUE(os.files.count(unit->temporaryName));
   EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
   EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
   EXPECT_EQ(unitTable().currentUnit, unit);
@@ -150,7 +153,7 @@ TEST(FileNames, BlanksAtEitherEndAreDroppedAndNothingElseChanges) {
 TEST_F(RealFiles, OpenCreatesANewFileAsADiskFileUnit) {
   const std::string name = "  " + path("new.txt") + "  ";
   ASSERT_EQ(openUnit(13, name.data(), name.size()), 0);
-  EXPECT_TRUE(exists("new.txt"));
+  EXPECT_FALSE(exists("new.txt"));  // until its CLOSE
   Unit* unit = unitNumbered(13);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->fileName, path("new.txt"));
@@ -161,6 +164,7 @@ TEST_F(RealFiles, OpenCreatesANewFileAsADiskFileUnit) {
   EXPECT_EQ(unit->tabSize, DEFAULT_TAB_SIZE);
   EXPECT_EQ(closeUnit(13), 0);
   EXPECT_EQ(content("new.txt"), "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});  // no temporary left beside it
   EXPECT_TRUE(unitTable().units.empty());
 }
 
@@ -187,7 +191,7 @@ TEST_F(RealFiles, ReopeningANumberOnAnotherFileClosesTheFirstWithItsData) {
   openOrFail(11, "  " + path("second.txt"));
   EXPECT_EQ(unitNumbered(11), second);
   EXPECT_EQ(second->fill, 9);
-  closeAllUnits();
+  (void)closeAllUnits(true);
   EXPECT_EQ(content("second.txt"), "pending\r\n");
 }
 
@@ -198,8 +202,8 @@ TEST_F(FakeLayer, AFailedOpenLeavesNoUnitBehind) {
   EXPECT_EQ(unitTable().currentUnit, nullptr);
   EXPECT_EQ(os.files["read-only.txt"].data, "data");
 
-  // The call after the probe of new.txt.
-  os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 2, platform::SHARING_VIOLATION);
+  // The creation after the probe of new.txt.
+  os.failCall(fake::Op::createTemporary, 1, platform::SHARING_VIOLATION);
   EXPECT_EQ(openUnit(12, "new.txt", 7), platform::SHARING_VIOLATION);
   EXPECT_EQ(openUnit(12, "   ", 3), BAD_FILE_SPECIFICATION);
   EXPECT_EQ(openUnit(DEFAULT_UNIT, "new.txt", 7), ILLEGAL_UNIT);
@@ -230,25 +234,46 @@ TEST_F(FakeLayer, CloseOfAnUnconnectedNumberDoesNothing) {
 }
 
 TEST_F(FakeLayer, CloseFailuresAreItsResultAndTheUnitIsGoneAnyway) {
+  // A new file whose last buffer cannot be written never takes its name.
   openOrFail(11, "table.csv");
   ASSERT_EQ(writeRecord(*unitNumbered(11), "row"), 0);
   os.failCall(fake::Op::writeFile, 1, platform::DISK_FULL);
   EXPECT_EQ(closeUnit(11), platform::DISK_FULL);
   EXPECT_TRUE(unitTable().units.empty());
   EXPECT_EQ(os.openHandles(), 0);
+  EXPECT_TRUE(os.files.empty());
 
+  // Nor one that cannot be given its name.
   openOrFail(12, "notes.txt");
-  os.failCall(fake::Op::closeFile, os.calls(fake::Op::closeFile) + 1, platform::ERRNO_CODE_BASE + EIO);
-  EXPECT_EQ(closeUnit(12), platform::ERRNO_CODE_BASE + EIO);
+  os.failCall(fake::Op::commitTemporary, 1, platform::ACCESS_DENIED);
+  EXPECT_EQ(closeUnit(12), platform::ACCESS_DENIED);
   EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_TRUE(os.files.empty());
+
+  // A file that was there is closed with closeFile.
+  os.files["old.txt"] = fake::FakeFile{"old"};
+  openOrFail(13, "old.txt");
+  os.failCall(fake::Op::closeFile, os.calls(fake::Op::closeFile) + 1, platform::ERRNO_CODE_BASE + EIO);
+  EXPECT_EQ(closeUnit(13), platform::ERRNO_CODE_BASE + EIO);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(os.files["old.txt"].data, "old");
 }
 
 TEST_F(FakeLayer, DeleteOnCloseRemovesTheFileAndReportsAFailedDelete) {
+  // A file the connection created never takes its name.
+  openOrFail(11, "scratch");
+  unitNumbered(11)->set(Unit::deleteOnClose);
+  EXPECT_EQ(closeUnit(11), 0);
+  EXPECT_TRUE(os.files.empty());
+  EXPECT_EQ(os.calls(fake::Op::deleteFile), 0);
+
+  os.files["scratch"] = fake::FakeFile{"old"};
   openOrFail(11, "scratch");
   unitNumbered(11)->set(Unit::deleteOnClose);
   EXPECT_EQ(closeUnit(11), 0);
   EXPECT_FALSE(os.files.count("scratch"));
 
+  os.files["scratch"] = fake::FakeFile{"old"};
   openOrFail(11, "scratch");
   unitNumbered(11)->set(Unit::deleteOnClose);
   os.failCall(fake::Op::deleteFile, 2, platform::ACCESS_DENIED);
@@ -325,13 +350,15 @@ TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
   loadRuntimeOptions();
   Unit* console = nullptr;
   ASSERT_EQ(findUnit(DEFAULT_UNIT, Kind::write, console), 0);
+  os.files["notes.txt"] = fake::FakeFile{};  // files that were there: closed, not given a name
+  os.files["table.csv"] = fake::FakeFile{};
   openOrFail(12, "notes.txt");
   openOrFail(11, "table.csv");
   ASSERT_EQ(writeRecord(*unitNumbered(12), "note"), 0);
   ASSERT_EQ(writeRecord(*unitNumbered(11), "row"), 0);
   // A failed close is only recorded: the others still close.
   os.failCall(fake::Op::closeFile, os.calls(fake::Op::closeFile) + 1, platform::ERRNO_CODE_BASE + EIO);
-  closeAllUnits();
+  (void)closeAllUnits(true);
   EXPECT_EQ(os.files["notes.txt"].data, "note\r\n");
   EXPECT_EQ(os.files["table.csv"].data, "row\r\n");
   EXPECT_EQ(os.openHandles(), 0);
@@ -341,6 +368,32 @@ TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
   ASSERT_EQ(os.writes.size(), 2u);
   EXPECT_EQ(os.writes[0].target, "notes.txt");  // table order
   EXPECT_EQ(os.standardOutput, "");
+}
+
+// STOP's close-all gives a file the run created its name; the close-all of
+// an error report removes it without writing it, so a failed run leaves no
+// half-written new file. A file that was there is written out either way.
+TEST_F(FakeLayer, CloseAllNamesNewFilesOnlyWhenTheRunEndsWell) {
+  for (const bool failedRun : {false, true}) {
+    resetRecordLayer();
+    os.files.clear();
+    os.writes.clear();
+    os.files["old.txt"] = fake::FakeFile{"old"};
+    openOrFail(12, "new.txt");
+    openOrFail(11, "old.txt");
+    ASSERT_EQ(writeRecord(*unitNumbered(12), "new"), 0);
+    ASSERT_EQ(writeRecord(*unitNumbered(11), "rewritten"), 0);
+    (void)closeAllUnits(!failedRun);
+    EXPECT_EQ(os.files["old.txt"].data, "rewritten\r\n") << failedRun;
+    if (failedRun) {
+      EXPECT_EQ(os.files.size(), 1u);
+      EXPECT_EQ(os.writesTo("new.txt"), 0);
+    } else {
+      EXPECT_EQ(os.files.size(), 2u);
+      EXPECT_EQ(os.files["new.txt"].data, "new\r\n");
+    }
+    EXPECT_EQ(os.openHandles(), 0);
+  }
 }
 
 TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
