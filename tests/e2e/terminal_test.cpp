@@ -25,6 +25,7 @@ ChildRun runTable(const std::string& V_CEDelta, bool onTerminal, std::string& ta
 }
 
 TEST(Terminal, ALongTableShowsItsProgressThereAndNowhereElse) {
+  if (!pseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal here";
   // 200 000 rows take a few seconds in a sanitized build; a faster build
   // gets a finer grid until the table takes long enough to show.
   ChildRun watched;

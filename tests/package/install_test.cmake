@@ -40,7 +40,7 @@ if(NOT status EQUAL 0 OR NOT version STREQUAL "bjt_vi ${VERSION}\n")
   message(FATAL_ERROR "installed bjt_vi --version: ${status} '${version}'")
 endif()
 
-run("configuring the outside project" ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/build -G Ninja
+run("configuring the outside project" ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DCMAKE_PREFIX_PATH=${prefix})
 run("building the outside project" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)

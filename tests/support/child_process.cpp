@@ -43,6 +43,14 @@ bool openTerminal(int& primary, int& secondary) {
 
 }  // namespace
 
+bool pseudoTerminalAvailable() {
+  int primary = -1, secondary = -1;
+  const bool available = openTerminal(primary, secondary);
+  if (secondary >= 0) ::close(secondary);
+  if (primary >= 0) ::close(primary);
+  return available;
+}
+
 int ChildRun::run() {
   namespace fs = std::filesystem;
   const std::string base = (fs::temp_directory_path() / ("bjt_child_" + std::to_string(::getpid()))).string();

@@ -26,4 +26,7 @@ struct ChildRun {
   int run();
 };
 
+// False where no pseudo-terminal can be had (a container without /dev/pts).
+bool pseudoTerminalAvailable();
+
 }  // namespace e2e
