@@ -14,6 +14,7 @@
 // takes a microsecond (a few curves) or many (thousands of curves).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bjt {
