@@ -8,6 +8,7 @@
 
 #include "app/model.h"
 #include "app/parameters.h"
+#include "app/progress.h"
 #include "recio/errors/report.h"
 #include "recio/errors/termination.h"
 #include "recio/format/file_statements.h"
@@ -36,6 +37,7 @@ struct TableState {
   std::vector<double> activeCurrents;  // the active current of each curve, made once
   std::vector<double> values;        // the record's numbers, built afresh per record
   std::string rowBuffer;             // the internal record of one row
+  ProgressLine progress;             // on a terminal only
 };
 
 TableState table;
@@ -142,14 +144,17 @@ void writeCurveTable(std::int32_t unit) {
   // field too narrow is asterisks of the same width), so no blanks pad it.
   table.rowBuffer.assign(5 + 6 * curves, ' ');
 
+  table.progress.start(p.V_CEMax);
   writeHeaderRow();
   table.values.resize(curves);
   writeDataRow(0.0);
+  table.progress.rowWritten(0.0);
 
   double VKnee = 0.0;
   for (std::size_t i = 0; i < curves; ++i) {
     VKnee = p.Saturation_Resistance * ((p.beta * table.baseCurrents[i]) + p.IC0);
     writeDataRow(VKnee);
+    table.progress.rowWritten(VKnee);
   }
 
   // No grid point can follow a knee above V_CEMax: the walk up to it would
@@ -158,11 +163,16 @@ void writeCurveTable(std::int32_t unit) {
     double V = 0.0;
     for (;;) {
       V = V + p.V_CEDelta;
-      if (V < VKnee) continue;
+      if (V < VKnee) {
+        table.progress.walked(V);
+        continue;
+      }
       if (V > p.V_CEMax) break;
       writeDataRow(V);
+      table.progress.rowWritten(V);
     }
   }
+  table.progress.finish();
   recio::closeStatement(unit);
 }
 

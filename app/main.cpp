@@ -1,8 +1,9 @@
 // app/main.cpp: the process entry.
+#include "app/command_line.h"
 #include "app/driver.h"
 
 namespace bjt {
-// The process arguments, kept for the record; nothing reads them.
+// The process arguments, kept for the record; only the command line is read.
 int argumentCount = 0;
 char** argumentVector = nullptr;
 char** environmentVector = nullptr;
@@ -12,5 +13,6 @@ int main(int argc, char** argv, char** envp) {
   bjt::argumentCount = argc;
   bjt::argumentVector = argv;
   bjt::environmentVector = envp;
+  bjt::answerCommandLine(argc, argv);  // returns only when there are none
   bjt::runProgram();
 }

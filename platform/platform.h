@@ -2,8 +2,8 @@
 //
 // Everything the record I/O layer and the program need from the system goes
 // through the Platform interface below: files, the three standard handles,
-// error codes, the environment, the statement lock, the floating-point mode
-// and the end of the process. The real implementation (posix_platform.cpp) is
+// error codes, the environment, the statement lock, the floating-point mode,
+// the end of the process, and whether a stream is a terminal and a clock. The real implementation (posix_platform.cpp) is
 // installed at start; tests install a fake that serves files from memory and
 // fails a chosen call, so every failure path can be reached.
 //
@@ -130,7 +130,15 @@ class Platform {
   }
 
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell).
+  // Whatever a host program left in C stdio buffers is written out first;
+  // no atexit handler or destructor runs.
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
+
+  // Terminal and clock, for the progress line of a long table.
+  // True when the stream is connected to a terminal.
+  virtual bool isTerminal(StandardStream stream) = 0;
+  // Milliseconds on a clock that never goes back; its zero means nothing.
+  virtual std::int64_t steadyMilliseconds() = 0;
 };
 
 // The platform in use: the real one unless a test installed another. Asked

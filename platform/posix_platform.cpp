@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -258,7 +260,22 @@ class PosixPlatform final : public Platform {
     if (_mm_getcsr() != mode.sse) _mm_setcsr(mode.sse);
   }
 
-  [[noreturn]] void exitProcess(std::int32_t status) override { ::_exit(status); }
+  [[noreturn]] void exitProcess(std::int32_t status) override {
+    // _exit skips the C library's own flush: a host program's printf output
+    // still in its buffers would be lost.
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+
+  bool isTerminal(StandardStream stream) override {
+    return ::isatty(static_cast<int>(standardHandle(stream))) == 1;
+  }
+
+  std::int64_t steadyMilliseconds() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
 
  private:
   std::int64_t fail(int error, bool forName = false) {

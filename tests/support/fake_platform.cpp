@@ -285,4 +285,15 @@ void FakePlatform::exitProcess(std::int32_t status) {
   throw ProgramExit{status};
 }
 
+bool FakePlatform::isTerminal(platform::StandardStream stream) {
+  return stream == platform::StandardStream::error && standardErrorIsTerminal;
+}
+
+std::int64_t FakePlatform::steadyMilliseconds() {
+  ++clockReadings;
+  const std::int64_t now = clockMilliseconds;
+  clockMilliseconds += clockStepMilliseconds;
+  return now;
+}
+
 }  // namespace fake

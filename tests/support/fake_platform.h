@@ -123,6 +123,16 @@ class FakePlatform final : public platform::Platform {
   void restoreFpMode(platform::FpMode mode) override;
   [[noreturn]] void exitProcess(std::int32_t status) override;
 
+  // Terminal and clock. No stream is a terminal unless a test says so; the
+  // clock stands still unless a test moves it or sets a step that every
+  // reading adds after it is taken.
+  bool standardErrorIsTerminal = false;
+  std::int64_t clockMilliseconds = 0;
+  std::int64_t clockStepMilliseconds = 0;
+  int clockReadings = 0;
+  bool isTerminal(platform::StandardStream stream) override;
+  std::int64_t steadyMilliseconds() override;
+
  private:
   struct OpenFile {
     std::string name;

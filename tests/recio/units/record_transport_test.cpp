@@ -5,6 +5,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "tests/recio/units/layer_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace recio::testing {
 namespace {
@@ -57,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileBuffering,
                                            BufferingCase{{8190}, 0},        // exactly one buffer, written at CLOSE
                                            BufferingCase{{8191}, 1},        // one byte over
                                            BufferingCase{{4000, 4000, 4000}, 1},  // records across the boundary
-                                           BufferingCase{{20000, 3}, 2}));  // one record over several loads
+                                           BufferingCase{{20000, 3}, 2}),  // one record over several loads
+                         [](const ::testing::TestParamInfo<BufferingCase>& info) {
+                           std::string name = "Records";
+                           for (std::size_t length : info.param.records) name += "_" + std::to_string(length);
+                           return name;
+                         });
 
 TEST_F(FakeLayer, RecordsEndAtTheirLengthWhateverThePositionAndObeyTheLimit) {
   openOrFail(11, "out.txt");
@@ -266,7 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"", 8, "\t\t\n", {std::string(16, ' ')}},
                       ReadCase{"", 4, "a\tx\n", {"a   x"}},
                       ReadCase{"", 0, "a\tx\n", {"a\tx"}},  // tab size 0 keeps the tab
-                      ReadCase{"-maceol", 8, "ab\r\ncd\r", {"ab", "cd"}}));
+                      ReadCase{"-maceol", 8, "ab\r\ncd\r", {"ab", "cd"}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) {
+      const ReadCase& c = info.param;
+      std::string name = testnames::paramName(c.file);
+      if (c.tabSize != 8) name = "TabSize" + std::to_string(c.tabSize) + "_" + name;
+      if (*c.flags != '\0') name = testnames::paramName(c.flags) + "_" + name;
+      return name;
+    });
 
 TEST_F(FakeLayer, RecordsAcrossBufferLoadsCostNoReadsOfTheirOwn) {
   const std::string longLine(10000, 'x');

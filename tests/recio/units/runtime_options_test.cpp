@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/recio/units/layer_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace recio::testing {
 namespace {
@@ -83,7 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"-vaxnames -unixnames", DEFAULTS, CRLF, ""},
         // A long value is parsed to its end.
         OptionsCase{"-noleadzero" + std::string(150, ' ') + "-maceol -bad", "unixNames noLeadZero noUnit9", LFCR,
-                    warning("-bad")}));
+                    warning("-bad")}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) {
+      const std::optional<std::string>& value = info.param.value;
+      if (!value) return std::string("Unset");
+      std::string name = testnames::paramName(*value);
+      // Leading blanks are part of what some cases show.
+      return value->starts_with(' ') ? "Blanks_" + name : name;
+    });
 
 TEST_F(FakeLayer, OptionsAreReadOncePerProcess) {
   os.environment["ZEPHRA_RT_FLAGS"] = "-noleadzero";

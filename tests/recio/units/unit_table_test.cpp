@@ -5,6 +5,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "tests/recio/units/layer_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace recio::testing {
 namespace {
@@ -32,6 +33,20 @@ TEST_P(UnitLookup, MapsConsoleNumbersAndCreatesConsoleUnitsOnFirstUse) {
   EXPECT_EQ(tableNumbers(), c.table);
 }
 
+// The unit, the statement and the options: "Star_Write", "Unit9_Read_connectunit9".
+std::string lookupCaseName(const ::testing::TestParamInfo<LookupCase>& info) {
+  const LookupCase& c = info.param;
+  static const char* const kinds[] = {"Rewind", "Backspace", "Open", "Close", "Inquire", "Read", "Write", "Endfile"};
+  const auto kind = static_cast<std::size_t>(c.kind);
+  std::string name = c.number == DEFAULT_UNIT ? "Star"
+                     : c.number < 0          ? "UnitMinus" + std::to_string(-c.number)
+                                             : "Unit" + std::to_string(c.number);
+  name += '_';
+  name += kind < std::size(kinds) ? kinds[kind] : "None";
+  if (*c.flags != '\0') name += "_" + testnames::paramName(c.flags);
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Numbers, UnitLookup,
     ::testing::Values(
@@ -53,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"", STDOUT_UNIT, Kind::write, ILLEGAL_UNIT, 0, {}},
         LookupCase{"", -5, Kind::read, ILLEGAL_UNIT, 0, {}},
         LookupCase{"", DEFAULT_UNIT, Kind::close, ILLEGAL_UNIT, 0, {}},
-        LookupCase{"", DEFAULT_UNIT, Kind::open, ILLEGAL_UNIT, 0, {}}));
+        LookupCase{"", DEFAULT_UNIT, Kind::open, ILLEGAL_UNIT, 0, {}}),
+    lookupCaseName);
 
 TEST_F(FakeLayer, ConsoleUnitsAreMadeOnceWithTheirFlags) {
   os.environment["TABSIZE"] = "4";

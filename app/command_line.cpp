@@ -1,0 +1,116 @@
+// app/command_line.cpp: --help, --version and the refusal of anything else.
+#include "app/command_line.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "recio/errors/catalogue.h"
+#include "recio/errors/termination.h"
+
+#ifndef BJT_VI_VERSION
+#error "BJT_VI_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace bjt {
+
+namespace {
+
+// Kept in step with man/bjt_vi.1, which says the same and adds the file format.
+constexpr std::string_view USAGE_TEXT =
+    "Usage: bjt_vi\n"
+    "       bjt_vi --help | -h | --version\n"
+    "\n"
+    "Tabulates the collector voltage-current curves of a bipolar junction\n"
+    "transistor in common-emitter use, one curve per base current. Takes no\n"
+    "arguments and works on three files in the current directory:\n"
+    "\n"
+    "  BJT_input_data.txt     the parameters, one per line in columns 1-25; read\n"
+    "                         when present, created with the defaults when missing\n"
+    "  ReadMe2Use.txt         usage notes, written when the parameter file is made\n"
+    "  BJT_Transistor_vi.csv  the curve table: V_CE in volts, then the collector\n"
+    "                         current of each curve in mA; replaced on every run\n"
+    "\n"
+    "A value typed without a decimal point gets 15 implied decimals: write 100.\n"
+    "for one hundred (100 reads as 1e-13). IC0 is held in units of 1e-9 A,\n"
+    "IBDelta in microamperes.\n"
+    "\n"
+    "Standard output: the output admittance at 10 V and 1 mA, then \"Normal exit.\".\n"
+    "On a terminal, standard error shows the progress of a table that takes long.\n"
+    "\n"
+    "Environment:\n"
+    "  ZEPHRA_RT_FLAGS  switches separated by blanks: -noleadzero (no zero before\n"
+    "                   the point of values below 1), -maceol (records end LF CR),\n"
+    "                   -defaultcarriage (console lines written LF, text, CR)\n"
+    "  TABSIZE          tab stop distance when the parameter file is read\n"
+    "                   (default 8; 0 keeps tabs)\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the table was written (or this text or the version was printed)\n"
+    "  2    an argument other than --help, -h or --version; no file was touched\n"
+    "  255  a parameter was refused or a file failed: three lines on standard\n"
+    "       error name the cause (unit 11 the table, 12 the usage notes,\n"
+    "       13 the parameter file)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  print this text and exit\n"
+    "  --version   print the version and exit\n"
+    "\n"
+    "The parameter file's format: bjt_vi(1).\n";
+
+constexpr std::string_view VERSION_TEXT = "bjt_vi " BJT_VI_VERSION "\n";
+
+// A refused argument is shown as typed, except that control characters (a
+// terminal would act on them) are written as \xNN and a long one is cut.
+std::string shownArgument(std::string_view argument) {
+  constexpr std::size_t SHOWN_BYTES = 60;
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : argument.substr(0, SHOWN_BYTES)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += HEX[byte >> 4];
+      shown += HEX[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  if (argument.size() > SHOWN_BYTES) shown += "...";
+  return shown;
+}
+
+bool writeStream(platform::StandardStream stream, std::string_view text) {
+  platform::Platform& os = platform::current();
+  return os.writeFile(os.standardHandle(stream), text.data(), text.size()) >= 0;
+}
+
+// The text on standard output and status 0, or, when standard output cannot
+// take it, one line on standard error and -1: a lost text is no success.
+[[noreturn]] void printAndEnd(std::string_view text) {
+  if (writeStream(platform::StandardStream::output, text)) recio::endProgram(0);
+  const std::string line =
+      "bjt_vi: standard output cannot be written: " + recio::systemErrorText(platform::current().lastError()) + "\n";
+  (void)writeStream(platform::StandardStream::error, line);
+  recio::endProgram(-1);
+}
+
+}  // namespace
+
+std::string_view usageText() { return USAGE_TEXT; }
+std::string_view versionText() { return VERSION_TEXT; }
+
+void answerCommandLine(int argc, const char* const* argv) {
+  if (argc <= 1) return;
+  const std::string_view first = argv[1];
+  const bool option = first == "--help" || first == "-h" || first == "--version";
+  if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT);
+
+  // Name the argument that spoils the line: the first, or the one after an option.
+  const std::string_view refused = option ? std::string_view(argv[2]) : first;
+  const std::string line =
+      "bjt_vi takes no arguments (got '" + shownArgument(refused) + "'); see 'bjt_vi --help'.\n";
+  (void)writeStream(platform::StandardStream::error, line);
+  recio::endProgram(USAGE_ERROR_STATUS);
+}
+
+}  // namespace bjt

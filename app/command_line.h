@@ -1,0 +1,25 @@
+// app/command_line.h: what the program makes of its command line.
+//
+// The program takes no arguments: with none it runs as always. --help (or -h)
+// and --version print their text on standard output and end with status 0;
+// anything else ends with one line on standard error and status 2. Either way
+// the process ends before the first statement of a run, so no file is read,
+// created or replaced.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace bjt {
+
+inline constexpr std::int32_t USAGE_ERROR_STATUS = 2;
+
+// Returns when there are no arguments; otherwise answers them and ends the
+// process. A usage or version text that cannot be written ends it with -1.
+void answerCommandLine(int argc, const char* const* argv);
+
+// The texts of --help and --version, each ending in a line feed.
+std::string_view usageText();
+std::string_view versionText();
+
+}  // namespace bjt
