@@ -16,14 +16,14 @@ namespace recio {
 inline constexpr int DIGIT_STRING_LENGTH = 20;
 inline constexpr int SIGNIFICANT_DIGITS = 16;  // positions beyond these are written as "0"
 
+// Zero and subnormal values both give all "0" digits with P = 0, but only
+// zero is a zero value to the editors: a subnormal one still takes the scale
+// factor under F and shows digits before the point under E.
 struct DigitString {
   char digits[DIGIT_STRING_LENGTH];  // '0' to '9'
   std::int32_t point;                // P
-  bool zero;                         // made from zero or a subnormal value
-
-  // The digit at 0-based position i as the editors write it.
-  char digit(std::int32_t i) const { return i < SIGNIFICANT_DIGITS ? digits[i] : '0'; }
-  bool isZero() const { return zero; }
+  bool zero;                         // made from zero
+  bool subnormal;                    // made from a subnormal value
 };
 
 enum class RoundingForm : std::uint8_t {
@@ -33,12 +33,13 @@ enum class RoundingForm : std::uint8_t {
 
 // |x| scaled by powerOfTen to a value v a little either side of [1, 10),
 // held as v = mantissa * 2^-shift, with the point position P. Zero and
-// subnormal values (and infinity and NaN) are `zero`, with P = 0.
+// subnormal values (and infinity and NaN) are not scaled: they have
+// `zeroDigits`, all "0" with P = 0.
 struct ScaledMagnitude {
   std::uint64_t mantissa;
   std::int32_t shift;  // 49 to 53
   std::int32_t point;
-  bool zero;
+  bool zeroDigits;
 };
 
 ScaledMagnitude scaleMagnitude(double x);

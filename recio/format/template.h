@@ -19,8 +19,10 @@ namespace recio {
 // A template as stored: label digits and the parenthesised list.
 using FormatTemplate = std::string_view;
 
+// The order of the kinds carries no meaning: every test of a kind's class
+// goes through descriptorClass, whose switch names each kind once (a kind
+// added without a class is a -Wswitch warning).
 enum class DescriptorKind : std::uint8_t {
-  // data descriptors: they take an item
   Integer,       // Iw.m
   Binary,        // Bw.m
   Octal,         // Ow.m
@@ -34,13 +36,10 @@ enum class DescriptorKind : std::uint8_t {
   ExponentQ,     // Qw.d
   Logical,       // Lw
   Character,     // Aw
-  // counts as data for the walk, although it takes no item on output
   RemainingCharacters,  // a bare Q
-  // structure
   GroupOpen,
   GroupClose,
   TemplateEnd,
-  // control descriptors
   Literal,       // 'text', "text", nHtext
   Slash,         // r/
   Colon,         // :
@@ -57,8 +56,59 @@ enum class DescriptorKind : std::uint8_t {
   NoTerminator,  // $ or backslash
 };
 
-constexpr bool isDataDescriptor(DescriptorKind kind) { return kind <= DescriptorKind::Character; }
-constexpr bool isControlDescriptor(DescriptorKind kind) { return kind >= DescriptorKind::Literal; }
+enum class DescriptorClass : std::uint8_t {
+  Data,                 // takes an item
+  RemainingCharacters,  // a bare Q: counts as data for the walk, although it takes no item on output
+  Structure,            // group open, group close, template end
+  Control,              // acts on the record or the modes
+};
+
+constexpr DescriptorClass descriptorClass(DescriptorKind kind) {
+  switch (kind) {
+    case DescriptorKind::Integer:
+    case DescriptorKind::Binary:
+    case DescriptorKind::Octal:
+    case DescriptorKind::Hexadecimal:
+    case DescriptorKind::Fixed:
+    case DescriptorKind::Exponent:
+    case DescriptorKind::ExponentD:
+    case DescriptorKind::Scientific:
+    case DescriptorKind::Engineering:
+    case DescriptorKind::General:
+    case DescriptorKind::ExponentQ:
+    case DescriptorKind::Logical:
+    case DescriptorKind::Character: return DescriptorClass::Data;
+    case DescriptorKind::RemainingCharacters: return DescriptorClass::RemainingCharacters;
+    case DescriptorKind::GroupOpen:
+    case DescriptorKind::GroupClose:
+    case DescriptorKind::TemplateEnd: return DescriptorClass::Structure;
+    case DescriptorKind::Literal:
+    case DescriptorKind::Slash:
+    case DescriptorKind::Colon:
+    case DescriptorKind::SkipRight:
+    case DescriptorKind::TabTo:
+    case DescriptorKind::TabLeft:
+    case DescriptorKind::TabRight:
+    case DescriptorKind::Scale:
+    case DescriptorKind::SignDefault:
+    case DescriptorKind::SignPlus:
+    case DescriptorKind::SignSuppress:
+    case DescriptorKind::BlanksNull:
+    case DescriptorKind::BlanksZero:
+    case DescriptorKind::NoTerminator: return DescriptorClass::Control;
+  }
+  return DescriptorClass::Control;  // not reached: every kind is named above
+}
+
+constexpr bool isDataDescriptor(DescriptorKind kind) { return descriptorClass(kind) == DescriptorClass::Data; }
+constexpr bool isControlDescriptor(DescriptorKind kind) { return descriptorClass(kind) == DescriptorClass::Control; }
+constexpr bool isStructureElement(DescriptorKind kind) { return descriptorClass(kind) == DescriptorClass::Structure; }
+
+// The walk's inline step takes every kind outside GroupOpen..TemplateEnd as
+// a plain element: the three structure kinds must stay side by side.
+static_assert(static_cast<int>(DescriptorKind::GroupClose) == static_cast<int>(DescriptorKind::GroupOpen) + 1 &&
+                  static_cast<int>(DescriptorKind::TemplateEnd) == static_cast<int>(DescriptorKind::GroupOpen) + 2,
+              "the structure kinds GroupOpen, GroupClose and TemplateEnd must be consecutive");
 
 // The descriptors that edit a real: F, E, D, ES, EN, G and Q.
 constexpr bool isRealDescriptor(DescriptorKind kind) {
@@ -72,6 +122,12 @@ constexpr bool isRealDescriptor(DescriptorKind kind) {
     case DescriptorKind::ExponentQ: return true;
     default: return false;
   }
+}
+
+// The descriptors that edit an integer's digits: I, B, O and Z.
+constexpr bool isIntegerDescriptor(DescriptorKind kind) {
+  return kind == DescriptorKind::Integer || kind == DescriptorKind::Binary || kind == DescriptorKind::Octal ||
+         kind == DescriptorKind::Hexadecimal;
 }
 
 struct EditDescriptor {
