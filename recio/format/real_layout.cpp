@@ -19,7 +19,9 @@ void fixedLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_
                  const EditingState& state, RealLayout& f) {
   roundDigits(digits, RoundingForm::Fixed, d + k);
   f.digits = &digits;
-  const std::int32_t p = digits.zero || digits.subnormal ? digits.point : digits.point + k;
+  // Only a zero value stays where it is; a subnormal one, all of whose
+  // digits are "0", still moves by k.
+  const std::int32_t p = digits.zero ? digits.point : digits.point + k;
   static_cast<NumberParts&>(f) = fixedParts(p, negative, w, d, state);
 }
 
@@ -47,7 +49,9 @@ bool placeExponent(RealLayout& f, std::int32_t x, std::int32_t e, char letter) {
 // Ew.dEe with s digits before the point (k for E, D and Q, 1 for ES).
 void exponentLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_t d, std::int32_t e,
                     std::int32_t s, char letter, const EditingState& state, RealLayout& f) {
-  if (digits.zero || digits.subnormal) s = 0;
+  // Only a zero value shows no digit before the point; a subnormal one shows
+  // its "0" digits like any other value.
+  if (digits.zero) s = 0;
   // With digits before the point the field shows d + 1 significant digits
   // whatever s is, so the rounding is to those digits.
   const std::int32_t significant = s > 0 ? d + 1 : d + s;

@@ -282,5 +282,34 @@ TEST(OutputEditing, FixedDirectRoadMatchesTheDigitString) {
   }
 }
 
+// A subnormal value is a value other than zero: its digits are all "0" with
+// P = 0, but F moves P by the scale factor and E, D and ES show digits
+// before the point. A zero value does neither; without a scale factor (the
+// program's own templates) the two look alike except for ES.
+TEST(OutputEditing, SubnormalValuesAreNotZero) {
+  const double tiny = fromBits(0x0000000000000001);
+  const double negativeLargest = fromBits(0x800fffffffffffff);
+  const RealCase cases[] = {
+      {"ES12.4", tiny, "  0.0000E-01|"},
+      {"ES12.4", negativeLargest, " -0.0000E-01|"},
+      {"ES8.2", negativeLargest, "********|"},  // no leading-zero room is left for a digit before the point
+      {"ES8.2", 0.0, "0.00E+00|"},
+      {"F8.2", tiny, "   00.00|", scale(2)},
+      {"F8.2", -tiny, "  -00.00|", scale(2)},
+      {"F8.2", 0.0, "    0.00|", scale(2)},
+      {"F8.1", -tiny, "     0.0|", scale(-2)},  // P = -2: it rounds to zero and loses its sign
+      {"F5.1", -tiny, " -0.0|"},
+      {"E12.4", tiny, "  0.0000E-01|", scale(1)},
+      {"D12.4", tiny, "  00.000D-02|", scale(2)},
+      {"E12.4", tiny, "  0.0000E+00|"},
+      {"E12.4", 0.0, "  0.0000E+00|", scale(1)},
+      // G chooses its fixed form by P = 0 and edits that without a scale factor.
+      {"G12.4", tiny, "  0.0000    |", scale(2)},
+      // EN has no group of three for digits that are all "0": as zero.
+      {"EN12.4", tiny, "  0.0000E+00|"},
+  };
+  checkReals(std::begin(cases), std::end(cases));
+}
+
 }  // namespace
 }  // namespace recio
