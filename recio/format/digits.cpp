@@ -6,7 +6,6 @@
 
 #include "recio/format/binary64.h"
 #include "recio/format/digit_characters.h"
-#include "recio/format/power_of_ten.h"
 
 namespace recio {
 
@@ -34,37 +33,6 @@ std::int32_t roundingLength(const DigitString& s, RoundingForm form, std::int32_
 }
 
 }  // namespace
-
-ScaledMagnitude scaleMagnitude(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const std::int32_t biased = biasedExponent(bits);
-  if (biased == 0 || biased == EXPONENT_ALL_ONES) return ScaledMagnitude{0, 0, 0, true};
-
-  // The decimal estimate: a 32-bit product, shifted arithmetically.
-  const std::int32_t exponent = biased - 1023;
-  const std::int32_t q = (exponent * 19728) >> 16;
-
-  double v = std::bit_cast<double>(bits & ~SIGN_BIT);
-  if (q > 0) {
-    v = v / powerOfTen(q);
-  } else if (q < 0) {
-    v = v * powerOfTen(-q);
-  }
-  std::int32_t point;
-  if (v < 10.0) {
-    point = q + 1;
-  } else {
-    v = v / 10.0;
-    point = q + 2;
-  }
-
-  // v lies a little either side of [1, 10), so it is normal with a binary
-  // exponent near 0: v = m * 2^-shift with shift between 49 and 53.
-  const std::uint64_t vbits = std::bit_cast<std::uint64_t>(v);
-  const std::uint64_t mantissa = (vbits & FRACTION_BITS) | (1ULL << 52);
-  const std::int32_t shift = 1075 - static_cast<std::int32_t>(vbits >> 52);
-  return ScaledMagnitude{mantissa, shift, point, false};
-}
 
 DigitString generateDigits(double x) {
   DigitString s;

@@ -29,13 +29,13 @@ struct NumberParts {
   std::int32_t fraction = 0;
 };
 
-// Fw.d of a value whose rounded digits have point position p. A width of 0
-// is the minimal width: no leading blanks and no overflow. Whenever the
-// field does not overflow and w is not 0, its parts fill exactly w columns,
-// and zeros + fraction is d.
-inline NumberParts fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d,
-                              const EditingState& state) {
-  NumberParts f;
+// Fw.d of a value whose rounded digits have point position p, into a fresh
+// `f` (only the parts that apply are set). A width of 0 is the minimal
+// width: no leading blanks and no overflow. Whenever the field does not
+// overflow and w is not 0, its parts fill exactly w columns, and zeros +
+// fraction is d.
+inline void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d, const EditingState& state,
+                       NumberParts& f) {
   const char sign = signFor(negative, state);
   const std::int32_t b = w == 0 ? 0 : w - (sign ? 1 : 0) - d - 1;  // room left of the point
 
@@ -63,7 +63,7 @@ inline NumberParts fixedParts(std::int32_t p, bool negative, std::int32_t w, std
   } else if (p <= 0) {
     if (b < 0) {
       f.overflow = true;
-      return f;
+      return;
     }
     f.sign = sign;
     f.leadZero = b >= 1 && !state.noLeadZero;
@@ -79,7 +79,6 @@ inline NumberParts fixedParts(std::int32_t p, bool negative, std::int32_t w, std
   if (w == 0) f.blanks = 0;
   // A field whose text is wider than w, wherever the room ran out.
   if (f.blanks < 0) f.overflow = true;
-  return f;
 }
 
 }  // namespace recio

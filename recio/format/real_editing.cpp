@@ -24,7 +24,8 @@ namespace {
 // false leaves the value to the general road.
 bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const EditingState& state, RecordBuffer& record,
                      std::int32_t& rc) {
-  if (w <= 0 || d < 0 || d > SIGNIFICANT_DIGITS) return false;
+  // A field no wider than its decimals overflows, on the general road.
+  if (w <= d || d < 0 || d > SIGNIFICANT_DIGITS) return false;
   if (isInfOrNaN(value)) return false;
   const ScaledMagnitude scaled = scaleMagnitude(value);
   // Zero and subnormal values have P = 0 and no digit, with no scale factor
@@ -41,13 +42,10 @@ bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const Editing
       if (shown == POWERS_OF_TEN_U64[l - 1]) ++p;
     }
   }
-  const NumberParts parts = fixedParts(p, isNegative(value), w, d, state);
-  if (parts.overflow) return rc = writeStars(record, w), true;
-
-  // The field is blanked, then filled from its right end: the decimals, the
-  // point, the integer digits or the leading zero, the sign. A narrow field
-  // is blanked in one store when the bytes past it lie beyond the record's
-  // length (they are written over later).
+  // The field is blanked and its decimals go in, right-justified, while the
+  // layout is decided; asterisks overwrite them if it does not fit. A narrow
+  // field is blanked in one store when the bytes past it lie beyond the
+  // record's length (they are written over later).
   constexpr std::size_t BLANK_RUN = 16;
   if ((rc = record.prepareAppend(static_cast<std::size_t>(w) + BLANK_RUN)) != 0) return true;
   char* const field = record.cursor();
@@ -62,6 +60,9 @@ bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const Editing
     *--out = static_cast<char>('0' + whole % 10);
     whole /= 10;
   }
+  NumberParts parts;
+  fixedParts(p, isNegative(value), w, d, state, parts);
+  if (parts.overflow) return rc = writeStars(record, w), true;
   *--out = '.';
   if (parts.intDigits > 0) {
     out = writeDigitsBefore(out, whole);

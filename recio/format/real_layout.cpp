@@ -22,7 +22,7 @@ void fixedLayout(DigitString& digits, bool negative, std::int32_t w, std::int32_
   // Only a zero value stays where it is; a subnormal one, all of whose
   // digits are "0", still moves by k.
   const std::int32_t p = digits.zero ? digits.point : digits.point + k;
-  static_cast<NumberParts&>(f) = fixedParts(p, negative, w, d, state);
+  fixedParts(p, negative, w, d, state, f);
 }
 
 // The exponent part of E, D, ES, EN, Q and of G's second form; false when

@@ -265,7 +265,7 @@ TEST(OutputEditing, FixedDirectRoadMatchesTheDigitString) {
   for (int w : {1, 2, 3, 4, 5, 6, 9, 17, 25}) {
     for (int d : {0, 1, 2, 3, 5, 8, 14, 15, 16, 17}) {
       if (d > w + 1) continue;
-      const EditDescriptor desc = descriptor("F" + std::to_string(w) + "." + std::to_string(d));
+      const EditDescriptor desc = descriptor(std::string("F").append(std::to_string(w)) + "." + std::to_string(d));
       for (const EditingState& state : states) {
         for (double magnitude : values) {
           for (double value : {magnitude, -magnitude}) {
