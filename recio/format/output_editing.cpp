@@ -118,7 +118,9 @@ std::int32_t editCharacter(const EditDescriptor& descriptor, std::string_view te
   return editCharacterWithWidth(descriptor.widthGiven ? descriptor.w : 0, text, record);
 }
 
-std::int32_t copyLiteral(std::string_view text, RecordBuffer& record) { return record.append(text.data(), text.size()); }
+std::int32_t copyLiteral(std::string_view text, RecordBuffer& record) {
+  return record.append(text.data(), text.size());
+}
 
 std::int32_t editValue(const EditDescriptor& descriptor, const OutputValue& value, const EditingState& state,
                        RecordBuffer& record) {

@@ -24,7 +24,8 @@ namespace {
 // false leaves the value to the general road.
 bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const EditingState& state, RecordBuffer& record,
                      std::int32_t& rc) {
-  // A field no wider than its decimals overflows, on the general road.
+  // A field no wider than its decimals always overflows: the general road
+  // writes the asterisks, and the decimals below never pass the field start.
   if (w <= d || d < 0 || d > SIGNIFICANT_DIGITS) return false;
   if (isInfOrNaN(value)) return false;
   const ScaledMagnitude scaled = scaleMagnitude(value);

@@ -74,9 +74,11 @@ void exponentLayout(DigitString& digits, bool negative, std::int32_t w, std::int
     f.fraction = d;
   } else {
     f.zeros = -s;
-    f.fraction = d + s;  // more zeros than decimals would widen the field
+    f.fraction = d + s;
   }
   f.blanks = room;
+  // Fewer decimals than digits before the point (or than zeros after it)
+  // would widen the field.
   if (f.fraction < 0 || !placeExponent(f, x, e, letter)) f.overflow = true;
 }
 
