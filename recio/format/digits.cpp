@@ -4,28 +4,23 @@
 #include <bit>
 #include <cstring>
 
-#include "recio/format/power_of_ten.h"
+#include "recio/format/binary64.h"
+#include "recio/format/digit_characters.h"
 
 namespace recio {
 
 namespace {
 
-
 constexpr std::uint64_t TEN_TO_16 = 10000000000000000ULL;
-
-constexpr char DIGIT_PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Eight decimal digits of n < 10^8, with leading zeros.
 void writeEight(char* out, std::uint32_t n) {
   std::uint32_t high = n / 10000;
   std::uint32_t low = n % 10000;
-  std::memcpy(out, DIGIT_PAIRS + 2 * (high / 100), 2);
-  std::memcpy(out + 2, DIGIT_PAIRS + 2 * (high % 100), 2);
-  std::memcpy(out + 4, DIGIT_PAIRS + 2 * (low / 100), 2);
-  std::memcpy(out + 6, DIGIT_PAIRS + 2 * (low % 100), 2);
+  writeTwoDigits(out, high / 100);
+  writeTwoDigits(out + 2, high % 100);
+  writeTwoDigits(out + 4, low / 100);
+  writeTwoDigits(out + 6, low % 100);
 }
 
 // L, the count of digits up to the first one dropped, capped at 17; 0 when
@@ -39,44 +34,20 @@ std::int32_t roundingLength(const DigitString& s, RoundingForm form, std::int32_
 
 }  // namespace
 
-ScaledMagnitude scaleMagnitude(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const std::int32_t biased = static_cast<std::int32_t>((bits >> 52) & 0x7ff);
-  if (biased == 0 || biased == 0x7ff) return ScaledMagnitude{0, 0, 0, true};
-
-  // The decimal estimate: a 32-bit product, shifted arithmetically.
-  const std::int32_t exponent = biased - 1023;
-  const std::int32_t q = (exponent * 19728) >> 16;
-
-  double v = std::bit_cast<double>(bits & 0x7fffffffffffffffULL);
-  if (q > 0) {
-    v = v / powerOfTen(q);
-  } else if (q < 0) {
-    v = v * powerOfTen(-q);
-  }
-  std::int32_t point;
-  if (v < 10.0) {
-    point = q + 1;
-  } else {
-    v = v / 10.0;
-    point = q + 2;
-  }
-
-  // v lies a little either side of [1, 10), so it is normal with a binary
-  // exponent near 0: v = m * 2^-shift with shift between 49 and 53.
-  const std::uint64_t vbits = std::bit_cast<std::uint64_t>(v);
-  const std::uint64_t mantissa = (vbits & 0xfffffffffffffULL) | (1ULL << 52);
-  const std::int32_t shift = 1075 - static_cast<std::int32_t>(vbits >> 52);
-  return ScaledMagnitude{mantissa, shift, point, false};
-}
-
 DigitString generateDigits(double x) {
   DigitString s;
   std::memset(s.digits, '0', sizeof s.digits);
   const ScaledMagnitude magnitude = scaleMagnitude(x);
   s.point = magnitude.point;
-  s.zero = magnitude.zero;
-  if (s.zero) return s;
+  s.zero = false;
+  s.subnormal = false;
+  if (magnitude.zeroDigits) {
+    // Infinity and NaN come here too; the editors never ask for their digits.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    s.zero = (bits & ~SIGN_BIT) == 0;
+    s.subnormal = !s.zero && biasedExponent(bits) == 0;
+    return s;
+  }
 
   // The 17 truncated digits, below 10^17.
   const std::uint64_t scaled = leadingDigits(magnitude, 16);

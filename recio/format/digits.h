@@ -8,22 +8,26 @@
 // editors only place blanks, signs, points, zeros and exponents around them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "recio/format/binary64.h"
+#include "recio/format/power_of_ten.h"
 
 namespace recio {
 
 inline constexpr int DIGIT_STRING_LENGTH = 20;
 inline constexpr int SIGNIFICANT_DIGITS = 16;  // positions beyond these are written as "0"
 
+// Zero and subnormal values both give all "0" digits with P = 0, but only
+// zero is a zero value to the editors: a subnormal one still takes the scale
+// factor under F and shows digits before the point under E.
 struct DigitString {
   char digits[DIGIT_STRING_LENGTH];  // '0' to '9'
   std::int32_t point;                // P
-  bool zero;                         // made from zero or a subnormal value
-
-  // The digit at 0-based position i as the editors write it.
-  char digit(std::int32_t i) const { return i < SIGNIFICANT_DIGITS ? digits[i] : '0'; }
-  bool isZero() const { return zero; }
+  bool zero;                         // made from zero
+  bool subnormal;                    // made from a subnormal value
 };
 
 enum class RoundingForm : std::uint8_t {
@@ -33,15 +37,46 @@ enum class RoundingForm : std::uint8_t {
 
 // |x| scaled by powerOfTen to a value v a little either side of [1, 10),
 // held as v = mantissa * 2^-shift, with the point position P. Zero and
-// subnormal values (and infinity and NaN) are `zero`, with P = 0.
+// subnormal values (and infinity and NaN) are not scaled: they have
+// `zeroDigits`, all "0" with P = 0.
 struct ScaledMagnitude {
   std::uint64_t mantissa;
   std::int32_t shift;  // 49 to 53
   std::int32_t point;
-  bool zero;
+  bool zeroDigits;
 };
 
-ScaledMagnitude scaleMagnitude(double x);
+// Inline: F's direct road and generateDigits both start here, once per value.
+inline ScaledMagnitude scaleMagnitude(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::int32_t biased = biasedExponent(bits);
+  if (biased == 0 || biased == EXPONENT_ALL_ONES) return ScaledMagnitude{0, 0, 0, true};
+
+  // The decimal estimate: a 32-bit product, shifted arithmetically.
+  const std::int32_t exponent = biased - 1023;
+  const std::int32_t q = (exponent * 19728) >> 16;
+
+  double v = std::bit_cast<double>(bits & ~SIGN_BIT);
+  if (q > 0) {
+    v = v / powerOfTen(q);
+  } else if (q < 0) {
+    v = v * powerOfTen(-q);
+  }
+  std::int32_t point;
+  if (v < 10.0) {
+    point = q + 1;
+  } else {
+    v = v / 10.0;
+    point = q + 2;
+  }
+
+  // v lies a little either side of [1, 10), so it is normal with a binary
+  // exponent near 0: v = m * 2^-shift with shift between 49 and 53.
+  const std::uint64_t vbits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t mantissa = (vbits & FRACTION_BITS) | (1ULL << 52);
+  const std::int32_t shift = 1075 - static_cast<std::int32_t>(vbits >> 52);
+  return ScaledMagnitude{mantissa, shift, point, false};
+}
 
 inline constexpr std::uint64_t POWERS_OF_TEN_U64[17] = {
     1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,          100000ULL,

@@ -10,12 +10,13 @@
 #include <new>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/binary64.h"
+#include "recio/format/digit_characters.h"
 #include "recio/format/power_of_ten.h"
 
 namespace recio {
 namespace {
 
-constexpr std::uint64_t SIGN_BIT = 0x8000000000000000ull;
 constexpr std::uint64_t NAN_BITS = 0x7fff0000ffffffffull;
 
 // M takes another digit only while its upper half is at most this and the
@@ -29,7 +30,6 @@ constexpr std::int64_t EXPONENT_LIMIT = std::numeric_limits<std::int32_t>::max()
 constexpr std::int64_t INTEGER_MAGNITUDE_LIMIT = 2147483648;  // the magnitude of the lowest 32-bit value
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 bool isExponentLetter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
 bool isTextLetter(char c) { return c == 'I' || c == 'i' || c == 'N' || c == 'n'; }

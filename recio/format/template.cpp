@@ -5,14 +5,13 @@
 #include <utility>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/digit_characters.h"
 
 namespace recio {
 
 namespace {
 
 constexpr int END_OF_TEXT = -1;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
  public:
@@ -60,9 +59,13 @@ class Parser {
   }
 
   std::int32_t element(int c, bool hasCount, std::int64_t count, bool& closed);
+  std::int32_t structureElement(int c, bool hasCount, std::int64_t count, bool& closed);
+  std::int32_t controlDescriptor(int c, bool hasCount, std::int64_t count);
+  std::int32_t dataDescriptor(int c, bool hasCount, std::int64_t count);
   std::int32_t integerLike(DescriptorKind kind, std::int32_t repeat);
   std::int32_t realLike(DescriptorKind kind, std::int32_t repeat);
   std::int32_t quoted(char quote);
+  std::int32_t hollerith(std::size_t n);
   void append(const EditDescriptor& d);
 
   std::string_view s_;
@@ -77,9 +80,7 @@ class Parser {
 
 void Parser::append(const EditDescriptor& d) {
   elements_->push_back(d);
-  bool structure = d.kind == DescriptorKind::GroupOpen || d.kind == DescriptorKind::GroupClose ||
-                   d.kind == DescriptorKind::TemplateEnd;
-  if (!structure && !open_.empty()) open_.back().holdsDescriptor = true;
+  if (!isStructureElement(d.kind) && !open_.empty()) open_.back().holdsDescriptor = true;
   if (isDataDescriptor(d.kind) || d.kind == DescriptorKind::RemainingCharacters) *hasData_ = true;
 }
 
@@ -146,90 +147,119 @@ std::int32_t Parser::quoted(char quote) {
   return 0;
 }
 
+// The n characters right after the H, blanks and tabs included.
+std::int32_t Parser::hollerith(std::size_t n) {
+  if (s_.size() - i_ < n) return HOLLERITH_COUNT_EXCEEDS;
+  EditDescriptor d;
+  d.kind = DescriptorKind::Literal;
+  d.textOffset = static_cast<std::uint32_t>(texts_->size());
+  d.textLength = static_cast<std::uint32_t>(n);
+  texts_->append(s_.substr(i_, n));
+  i_ += n;
+  append(d);
+  return 0;
+}
+
+// Every element after its optional count: "(" and ")", control descriptors
+// (BN and BZ among them), and data descriptors.
 std::int32_t Parser::element(int c, bool hasCount, std::int64_t count, bool& closed) {
-  const std::int32_t repeat = hasCount ? static_cast<std::int32_t>(count) : 1;
+  switch (c) {
+    case '(':
+    case ')': return structureElement(c, hasCount, count, closed);
+    case '\'':
+    case '"':
+    case 'H':
+    case '/':
+    case ':':
+    case '$':
+    case '\\':
+    case 'X':
+    case 'P':
+    case 'T':
+    case 'S': return controlDescriptor(c, hasCount, count);
+    case 'B': {
+      // BN and BZ are modes; B followed by anything else edits binary digits.
+      const int next = peek();
+      if (next == 'N' || next == 'Z') return controlDescriptor(c, hasCount, count);
+      return dataDescriptor(c, hasCount, count);
+    }
+    default: return dataDescriptor(c, hasCount, count);
+  }
+}
+
+// "(" and ")": the groups, and the parenthesis that ends the template.
+std::int32_t Parser::structureElement(int c, bool hasCount, std::int64_t count, bool& closed) {
+  EditDescriptor d;
+  if (c == '(') {
+    d.kind = DescriptorKind::GroupOpen;
+    d.repeat = hasCount ? static_cast<std::int32_t>(count) : 1;
+    if (open_.empty()) {
+      lastTopGroup_ = elements_->size();
+      hasTopGroup_ = true;
+    }
+    append(d);
+    open_.push_back({elements_->size() - 1, false});
+    return 0;
+  }
+  if (hasCount) return ILLEGAL_REPEAT_COUNT;
+  if (open_.empty()) {
+    closed = true;
+    return 0;
+  }
+  OpenGroup group = open_.back();
+  open_.pop_back();
+  (*elements_)[group.index].hollow = !group.holdsDescriptor;
+  if (group.holdsDescriptor && !open_.empty()) open_.back().holdsDescriptor = true;
+  d.kind = DescriptorKind::GroupClose;
+  append(d);
+  return 0;
+}
+
+// The descriptors that act on the record or the modes. A count in front is
+// the slash count, the X count, the scale factor or the H length; the others
+// take none.
+std::int32_t Parser::controlDescriptor(int c, bool hasCount, std::int64_t count) {
+  const std::int32_t value = hasCount ? static_cast<std::int32_t>(count) : 1;
   EditDescriptor d;
   switch (c) {
-    case '(': {
-      d.kind = DescriptorKind::GroupOpen;
-      d.repeat = repeat;
-      if (open_.empty()) {
-        lastTopGroup_ = elements_->size();
-        hasTopGroup_ = true;
-      }
-      append(d);
-      open_.push_back({elements_->size() - 1, false});
-      return 0;
-    }
-    case ')': {
-      if (hasCount) return ILLEGAL_REPEAT_COUNT;
-      if (open_.empty()) {
-        closed = true;
-        return 0;
-      }
-      OpenGroup group = open_.back();
-      open_.pop_back();
-      (*elements_)[group.index].hollow = !group.holdsDescriptor;
-      if (group.holdsDescriptor && !open_.empty()) open_.back().holdsDescriptor = true;
-      d.kind = DescriptorKind::GroupClose;
-      append(d);
-      return 0;
-    }
     case '\'':
     case '"':
       if (hasCount) return NON_REPEATABLE_DESCRIPTOR;
       return quoted(static_cast<char>(c));
-    case 'H': {
+    case 'H':
       if (!hasCount) return FORMAT_STRING_ERROR;
-      // The n characters right after the H, blanks and tabs included.
-      std::size_t n = static_cast<std::size_t>(count);
-      if (s_.size() - i_ < n) return HOLLERITH_COUNT_EXCEEDS;
-      d.kind = DescriptorKind::Literal;
-      d.textOffset = static_cast<std::uint32_t>(texts_->size());
-      d.textLength = static_cast<std::uint32_t>(n);
-      texts_->append(s_.substr(i_, n));
-      i_ += n;
-      append(d);
-      return 0;
-    }
+      return hollerith(static_cast<std::size_t>(count));
     case '/':
-      d.kind = DescriptorKind::Slash;
-      d.value = repeat;
-      append(d);
-      return 0;
+    case 'X':
+      d.kind = c == '/' ? DescriptorKind::Slash : DescriptorKind::SkipRight;
+      d.value = value;
+      break;
     case ':':
     case '$':
     case '\\':
       if (hasCount) return NON_REPEATABLE_DESCRIPTOR;
       d.kind = c == ':' ? DescriptorKind::Colon : DescriptorKind::NoTerminator;
-      append(d);
-      return 0;
-    case 'X':
-      d.kind = DescriptorKind::SkipRight;
-      d.value = repeat;
-      append(d);
-      return 0;
+      break;
     case 'P':
+      // The one count that may be negative or zero.
       if (count > TEMPLATE_NUMBER_LIMIT || count < -TEMPLATE_NUMBER_LIMIT) return FORMAT_STRING_ERROR;
       d.kind = DescriptorKind::Scale;
-      d.value = hasCount ? static_cast<std::int32_t>(count) : 1;
-      append(d);
-      return 0;
+      d.value = value;
+      break;
     case 'T': {
       if (hasCount) return NON_REPEATABLE_DESCRIPTOR;
-      int next = peek();
+      const int next = peek();
       d.kind = DescriptorKind::TabTo;
       if (next == 'L' || next == 'R') {
         ++i_;
         d.kind = next == 'L' ? DescriptorKind::TabLeft : DescriptorKind::TabRight;
       }
       if (std::int32_t rc = readRequiredNumber(d.value)) return rc;
-      append(d);
-      return 0;
+      break;
     }
     case 'S': {
       if (hasCount) return NON_REPEATABLE_DESCRIPTOR;
-      int next = peek();
+      const int next = peek();
       if (next == 'P' || next == 'S') {
         ++i_;
         d.kind = next == 'P' ? DescriptorKind::SignPlus : DescriptorKind::SignSuppress;
@@ -238,34 +268,33 @@ std::int32_t Parser::element(int c, bool hasCount, std::int64_t count, bool& clo
       } else {
         return FORMAT_STRING_ERROR;
       }
-      append(d);
-      return 0;
+      break;
     }
-    case 'B': {
-      int next = peek();
-      if (next == 'N' || next == 'Z') {
-        if (hasCount) return ILLEGAL_REPEAT_COUNT;
-        ++i_;
-        d.kind = next == 'N' ? DescriptorKind::BlanksNull : DescriptorKind::BlanksZero;
-        append(d);
-        return 0;
-      }
-      return integerLike(DescriptorKind::Binary, repeat);
+    default: {  // BN, BZ
+      if (hasCount) return ILLEGAL_REPEAT_COUNT;
+      d.kind = peek() == 'N' ? DescriptorKind::BlanksNull : DescriptorKind::BlanksZero;
+      ++i_;
+      break;
     }
-    case 'I':
-      return integerLike(DescriptorKind::Integer, repeat);
-    case 'O':
-      return integerLike(DescriptorKind::Octal, repeat);
-    case 'Z':
-      return integerLike(DescriptorKind::Hexadecimal, repeat);
-    case 'F':
-      return realLike(DescriptorKind::Fixed, repeat);
-    case 'D':
-      return realLike(DescriptorKind::ExponentD, repeat);
-    case 'G':
-      return realLike(DescriptorKind::General, repeat);
+  }
+  append(d);
+  return 0;
+}
+
+// The descriptors that take an item, and the bare Q; a character that starts
+// no descriptor at all ends here too.
+std::int32_t Parser::dataDescriptor(int c, bool hasCount, std::int64_t count) {
+  const std::int32_t repeat = hasCount ? static_cast<std::int32_t>(count) : 1;
+  switch (c) {
+    case 'I': return integerLike(DescriptorKind::Integer, repeat);
+    case 'B': return integerLike(DescriptorKind::Binary, repeat);
+    case 'O': return integerLike(DescriptorKind::Octal, repeat);
+    case 'Z': return integerLike(DescriptorKind::Hexadecimal, repeat);
+    case 'F': return realLike(DescriptorKind::Fixed, repeat);
+    case 'D': return realLike(DescriptorKind::ExponentD, repeat);
+    case 'G': return realLike(DescriptorKind::General, repeat);
     case 'E': {
-      int next = peek();
+      const int next = peek();
       if (next == 'S' || next == 'N') {
         ++i_;
         return realLike(next == 'S' ? DescriptorKind::Scientific : DescriptorKind::Engineering, repeat);
@@ -273,34 +302,28 @@ std::int32_t Parser::element(int c, bool hasCount, std::int64_t count, bool& clo
       return realLike(DescriptorKind::Exponent, repeat);
     }
     case 'Q': {
-      int next = peek();
+      // Qw.d edits a real; Q alone counts the characters left in the record.
+      const int next = peek();
       if (next != END_OF_TEXT && isDigit(s_[i_])) return realLike(DescriptorKind::ExponentQ, repeat);
       if (hasCount) return NON_REPEATABLE_DESCRIPTOR;
+      EditDescriptor d;
       d.kind = DescriptorKind::RemainingCharacters;
       append(d);
       return 0;
     }
-    case 'L': {
-      d.kind = DescriptorKind::Logical;
-      d.repeat = repeat;
-      bool present = false;
-      if (std::int32_t rc = readNumber(present, d.w)) return rc;
-      if (present && d.w < 1) return FORMAT_STRING_ERROR;
-      d.widthGiven = present;
-      append(d);
-      return 0;
-    }
+    case 'L':
     case 'A': {
-      d.kind = DescriptorKind::Character;
+      EditDescriptor d;
+      d.kind = c == 'L' ? DescriptorKind::Logical : DescriptorKind::Character;
       d.repeat = repeat;
       bool present = false;
       if (std::int32_t rc = readNumber(present, d.w)) return rc;
+      if (c == 'L' && present && d.w < 1) return FORMAT_STRING_ERROR;
       d.widthGiven = present;
       append(d);
       return 0;
     }
-    default:
-      return FORMAT_STRING_ERROR;
+    default: return FORMAT_STRING_ERROR;
   }
 }
 

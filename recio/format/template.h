@@ -19,6 +19,11 @@ namespace recio {
 // A template as stored: label digits and the parenthesised list.
 using FormatTemplate = std::string_view;
 
+// The order is load-bearing: the class tests below, and the walk's inline
+// step, compare kinds by range. descriptorClassByName says the class of
+// every kind by its name, and a static_assert holds the ranges to it, so
+// neither a reordering that breaks a range nor a kind added without a class
+// compiles.
 enum class DescriptorKind : std::uint8_t {
   // data descriptors: they take an item
   Integer,       // Iw.m
@@ -59,20 +64,83 @@ enum class DescriptorKind : std::uint8_t {
 
 constexpr bool isDataDescriptor(DescriptorKind kind) { return kind <= DescriptorKind::Character; }
 constexpr bool isControlDescriptor(DescriptorKind kind) { return kind >= DescriptorKind::Literal; }
-
+constexpr bool isStructureElement(DescriptorKind kind) {
+  return kind >= DescriptorKind::GroupOpen && kind <= DescriptorKind::TemplateEnd;
+}
+// The descriptors that edit an integer's digits: I, B, O and Z.
+constexpr bool isIntegerDescriptor(DescriptorKind kind) { return kind <= DescriptorKind::Hexadecimal; }
 // The descriptors that edit a real: F, E, D, ES, EN, G and Q.
 constexpr bool isRealDescriptor(DescriptorKind kind) {
+  return kind >= DescriptorKind::Fixed && kind <= DescriptorKind::ExponentQ;
+}
+
+namespace descriptor_order {
+
+enum class Class : std::uint8_t { Integer, Real, OtherData, RemainingCharacters, Structure, Control, NoKind };
+
+// A kind left out of this switch is an error, not a warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr Class descriptorClassByName(DescriptorKind kind) {
   switch (kind) {
+    case DescriptorKind::Integer:
+    case DescriptorKind::Binary:
+    case DescriptorKind::Octal:
+    case DescriptorKind::Hexadecimal: return Class::Integer;
     case DescriptorKind::Fixed:
     case DescriptorKind::Exponent:
     case DescriptorKind::ExponentD:
     case DescriptorKind::Scientific:
     case DescriptorKind::Engineering:
     case DescriptorKind::General:
-    case DescriptorKind::ExponentQ: return true;
-    default: return false;
+    case DescriptorKind::ExponentQ: return Class::Real;
+    case DescriptorKind::Logical:
+    case DescriptorKind::Character: return Class::OtherData;
+    case DescriptorKind::RemainingCharacters: return Class::RemainingCharacters;
+    case DescriptorKind::GroupOpen:
+    case DescriptorKind::GroupClose:
+    case DescriptorKind::TemplateEnd: return Class::Structure;
+    case DescriptorKind::Literal:
+    case DescriptorKind::Slash:
+    case DescriptorKind::Colon:
+    case DescriptorKind::SkipRight:
+    case DescriptorKind::TabTo:
+    case DescriptorKind::TabLeft:
+    case DescriptorKind::TabRight:
+    case DescriptorKind::Scale:
+    case DescriptorKind::SignDefault:
+    case DescriptorKind::SignPlus:
+    case DescriptorKind::SignSuppress:
+    case DescriptorKind::BlanksNull:
+    case DescriptorKind::BlanksZero:
+    case DescriptorKind::NoTerminator: return Class::Control;
   }
+  return Class::NoKind;  // a value of the underlying type that names no kind
 }
+#pragma GCC diagnostic pop
+
+// Every value that names a kind is in exactly the range of its class.
+constexpr bool rangesMatchClasses() {
+  for (int v = 0; v < 256; ++v) {
+    const DescriptorKind kind = static_cast<DescriptorKind>(v);
+    const Class c = descriptorClassByName(kind);
+    if (c == Class::NoKind) continue;
+    const bool data = c == Class::Integer || c == Class::Real || c == Class::OtherData;
+    if (isDataDescriptor(kind) != data) return false;
+    if (isIntegerDescriptor(kind) != (c == Class::Integer)) return false;
+    if (isRealDescriptor(kind) != (c == Class::Real)) return false;
+    if (isControlDescriptor(kind) != (c == Class::Control)) return false;
+    if (isStructureElement(kind) != (c == Class::Structure)) return false;
+  }
+  return true;
+}
+
+static_assert(rangesMatchClasses(),
+              "DescriptorKind: the data kinds come first (I, B, O, Z, then the reals from F to Q, then L "
+              "and A), the structure kinds GroupOpen..TemplateEnd stand together, and the control kinds "
+              "follow from Literal on");
+
+}  // namespace descriptor_order
 
 struct EditDescriptor {
   DescriptorKind kind = DescriptorKind::TemplateEnd;
