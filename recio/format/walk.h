@@ -76,7 +76,7 @@ inline std::int32_t nextDescriptor(FormatWalk& walk, const EditDescriptor*& next
       at = &(*walk.format)[static_cast<std::size_t>(walk.index)];
     }
     const EditDescriptor& element = *at;
-    if (element.kind < DescriptorKind::GroupOpen || element.kind > DescriptorKind::TemplateEnd) {
+    if (!isStructureElement(element.kind)) {
       takeElement(walk, element, next);
       return 0;
     }
