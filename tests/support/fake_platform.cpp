@@ -202,6 +202,21 @@ platform::FpMode FakePlatform::saveFpMode() { return platform::posixPlatform().s
 void FakePlatform::setStatementFpMode() { platform::posixPlatform().setStatementFpMode(); }
 void FakePlatform::restoreFpMode(platform::FpMode mode) { platform::posixPlatform().restoreFpMode(mode); }
 
+std::int64_t FakePlatform::spaceForFile(const char* name) {
+  if (freeSpace < 0) return -1;
+  auto it = files.find(name);
+  return freeSpace + (it == files.end() ? 0 : static_cast<std::int64_t>(it->second.data.size()));
+}
+
+bool FakePlatform::sameFile(const char* first, const char* second) {
+  auto reached = [this](const std::string& name) {
+    auto link = links.find(name);
+    return link == links.end() ? name : link->second;
+  };
+  const std::string one = reached(first);
+  return one == reached(second) && files.count(one) != 0;
+}
+
 void FakePlatform::exitProcess(std::int32_t status) { throw ProgramExit{status}; }
 
 }  // namespace fake
