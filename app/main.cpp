@@ -1,4 +1,5 @@
 // app/main.cpp: the process entry.
+#include "app/allocation_failure.h"
 #include "app/driver.h"
 
 namespace bjt {
@@ -12,5 +13,6 @@ int main(int argc, char** argv, char** envp) {
   bjt::argumentCount = argc;
   bjt::argumentVector = argv;
   bjt::environmentVector = envp;
+  bjt::reportAllocationFailures();
   bjt::runProgram();
 }
