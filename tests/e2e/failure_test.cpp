@@ -1,5 +1,7 @@
 // Platform failures as a user meets them: each ends in one report and status 255.
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,46 @@ TEST(Failure, ReadOnlyDirectoryRefusesTheNewParameterFile) {
   EXPECT_EQ(run.err(), ACCESS_DENIED + "? OPEN(UNIT=13,...\n");
   EXPECT_EQ(run.out(), "");
   EXPECT_TRUE(run.files().empty());
+}
+
+// Memory that runs out, anywhere, ends in the report of error 10004: the
+// address space is cut just above what the program needs to start, up to
+// where a table of 32767 curves gets its arrays. The table is kept small by
+// a file size limit (a write past it fails; the signal it would send is
+// ignored).
+TEST(Failure, MemoryThatRunsOutEndsInTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#else
+  std::vector<std::string> fields = defaultFields();
+  fields[5] = "32766";
+  const std::string parameters = parameterFile(fields);
+  const std::string ALLOCATION_FAILED = "? MERIDEX Runtime Error:\r\n? Buffer allocation failed\r\n";
+  const std::string FILE_TOO_LARGE = "? System Error:\r\n? File too large.\r\n? WRITE(UNIT=11,...\n";
+  int reports = 0;
+  for (unsigned long long kilobytes = 4096; kilobytes <= 12288; kilobytes += 64) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    run.limit(RLIMIT_AS, kilobytes << 10);
+    run.limit(RLIMIT_FSIZE, 1 << 20);
+    run.ignoreSignal(SIGXFSZ);
+    const int status = run.run();
+    if (status == 127) continue;  // too little even to load the program's libraries
+    ASSERT_EQ(status, 255) << kilobytes << " KB: " << run.err();
+    if (run.err().rfind(ALLOCATION_FAILED, 0) == 0) {
+      ++reports;
+      const std::string rest = run.err().substr(ALLOCATION_FAILED.size());
+      // The statement it met, if any: "? INQUIRE(UNIT=,..." at the very start.
+      const bool unitLine = rest.rfind("? ", 0) == 0 && rest.find("(UNIT=") != std::string::npos &&
+                            rest.find(",...\n") == rest.size() - 5;
+      EXPECT_TRUE(rest.empty() || unitLine) << kilobytes << " KB: " << rest;
+    } else {
+      EXPECT_EQ(run.err(), FILE_TOO_LARGE) << kilobytes << " KB";
+    }
+    EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+  }
+  EXPECT_GT(reports, 0) << "no limit met the allocations";
+#endif
 }
 
 // A small file system of its own, full from the start but for `room` bytes.

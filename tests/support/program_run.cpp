@@ -2,11 +2,15 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,13 +95,32 @@ int ProgramRun::run() {
     if (user_) {
       if (::setgid(user_->second) != 0 || ::setuid(user_->first) != 0) ::_exit(123);
     }
+    for (const auto& [resource, value] : limits_) {
+      const rlimit bound{value, value};
+      if (::setrlimit(resource, &bound) != 0) ::_exit(125);
+    }
+    for (int signal : ignored_) ::signal(signal, SIG_IGN);
     char* argv[] = {program.data(), nullptr};
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(124);
   }
   int wstatus = 0;
-  ::waitpid(child, &wstatus, 0);
-  status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  bool timedOut = false;
+  if (timeout_ > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_);
+    while (::waitpid(child, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &wstatus, 0);
+        timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    ::waitpid(child, &wstatus, 0);
+  }
+  status_ = timedOut ? TIMED_OUT : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   out_ = stdoutPath_.empty() ? slurp(outPath) : std::string();
   err_ = slurp(errPath);
   std::error_code ignored;

@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -28,8 +30,16 @@ class ProgramRun {
   void setEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
   void stdoutTo(const std::string& path) { stdoutPath_ = path; }  // e.g. /dev/full
   void runAs(unsigned uid, unsigned gid) { user_ = std::make_pair(uid, gid); }
+  // A resource limit of the program's process (RLIMIT_AS, RLIMIT_FSIZE, ...).
+  void limit(int resource, unsigned long long value) { limits_.emplace_back(resource, value); }
+  // A signal the program starts with ignored, as a shell can leave it.
+  void ignoreSignal(int signal) { ignored_.push_back(signal); }
+  // A run still going after this long is killed: status() is then TIMED_OUT.
+  void timeoutAfter(double seconds) { timeout_ = seconds; }
+  static constexpr int TIMED_OUT = -2;
 
-  // Runs the program once; returns the exit status (0 to 255, -1 as 255).
+  // Runs the program once; returns the exit status (0 to 255, -1 as 255),
+  // 128 + the signal that ended it, or TIMED_OUT.
   int run();
 
   // After the run.
@@ -45,6 +55,9 @@ class ProgramRun {
   std::map<std::string, std::string> environment_;
   std::string stdoutPath_;
   std::optional<std::pair<unsigned, unsigned>> user_;
+  std::vector<std::pair<int, unsigned long long>> limits_;
+  std::vector<int> ignored_;
+  double timeout_ = 0;  // 0: none
   int status_ = -1;
   std::string out_, err_;
 };
