@@ -296,4 +296,19 @@ std::int64_t FakePlatform::steadyMilliseconds() {
   return now;
 }
 
+std::int64_t FakePlatform::spaceForFile(const char* name) {
+  if (freeSpace < 0) return -1;
+  auto it = files.find(name);
+  return freeSpace + (it == files.end() ? 0 : static_cast<std::int64_t>(it->second.data.size()));
+}
+
+bool FakePlatform::sameFile(const char* first, const char* second) {
+  auto reached = [this](const std::string& name) {
+    auto link = links.find(name);
+    return link == links.end() ? name : link->second;
+  };
+  const std::string one = reached(first);
+  return one == reached(second) && files.count(one) != 0;
+}
+
 }  // namespace fake

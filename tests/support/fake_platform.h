@@ -121,6 +121,15 @@ class FakePlatform final : public platform::Platform {
   platform::FpMode saveFpMode() override;
   void setStatementFpMode() override;
   void restoreFpMode(platform::FpMode mode) override;
+  // Where a file lands: spaceForFile answers `freeSpace` plus the size of
+  // the named file when it is there (-1, unknown, by default); sameFile
+  // answers whether the names are equal or one is listed in `links` as
+  // reaching the other (the fake's files themselves are not linked).
+  std::int64_t freeSpace = -1;
+  std::map<std::string, std::string> links;  // link name -> the name it reaches
+  std::int64_t spaceForFile(const char* name) override;
+  bool sameFile(const char* first, const char* second) override;
+
   [[noreturn]] void exitProcess(std::int32_t status) override;
 
   // Terminal and clock. No stream is a terminal unless a test says so; the
