@@ -26,8 +26,14 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBJT_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j8 -- "${targets[@]/#/fuzz/}" >/dev/null
+# Quiet unless the build fails; then its last lines say why.
+mkdir -p build-fuzz
+if ! { CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBJT_FUZZ=ON &&
+       cmake --build build-fuzz -j8 -- "${targets[@]/#/fuzz/}"; } >build-fuzz/build.log 2>&1; then
+  tail -n 40 build-fuzz/build.log
+  echo "fuzz: the build failed (build-fuzz/build.log)" >&2
+  exit 1
+fi
 
 mkdir -p build-fuzz/findings build-fuzz/logs
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

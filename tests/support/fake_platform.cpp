@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 #include "platform/posix_platform.h"
 
 namespace fake {
@@ -270,13 +268,13 @@ void FakePlatform::lockStatements() {
     exited_ = false;
     lockDepth_ = 0;
   }
-  if (lockDepth_ > 0) ADD_FAILURE() << "the statement lock is taken while it is held: a real run would wait for ever";
+  if (lockDepth_ > 0) throw LockMisuse("the statement lock is taken while it is held: a real run would wait for ever");
   ++lockDepth_;
   ++statementsBegun_;
 }
 
 void FakePlatform::unlockStatements() {
-  if (lockDepth_ == 0) ADD_FAILURE() << "the statement lock is released while nobody holds it";
+  if (lockDepth_ == 0) throw LockMisuse("the statement lock is released while nobody holds it");
   --lockDepth_;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ const char* opName(Op op);
 // Thrown by exitProcess.
 struct ProgramExit {
   std::int32_t status;
+};
+
+// Thrown when the statement lock is taken while it is held, or released
+// while free: a fault of the layer, which fails the test (or the fuzz run).
+struct LockMisuse : std::logic_error {
+  using std::logic_error::logic_error;
 };
 
 struct FakeFile {
@@ -113,7 +120,7 @@ class FakePlatform final : public platform::Platform {
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
   // The real lock is not recursive: taking it while it is held waits for
-  // ever, so here it fails the test. A program that ended (exitProcess)
+  // ever, so here it throws LockMisuse. A program that ended (exitProcess)
   // took its lock with it: the next statement belongs to a new program.
   void lockStatements() override;
   void unlockStatements() override;
