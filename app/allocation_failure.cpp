@@ -12,8 +12,8 @@ namespace {
 
 // Called by operator new in place of throwing, wherever the allocation was.
 // The report needs no memory: its lines are composed on the stack, closing
-// the units only frees. A second failure while the report closes the units
-// starts the layer's second report, which ends the process as well.
+// the units only frees. An allocation that fails while the report runs ends
+// the process at once, with the same status.
 void allocationFailed() { recio::reportError(recio::BUFFER_ALLOCATION_FAILED); }
 
 }  // namespace
