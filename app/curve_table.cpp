@@ -1,7 +1,9 @@
 // app/curve_table.cpp: the three runs of voltages and the row editing.
 #include "app/curve_table.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "app/model.h"
 #include "app/parameters.h"
 #include "app/progress.h"
+#include "app/voltage_grid.h"
+#include "platform/platform.h"
 #include "recio/errors/report.h"
 #include "recio/errors/termination.h"
 #include "recio/format/file_statements.h"
@@ -27,10 +31,6 @@ constexpr std::string_view TABLE_FILE_NAME = "BJT_Transistor_vi.csv";
 constexpr std::string_view HEADER_TEMPLATE = "1000(\"V_CE V\"32767(:\",\",f4.1,\" uA\"))";
 constexpr std::string_view ROW_TEMPLATE = "1000(f5.1,32767(:\",\",f5.1))";
 
-// Above this ratio adding the step no longer moves the voltage, and the grid
-// would never pass V_CEMax.
-constexpr double MAX_GRID_STEPS = 4503599627370496.0;  // 2^52
-
 struct TableState {
   std::int32_t unit = 0;
   std::vector<double> baseCurrents;  // IBase_j = IBDelta * j, made once
@@ -42,8 +42,21 @@ struct TableState {
 
 TableState table;
 
-// The list-directed text of a value, for messages.
+// The layer writes a subnormal as zero, which would show a step too small to
+// walk as no step at all: such a value is written in the layer's E form from
+// its exact digits instead.
+std::string subnormalText(double value) {
+  char text[40];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 15).ptr;
+  std::string written(text, end);
+  const auto exponent = written.find('e');
+  if (exponent != std::string::npos) written[exponent] = 'E';  // always three digits below 1e-307
+  return written;
+}
+
+// The text of a value, for messages: its list-directed form.
 std::string valueText(double value) {
+  if (std::fpclassify(value) == FP_SUBNORMAL) return subnormalText(value);
   char text[40];
   const recio::DataItem item = recio::DataItem::real64(value);
   recio::write({.unit = recio::UnitDesignation::internal(text, sizeof text),
@@ -57,15 +70,46 @@ std::string valueText(double value) {
 
 // Three lines in the manner of an error report: what was refused, the
 // value and where it came from and why, and that no table was written.
-[[noreturn]] void refuse(const std::string& values, const std::string& reason) {
-  recio::writeReportLine("Parameter refused:");
-  recio::writeReportLine(values + " (from " + parameterSource() + ") " + reason + ".");
+[[noreturn]] void refuseTable(const std::string& heading, const std::string& reason) {
+  recio::writeReportLine(heading);
+  recio::writeReportLine(reason);
   recio::writeReportLine("No curve table was written.");
   recio::endProgram(-1);
 }
 
-// The parameters under which the table as designed would never end.
-void refuseEndlessTable() {
+[[noreturn]] void refuse(const std::string& values, const std::string& reason) {
+  refuseTable("Parameter refused:", values + " (from " + parameterSource() + ") " + reason + ".");
+}
+
+std::string wholeNumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+// The knee of the last curve, as the knee run computes it; 0 without curves.
+double lastKnee(const TransistorParameters& p) {
+  if (p.NIBase < 0) return 0.0;
+  const double IBase = p.IBDelta * static_cast<double>(p.NIBase);
+  return p.Saturation_Resistance * ((p.beta * IBase) + p.IC0);
+}
+
+// The fewest bytes the table can take: the header as edited (its F4.1
+// fields keep their blanks), and every row at its shortest, two characters
+// a value (".0" under -noleadzero) and a comma before each current, each
+// record with its two ending bytes. The knee rows are one per curve whatever
+// V_CEMax says.
+double smallestTableBytes(const TransistorParameters& p, double VKnee) {
+  const double curves = p.NIBase >= 0 ? static_cast<double>(p.NIBase) + 1.0 : 0.0;
+  const double header = 6.0 + 8.0 * curves + 2.0;
+  const double row = 2.0 + 3.0 * curves + 2.0;
+  const double rows = 1.0 + curves + fewestGridRows(VKnee, p.V_CEDelta, p.V_CEMax);
+  return header + rows * row;
+}
+
+// Parameters under which the table would never end, take hours, or not fit
+// where it goes (or more curves than a record holds).
+void refuseUnboundedTable() {
   const TransistorParameters& p = parameters();
   if (p.NIBase > MAX_NIBASE) {
     refuse("NIBase = " + std::to_string(p.NIBase),
@@ -78,9 +122,30 @@ void refuseEndlessTable() {
   if (std::isnan(p.V_CEMax) || p.V_CEMax == INFINITY) {
     refuse("V_CEMax = " + valueText(p.V_CEMax), "is no finite voltage: the voltage grid would never end");
   }
+  // Edited only for a message: each value is a statement of its own.
+  const auto grid = [&p] {
+    return "V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta);
+  };
   if (p.V_CEMax / p.V_CEDelta > MAX_GRID_STEPS) {
-    refuse("V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta),
-           "needs more than 2^52 steps: adding the step would no longer move the voltage");
+    refuse(grid(), "needs more than 2^32 (" + wholeNumberText(MAX_GRID_STEPS) +
+                     ") steps: the voltage grid would take hours to walk");
+  }
+  const std::int64_t space = platform::current().spaceForFile(TABLE_FILE_NAME.data());
+  const double smallest = smallestTableBytes(p, lastKnee(p));
+  if (space >= 0 && smallest > static_cast<double>(space)) {
+    refuse(grid() + " and NIBase = " + std::to_string(p.NIBase),
+           "make a table of at least " + wholeNumberText(smallest) + " bytes, more than the " +
+               std::to_string(space) + " bytes its file system has room for");
+  }
+}
+
+// The table is written over whatever its name reaches: never the parameter
+// file, whose values would be lost to the table's rows.
+void refuseTableOver(std::string_view parameterFile) {
+  const std::string kept(parameterFile);
+  if (platform::current().sameFile(TABLE_FILE_NAME.data(), kept.c_str())) {
+    refuseTable("Table refused:", std::string(TABLE_FILE_NAME) + " is the parameter file " + kept +
+                                      " under another name: the table would replace it.");
   }
 }
 
@@ -115,8 +180,9 @@ void writeDataRow(double V_CE) {
 
 }  // namespace
 
-void writeCurveTable(std::int32_t unit) {
-  refuseEndlessTable();
+void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {
+  refuseUnboundedTable();
+  refuseTableOver(parameterFile);
   const TransistorParameters& p = parameters();
   recio::openStatement(unit, TABLE_FILE_NAME.data(), TABLE_FILE_NAME.size());
   table.unit = unit;
@@ -150,16 +216,10 @@ void writeCurveTable(std::int32_t unit) {
   }
 
   // No grid point can follow a knee above V_CEMax: the walk up to it would
-  // write nothing, so it is not made.
+  // write nothing, so it is not made. Below the knee the walk writes nothing
+  // either: it starts at the first point the steps reach there.
   if (!(VKnee > p.V_CEMax)) {
-    double V = 0.0;
-    for (;;) {
-      V = V + p.V_CEDelta;
-      if (V < VKnee) {
-        table.progress.walked(V);
-        continue;
-      }
-      if (V > p.V_CEMax) break;
+    for (double V = firstGridPointNotBelow(VKnee, p.V_CEDelta); !(V > p.V_CEMax); V = V + p.V_CEDelta) {
       writeDataRow(V);
       table.progress.rowWritten(V);
     }

@@ -56,7 +56,7 @@ void runProgram() {
     recio::closeStatement(NOTES_FILE_UNIT);
   }
 
-  writeCurveTable(TABLE_FILE_UNIT);
+  writeCurveTable(TABLE_FILE_UNIT, parameterFile);
 
   // The output admittance at V_CE = 10 V and IC = 1 mA, in micromhos.
   const double IBase = 0.001 / parameters().beta;

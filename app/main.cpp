@@ -1,4 +1,5 @@
 // app/main.cpp: the process entry.
+#include "app/allocation_failure.h"
 #include "app/command_line.h"
 #include "app/driver.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv, char** envp) {
   bjt::argumentCount = argc;
   bjt::argumentVector = argv;
   bjt::environmentVector = envp;
+  bjt::reportAllocationFailures();     // before anything allocates
   bjt::answerCommandLine(argc, argv);  // returns only when there are none
   bjt::runProgram();
 }

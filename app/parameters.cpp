@@ -9,11 +9,16 @@ TransistorParameters& parameters() {
 }
 
 namespace {
-std::string source = "the built-in defaults";
+// Made on first use, not before main: an allocation that fails before the
+// program's new handler is in place would end the process with a signal.
+std::string& source() {
+  static std::string text = "the built-in defaults";
+  return text;
 }
+}  // namespace
 
-const std::string& parameterSource() { return source; }
-void setParameterSource(std::string_view from) { source.assign(from); }
+const std::string& parameterSource() { return source(); }
+void setParameterSource(std::string_view from) { source().assign(from); }
 
 void setDefaultParameters() {
   parameters() = TransistorParameters{

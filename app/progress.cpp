@@ -29,35 +29,30 @@ void ProgressLine::start(double V_CEMax) {
   platform::Platform& os = platform::current();
   if (!os.isTerminal(platform::StandardStream::error)) return;
   started_ = lastCheck_ = os.steadyMilliseconds();
-  nextRowCheck_ = nextStepCheck_ = 1;
+  nextRowCheck_ = 1;
 }
 
-void ProgressLine::checkRows(double V_CE) { check(V_CE, false, rows_, rowStride_, nextRowCheck_); }
-
-void ProgressLine::checkWalk(double V) { check(V, true, steps_, stepStride_, nextStepCheck_); }
-
-void ProgressLine::check(double V, bool walking, std::uint64_t count, std::uint64_t& stride, std::uint64_t& next) {
+void ProgressLine::checkRows(double V_CE) {
   const std::int64_t now = platform::current().steadyMilliseconds();
   const std::int64_t sinceCheck = now - lastCheck_;
   lastCheck_ = now;
-  if (sinceCheck < CHECK_EVERY_MS / 2 && stride < MAX_STRIDE) {
-    stride *= 2;
-  } else if (sinceCheck > CHECK_EVERY_MS * 2 && stride > 1) {
-    stride /= 2;
+  if (sinceCheck < CHECK_EVERY_MS / 2 && rowStride_ < MAX_STRIDE) {
+    rowStride_ *= 2;
+  } else if (sinceCheck > CHECK_EVERY_MS * 2 && rowStride_ > 1) {
+    rowStride_ /= 2;
   }
-  next = count + stride;
+  nextRowCheck_ = rows_ + rowStride_;
   if (now - started_ >= SHOW_AFTER_MS && (shownLength_ == 0 || now - lastShown_ >= UPDATE_EVERY_MS)) {
     lastShown_ = now;
-    show(V, walking);
+    show(V_CE);
   }
 }
 
-void ProgressLine::show(double V, bool walking) {
+void ProgressLine::show(double V_CE) {
   // Kept well inside 80 columns: a line that wraps cannot be taken back by CR.
   char text[96];
-  const int length = std::snprintf(text, sizeof text, "%llu rows written, %sV_CE %.5g V of %.5g V",
-                                   static_cast<unsigned long long>(rows_), walking ? "walking to the knee: " : "", V,
-                                   V_CEMax_);
+  const int length = std::snprintf(text, sizeof text, "%llu rows written, V_CE %.5g V of %.5g V",
+                                   static_cast<unsigned long long>(rows_), V_CE, V_CEMax_);
   if (length <= 0) return;
   std::string line = "\r";
   line.append(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));

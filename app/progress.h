@@ -1,17 +1,17 @@
 // app/progress.h: the progress line of a long curve table, on a terminal only.
 //
 // When standard error is a terminal and the table has taken more than about
-// a second, one line there says how far it is: the rows written, the voltage
-// reached against V_CEMax, and, while the grid walks below the last knee
-// without writing a row, that it is walking. It is rewritten a few times a
-// second and erased when the table is done. A standard error that is not a
-// terminal gets nothing, and the clock is never read.
+// a second, one line there says how far it is: the rows written and the
+// voltage reached against V_CEMax. It is rewritten a few times a second and
+// erased when the table is done. A standard error that is not a terminal
+// gets nothing, and the clock is never read. (The grid below the last knee,
+// where no row is written, is not walked step by step: see voltage_grid.h.)
 //
-// The table loops call rowWritten after each row and walked after each step
-// below the knee: one counter and one compare. The clock is read only when a
-// counter reaches its next check; the distance to the next check doubles or
-// halves so that checks come every few tens of milliseconds, whether a row
-// takes a microsecond (a few curves) or many (thousands of curves).
+// The table loops call rowWritten after each row: one counter and one
+// compare. The clock is read only when the counter reaches its next check;
+// the distance to the next check doubles or halves so that checks come every
+// few tens of milliseconds, whether a row takes a microsecond (a few curves)
+// or many (thousands of curves).
 #pragma once
 
 #include <cstddef>
@@ -25,23 +25,17 @@ class ProgressLine {
   void rowWritten(double V_CE) {
     if (++rows_ >= nextRowCheck_) checkRows(V_CE);
   }
-  void walked(double V) {
-    if (++steps_ >= nextStepCheck_) checkWalk(V);
-  }
   // Erases the line if it was shown.
   void finish();
 
  private:
   static constexpr std::uint64_t NEVER = UINT64_MAX;
 
-  void checkRows(double V_CE);
-  void checkWalk(double V);
   // Reads the clock, sets the next check, and shows the line when it is due.
-  void check(double V, bool walking, std::uint64_t count, std::uint64_t& stride, std::uint64_t& next);
-  void show(double V, bool walking);
+  void checkRows(double V_CE);
+  void show(double V_CE);
 
   std::uint64_t rows_ = 0, nextRowCheck_ = NEVER, rowStride_ = 1;
-  std::uint64_t steps_ = 0, nextStepCheck_ = NEVER, stepStride_ = 1;
   double V_CEMax_ = 0;
   std::int64_t started_ = 0, lastCheck_ = 0, lastShown_ = 0;
   std::size_t shownLength_ = 0;  // 0 while nothing is on the terminal

@@ -129,6 +129,20 @@ class Platform {
     return caller;
   }
 
+  // Where a file lands, asked before a large file is written. Neither call
+  // fails: a question the system cannot answer gets the answer that refuses
+  // nothing.
+  //
+  // The bytes a write to the named file can still put on its file system:
+  // the space free there (for the caller's user) plus what the file holds
+  // now, which is rewritten in place. -1 when unknown: the name is not a
+  // regular file (a device or pipe keeps nothing on a disk), a dangling
+  // link, or the system cannot tell.
+  virtual std::int64_t spaceForFile(const char* name) = 0;
+  // Whether the two names reach one existing file: the same name, a symbolic
+  // or hard link, or any other way. False when either cannot be looked up.
+  virtual bool sameFile(const char* first, const char* second) = 0;
+
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell).
   // Whatever a host program left in C stdio buffers is written out first;
   // no atexit handler or destructor runs.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -275,6 +277,41 @@ class PosixPlatform final : public Platform {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
+  std::int64_t spaceForFile(const char* name) override {
+    struct stat info {};
+    std::int64_t held = 0;
+    std::string onFileSystem = name;
+    if (::stat(name, &info) == 0) {
+      if (!S_ISREG(info.st_mode)) return -1;
+      held = std::max<std::int64_t>(info.st_size, static_cast<std::int64_t>(info.st_blocks) * 512);
+    } else {
+      // A link that leads nowhere would create its target, perhaps on
+      // another file system: unknown.
+      struct stat link {};
+      if (errno != ENOENT || ::lstat(name, &link) == 0) return -1;
+      const std::string path = name;
+      const auto slash = path.find_last_of('/');
+      onFileSystem = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    }
+    struct statvfs volume {};
+    if (::statvfs(onFileSystem.c_str(), &volume) != 0) return -1;
+    // Blocks kept back for the superuser are free to it.
+    const unsigned long long blocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    const unsigned long long blockSize = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
+    if (blockSize != 0 && blocks > (limit - static_cast<unsigned long long>(held)) / blockSize) {
+      return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(blocks * blockSize) + held;
+  }
+
+  bool sameFile(const char* first, const char* second) override {
+    struct stat one {};
+    struct stat other {};
+    if (::stat(first, &one) != 0 || ::stat(second, &other) != 0) return false;
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
   }
 
  private:

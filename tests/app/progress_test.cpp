@@ -56,7 +56,6 @@ TEST_F(Progress, NothingAndNoClockWhenStandardErrorIsNoTerminal) {
   os.standardErrorIsTerminal = false;
   line.start(20.0);
   fastRows(3'000'000);
-  for (int i = 0; i < 1'000'000; ++i) line.walked(0.5);
   line.finish();
   EXPECT_EQ(os.clockReadings, 0);
   EXPECT_EQ(os.standardError, "");
@@ -107,24 +106,19 @@ TEST_F(Progress, SlowRowsAreCheckedEveryRow) {
   EXPECT_EQ(shownTexts(os.standardError), std::vector<std::string>{"4 rows written, V_CE 4 V of 20 V"});
 }
 
-TEST_F(Progress, AWalkBelowTheKneeSaysSoUntilRowsComeAgain) {
+TEST_F(Progress, AShorterLineCoversTheLongerOneBeforeIt) {
   line.start(20.0);
-  fastRows(9);
-  for (int step = 1; step <= 20'000'000; ++step) {
-    if (step % 10'000 == 0) ++os.clockMilliseconds;
-    line.walked(0.25);
-  }
+  fastRows(1'500'000, 10.125);
   std::vector<std::string> texts = shownTexts(os.standardError);
   ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "9 rows written, walking to the knee: V_CE 0.25 V of 20 V");
-  const std::string walking = texts.back();
-  const std::size_t walkEnd = os.standardError.size();
-  fastRows(300'000, 0.95);
+  const std::string longer = texts.back();
+  ASSERT_TRUE(longer.ends_with(" rows written, V_CE 10.125 V of 20 V")) << longer;
+  const std::size_t longerEnd = os.standardError.size();
+  fastRows(300'000, 2.0);
   texts = shownTexts(os.standardError);
-  ASSERT_TRUE(texts.back().ends_with(" rows written, V_CE 0.95 V of 20 V")) << texts.back();
-  // The shorter line covers what is left of the longer one before it.
-  const std::string next = os.standardError.substr(walkEnd, os.standardError.find('\r', walkEnd + 1) - walkEnd);
-  EXPECT_EQ(next.size(), 1 + walking.size()) << next;
+  ASSERT_TRUE(texts.back().ends_with(" rows written, V_CE 2 V of 20 V")) << texts.back();
+  const std::string next = os.standardError.substr(longerEnd, os.standardError.find('\r', longerEnd + 1) - longerEnd);
+  EXPECT_EQ(next.size(), 1 + longer.size()) << next;
 }
 
 // The whole program on a terminal whose clock moves 50 ms at every reading:

@@ -1,5 +1,7 @@
 // Platform failures as a user meets them: each ends in one report and status 255.
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,11 +102,51 @@ TEST(Failure, ReadOnlyDirectoryRefusesTheNewParameterFile) {
   EXPECT_TRUE(run.files().empty());
 }
 
+// Memory that runs out, anywhere, ends in the report of error 10004: the
+// address space is cut just above what the program needs to start, up to
+// where a table of 32767 curves gets its arrays. The table is kept small by
+// a file size limit (a write past it fails; the signal it would send is
+// ignored).
+TEST(Failure, MemoryThatRunsOutEndsInTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#else
+  std::vector<std::string> fields = defaultFields();
+  fields[5] = "32766";
+  const std::string parameters = parameterFile(fields);
+  const std::string ALLOCATION_FAILED = "? MERIDEX Runtime Error:\r\n? Buffer allocation failed\r\n";
+  const std::string FILE_TOO_LARGE = "? System Error:\r\n? File too large.\r\n? WRITE(UNIT=11,...\n";
+  int reports = 0;
+  for (unsigned long long kilobytes = 4096; kilobytes <= 12288; kilobytes += 64) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    run.limit(RLIMIT_AS, kilobytes << 10);
+    run.limit(RLIMIT_FSIZE, 1 << 20);
+    run.ignoreSignal(SIGXFSZ);
+    const int status = run.run();
+    if (status == 127) continue;  // too little even to load the program's libraries
+    ASSERT_EQ(status, 255) << kilobytes << " KB: " << run.err();
+    if (run.err().rfind(ALLOCATION_FAILED, 0) == 0) {
+      ++reports;
+      const std::string rest = run.err().substr(ALLOCATION_FAILED.size());
+      // The statement it met, if any: "? INQUIRE(UNIT=,..." at the very start.
+      const bool unitLine = rest.rfind("? ", 0) == 0 && rest.find("(UNIT=") != std::string::npos &&
+                            rest.find(",...\n") == rest.size() - 5;
+      EXPECT_TRUE(rest.empty() || unitLine) << kilobytes << " KB: " << rest;
+    } else {
+      EXPECT_EQ(run.err(), FILE_TOO_LARGE) << kilobytes << " KB";
+    }
+    EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+  }
+  EXPECT_GT(reports, 0) << "no limit met the allocations";
+#endif
+}
+
 // A small file system of its own, full from the start but for `room` bytes.
 class SmallFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", run.directory().c_str(), "tmpfs", 0, "size=16k") != 0) {
+    if (::mount("tmpfs", run.directory().c_str(), "tmpfs", 0, "size=64k") != 0) {
       GTEST_SKIP() << "cannot mount a small file system here; the platform fake covers this path";
     }
     mounted = true;
@@ -112,22 +154,34 @@ class SmallFileSystem : public ::testing::Test {
   void TearDown() override {
     if (mounted) ::umount(run.directory().c_str());
   }
-  // Fills the file system to its last byte with a file of its own.
-  void fill() {
+  // Fills the file system with a file of its own to all but `room` bytes
+  // (whole pages of the file system).
+  void fill(std::size_t room = 0) {
+    const std::string kept = run.path(".room");
+    if (room > 0) {
+      FILE* keeper = std::fopen(kept.c_str(), "wb");
+      const std::string bytes(room, 'r');
+      std::fwrite(bytes.data(), 1, bytes.size(), keeper);
+      std::fclose(keeper);
+    }
     std::string chunk(4096, 'f');
     FILE* filler = std::fopen(run.path(".filler").c_str(), "wb");
     while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size()) {
     }
     std::fclose(filler);
+    std::remove(kept.c_str());
   }
   ProgramRun run;
   bool mounted = false;
 };
 
+// The table's smallest size fits the room left, the table itself does not.
 TEST_F(SmallFileSystem, TableThatNoLongerFitsFailsAtItsClose) {
-  const std::string parameters = joined(defaultParameterRecords());
+  std::vector<std::string> fields = defaultFields();
+  fields[5] = "20";  // 4288 bytes, at least 2521
+  const std::string parameters = parameterFile(fields);
   run.putFile("BJT_input_data.txt", parameters);
-  fill();
+  fill(4096);
   EXPECT_EQ(run.run(), 255);
   EXPECT_EQ(run.err(), DISK_FULL + "? CLOSE(UNIT=11,...\n");  // the whole table sat in one buffer
   EXPECT_EQ(run.out(), "");
@@ -136,13 +190,41 @@ TEST_F(SmallFileSystem, TableThatNoLongerFitsFailsAtItsClose) {
 
 TEST_F(SmallFileSystem, LongTableFailsAtAFullBufferDuringItsWrite) {
   std::vector<std::string> fields = defaultFields();
-  fields[6] = "0.01";  // about 2000 rows, several buffers
+  fields[6] = "0.02";  // about 960 rows: some 36000 bytes, at least 24000
   const std::string parameters = parameterFile(fields);
   run.putFile("BJT_input_data.txt", parameters);
-  fill();
+  fill(7 * 4096);  // the fourth buffer load no longer fits
   EXPECT_EQ(run.run(), 255);
   EXPECT_EQ(run.err(), DISK_FULL + "? WRITE(UNIT=11,...\n");
   EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+}
+
+// A table that cannot fit even at its smallest is refused before it is
+// opened; the older table's own bytes count as room, since it is rewritten.
+TEST_F(SmallFileSystem, TableLargerAtItsSmallestThanTheRoomIsRefused) {
+  std::vector<std::string> fields = defaultFields();
+  fields[6] = "0.01";  // about 1900 rows, at least 47000 bytes
+  const std::string parameters = parameterFile(fields);
+  run.putFile("BJT_input_data.txt", parameters);
+  run.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
+  fill(4096);
+  EXPECT_EQ(run.run(), 255);
+  // The room is the file system's free pages and the older table's page.
+  const std::string refusal =
+      "? Parameter refused:\r\n"
+      "? V_CEMax = 20.0000000000000 with V_CEDelta = 1.000000000000000E-002 and NIBase = 6 "
+      "(from BJT_input_data.txt) make a table of at least 47814 bytes, more than the 8192 bytes its "
+      "file system has room for.\r\n"
+      "? No curve table was written.\r\n";
+  EXPECT_EQ(run.err(), refusal);
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+  EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n");
+
+  // The same table with a coarser grid fits, and is written.
+  fields[6] = "0.1";
+  run.putFile("BJT_input_data.txt", parameterFile(fields));
+  EXPECT_EQ(run.run(), 0) << run.err();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The curve table under user parameters: many curves, a knee above the grid, and refusals.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -48,22 +51,30 @@ TEST(CurveTable, InfiniteKneeWritesTheKneeRowsAndEnds) {
   EXPECT_NE(table.find("\r\nINF,"), std::string::npos);
 }
 
-// Parameters under which the grid would never end, or more curves than a
-// record holds: refused before the table is opened, nothing else touched.
-TEST(CurveTable, EndlessGridsAreRefusedAndNoFileIsTouched) {
+// Parameters under which the grid would never end or take hours, or more
+// curves than a record holds: refused before the table is opened, nothing
+// else touched. A tiny step is shown as the value it is.
+TEST(CurveTable, UnboundedGridsAreRefusedAndNoFileIsTouched) {
+  const char* const ENDLESS = "the voltage grid would never end";
+  const char* const HOURS = "needs more than 2^32 (4294967296) steps: the voltage grid would take hours to walk";
   struct {
     Field field;
     const char* text;
     const char* named;
+    const char* why;
   } const cases[] = {
-      {V_CEDELTA, "0.", "V_CEDelta = 0.000000000000000"},
-      {V_CEDELTA, "-1.", "V_CEDelta = -1.00000000000000"},
-      {V_CEDELTA, "NaN", "V_CEDelta = NaN"},
-      {V_CEDELTA, "Inf", "V_CEDelta = INF"},
-      {V_CEMAX, "NaN", "V_CEMax = NaN"},
-      {V_CEMAX, "Inf", "V_CEMax = INF"},
-      {V_CEMAX, "1.e17", "V_CEMax = 1.000000000000000E+017 with V_CEDelta = 1.00000000000000"},
-      {NIBASE, "32767", "NIBase = 32767"},
+      {V_CEDELTA, "0.", "V_CEDelta = 0.000000000000000", ENDLESS},
+      {V_CEDELTA, "-1.", "V_CEDelta = -1.00000000000000", ENDLESS},
+      {V_CEDELTA, "NaN", "V_CEDelta = NaN", ENDLESS},
+      {V_CEDELTA, "Inf", "V_CEDelta = INF", ENDLESS},
+      {V_CEMAX, "NaN", "V_CEMax = NaN", ENDLESS},
+      {V_CEMAX, "Inf", "V_CEMax = INF", ENDLESS},
+      {V_CEMAX, "1.e17", "V_CEMax = 1.000000000000000E+017 with V_CEDelta = 1.00000000000000", HOURS},
+      {V_CEDELTA, "1.e-14", "V_CEMax = 20.0000000000000 with V_CEDelta = 1.000000000000000E-014", HOURS},
+      {V_CEDELTA, "1.e-9", "V_CEMax = 20.0000000000000 with V_CEDelta = 1.000000000000000E-009", HOURS},
+      {V_CEDELTA, "1.e-320", "with V_CEDelta = 9.999888671826830E-321 (from", HOURS},
+      {V_CEDELTA, "-4.95e-324", "V_CEDelta = -4.940656458412465E-324 (from", ENDLESS},
+      {NIBASE, "32767", "NIBase = 32767", "the most curves a table row holds"},
   };
   for (const auto& c : cases) {
     ProgramRun run;
@@ -72,13 +83,74 @@ TEST(CurveTable, EndlessGridsAreRefusedAndNoFileIsTouched) {
     run.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
     EXPECT_EQ(run.run(), 255) << c.text;
     EXPECT_EQ(run.out(), "") << c.text;
+    EXPECT_EQ(run.err().rfind("? Parameter refused:\r\n? ", 0), 0u) << run.err();
     EXPECT_NE(run.err().find(c.named), std::string::npos) << run.err();
+    EXPECT_NE(run.err().find(c.why), std::string::npos) << run.err();
     EXPECT_NE(run.err().find("BJT_input_data.txt"), std::string::npos) << run.err();
     EXPECT_NE(run.err().find("No curve table was written."), std::string::npos) << run.err();
     EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
     EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n");
     EXPECT_FALSE(run.hasFile("ReadMe2Use.txt"));
   }
+}
+
+// 2^32 steps are the most a grid may take. A knee above V_CEMax keeps the
+// table to its knee rows, so the limit itself is cheap to try.
+TEST(CurveTable, GridOfAtMost2To32StepsIsTaken) {
+  struct {
+    const char* max;
+    int status;
+  } const cases[] = {{"1073741824.", 0}, {"1073741825.", 255}};  // 2^30 / 0.25 = 2^32
+  for (const auto& c : cases) {
+    ProgramRun run;
+    std::vector<std::string> fields = fieldsWith(RSAT, "1.e12");  // the last knee at 2.1e9 V
+    fields[V_CEDELTA] = "0.25";
+    fields[V_CEMAX] = c.max;
+    run.putFile("BJT_input_data.txt", parameterFile(fields));
+    EXPECT_EQ(run.run(), c.status) << c.max << run.err();
+    if (c.status == 0) {
+      const std::string table = run.file("BJT_Transistor_vi.csv");
+      EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9);  // header, 0 V, seven knees
+    }
+  }
+}
+
+// The table is written over whatever its name reaches; never over the
+// parameter file, however the name reaches it.
+TEST(CurveTable, TableNameReachingTheParameterFileIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string refusal =
+      "? Table refused:\r\n"
+      "? BJT_Transistor_vi.csv is the parameter file BJT_input_data.txt under another name: the table would "
+      "replace it.\r\n"
+      "? No curve table was written.\r\n";
+  const std::string parameters = joined(defaultParameterRecords());
+  enum Link { SYMBOLIC, HARD, SYMBOLIC_TO_A_SYMBOLIC };
+  for (Link link : {SYMBOLIC, HARD, SYMBOLIC_TO_A_SYMBOLIC}) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    const std::string table = run.path("BJT_Transistor_vi.csv");
+    switch (link) {
+      case SYMBOLIC: fs::create_symlink("BJT_input_data.txt", table); break;
+      case HARD: fs::create_hard_link(run.path("BJT_input_data.txt"), table); break;
+      case SYMBOLIC_TO_A_SYMBOLIC:
+        fs::create_symlink("BJT_input_data.txt", run.path("between"));
+        fs::create_symlink(run.path("between"), table);
+        break;
+    }
+    EXPECT_EQ(run.run(), 255) << link;
+    EXPECT_EQ(run.err(), refusal) << link;
+    EXPECT_EQ(run.out(), "") << link;
+    EXPECT_EQ(run.file("BJT_input_data.txt"), parameters) << link;
+  }
+
+  // A first run creates the parameter file that a dangling table link then
+  // reaches: the file keeps its defaults.
+  ProgramRun first;
+  fs::create_symlink("BJT_input_data.txt", first.path("BJT_Transistor_vi.csv"));
+  EXPECT_EQ(first.run(), 255);
+  EXPECT_EQ(first.err(), refusal);
+  EXPECT_EQ(first.file("BJT_input_data.txt"), parameters);
 }
 
 }  // namespace

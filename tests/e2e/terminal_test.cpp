@@ -43,7 +43,7 @@ TEST(Terminal, ALongTableShowsItsProgressThereAndNowhereElse) {
   // Every piece between carriage returns is a progress text or the blanks
   // that erase it, and the last one erases.
   ASSERT_TRUE(watched.err.starts_with('\r')) << watched.err;
-  const std::regex piece(R"((\d+ rows written, (walking to the knee: )?V_CE [0-9.e+-]+ V of 20 V)? *)");
+  const std::regex piece(R"((\d+ rows written, V_CE [0-9.e+-]+ V of 20 V)? *)");
   std::size_t texts = 0, start = 1;
   for (std::size_t end; (end = watched.err.find('\r', start)) != std::string::npos; start = end + 1) {
     const std::string text = watched.err.substr(start, end - start);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,50 @@ TEST_F(PosixPlatformTest, FullDeviceIsACharacterDeviceThatRefusesWrites) {
   EXPECT_EQ(os.writeFile(h, "x", 1), -1);
   EXPECT_EQ(os.lastError(), DISK_FULL);
   os.closeFile(h);
+}
+
+// Two names are one file however they reach it.
+TEST_F(PosixPlatformTest, SameFileFollowsLinksOfEitherKind) {
+  { std::FILE* f = std::fopen(path("one").c_str(), "w"); std::fputs("x", f); std::fclose(f); }
+  { std::FILE* f = std::fopen(path("other").c_str(), "w"); std::fputs("x", f); std::fclose(f); }
+  fs::create_symlink("one", path("symbolic"));
+  fs::create_hard_link(path("one"), path("hard"));
+  fs::create_symlink("missing", path("dangling"));
+  EXPECT_TRUE(os.sameFile(path("one").c_str(), path("one").c_str()));
+  EXPECT_TRUE(os.sameFile(path("symbolic").c_str(), path("one").c_str()));
+  EXPECT_TRUE(os.sameFile(path("one").c_str(), path("hard").c_str()));
+  EXPECT_TRUE(os.sameFile(path("symbolic").c_str(), path("hard").c_str()));
+  EXPECT_FALSE(os.sameFile(path("one").c_str(), path("other").c_str()));
+  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
+  EXPECT_FALSE(os.sameFile(path("dangling").c_str(), path("missing").c_str()));
+}
+
+// Room for a file: the free space of its file system and its own bytes; a
+// name that leads to no disk file answers unknown.
+TEST_F(PosixPlatformTest, SpaceForFileCountsTheFilesOwnBytes) {
+  const std::int64_t free = os.spaceForFile(path("new").c_str());
+  ASSERT_GT(free, 0);
+  {
+    std::FILE* f = std::fopen(path("held").c_str(), "w");
+    const std::string bytes(1 << 20, 'h');
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  // Others share the file system: asked again until it held still between the two questions.
+  std::int64_t extra = 0;
+  for (int tries = 0; tries < 20; ++tries) {
+    const std::int64_t before = os.spaceForFile(path("new").c_str());
+    const std::int64_t room = os.spaceForFile(path("held").c_str());
+    const std::int64_t after = os.spaceForFile(path("new").c_str());
+    extra = room - after;
+    if (before == after) break;
+  }
+  EXPECT_GE(extra, 1 << 20);
+  EXPECT_LE(extra, (1 << 20) + (64 << 10));  // its last block at most
+  EXPECT_EQ(os.spaceForFile("/dev/null"), -1);
+  fs::create_symlink("nowhere/missing", path("dangling"));
+  EXPECT_EQ(os.spaceForFile(path("dangling").c_str()), -1);
+  EXPECT_EQ(os.spaceForFile(path("no/such/directory/file").c_str()), -1);
 }
 
 TEST(ErrnoCodes, MapOntoThePlatformCodes) {

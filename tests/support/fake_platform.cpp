@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 #include "platform/posix_platform.h"
 
 namespace fake {
@@ -270,13 +268,13 @@ void FakePlatform::lockStatements() {
     exited_ = false;
     lockDepth_ = 0;
   }
-  if (lockDepth_ > 0) ADD_FAILURE() << "the statement lock is taken while it is held: a real run would wait for ever";
+  if (lockDepth_ > 0) throw LockMisuse("the statement lock is taken while it is held: a real run would wait for ever");
   ++lockDepth_;
   ++statementsBegun_;
 }
 
 void FakePlatform::unlockStatements() {
-  if (lockDepth_ == 0) ADD_FAILURE() << "the statement lock is released while nobody holds it";
+  if (lockDepth_ == 0) throw LockMisuse("the statement lock is released while nobody holds it");
   --lockDepth_;
 }
 
@@ -294,6 +292,21 @@ std::int64_t FakePlatform::steadyMilliseconds() {
   const std::int64_t now = clockMilliseconds;
   clockMilliseconds += clockStepMilliseconds;
   return now;
+}
+
+std::int64_t FakePlatform::spaceForFile(const char* name) {
+  if (freeSpace < 0) return -1;
+  auto it = files.find(name);
+  return freeSpace + (it == files.end() ? 0 : static_cast<std::int64_t>(it->second.data.size()));
+}
+
+bool FakePlatform::sameFile(const char* first, const char* second) {
+  auto reached = [this](const std::string& name) {
+    auto link = links.find(name);
+    return link == links.end() ? name : link->second;
+  };
+  const std::string one = reached(first);
+  return one == reached(second) && files.count(one) != 0;
 }
 
 }  // namespace fake

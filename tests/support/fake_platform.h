@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ const char* opName(Op op);
 // Thrown by exitProcess.
 struct ProgramExit {
   std::int32_t status;
+};
+
+// Thrown when the statement lock is taken while it is held, or released
+// while free: a fault of the layer, which fails the test (or the fuzz run).
+struct LockMisuse : std::logic_error {
+  using std::logic_error::logic_error;
 };
 
 struct FakeFile {
@@ -113,7 +120,7 @@ class FakePlatform final : public platform::Platform {
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
   // The real lock is not recursive: taking it while it is held waits for
-  // ever, so here it fails the test. A program that ended (exitProcess)
+  // ever, so here it throws LockMisuse. A program that ended (exitProcess)
   // took its lock with it: the next statement belongs to a new program.
   void lockStatements() override;
   void unlockStatements() override;
@@ -121,6 +128,15 @@ class FakePlatform final : public platform::Platform {
   platform::FpMode saveFpMode() override;
   void setStatementFpMode() override;
   void restoreFpMode(platform::FpMode mode) override;
+  // Where a file lands: spaceForFile answers `freeSpace` plus the size of
+  // the named file when it is there (-1, unknown, by default); sameFile
+  // answers whether the names are equal or one is listed in `links` as
+  // reaching the other (the fake's files themselves are not linked).
+  std::int64_t freeSpace = -1;
+  std::map<std::string, std::string> links;  // link name -> the name it reaches
+  std::int64_t spaceForFile(const char* name) override;
+  bool sameFile(const char* first, const char* second) override;
+
   [[noreturn]] void exitProcess(std::int32_t status) override;
 
   // Terminal and clock. No stream is a terminal unless a test says so; the

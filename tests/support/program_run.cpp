@@ -69,7 +69,7 @@ void ProgramRun::putFile(const std::string& name, const std::string& bytes) {
 
 int ProgramRun::run() {
   start();
-  return wait();
+  return wait(timeout_);
 }
 
 void ProgramRun::start() {
@@ -124,6 +124,11 @@ void ProgramRun::start() {
     if (user_) {
       if (::setgid(user_->second) != 0 || ::setuid(user_->first) != 0) ::_exit(123);
     }
+    for (const auto& [resource, value] : limits_) {
+      const rlimit bound{value, value};
+      if (::setrlimit(resource, &bound) != 0) ::_exit(125);
+    }
+    for (int signal : ignored_) ::signal(signal, SIG_IGN);
     char* argv[] = {program_.data(), nullptr};
     ::execve(program_.c_str(), argv, envp.data());
     ::_exit(124);

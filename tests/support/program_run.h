@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -35,8 +37,16 @@ class ProgramRun {
   void stdoutToBrokenPipe() { brokenStdout_ = true; }
   // The file size limit (ulimit -f) of the run, in bytes.
   void limitFileSize(unsigned long bytes) { fileSizeLimit_ = bytes; }
+  // A resource limit of the program's process (RLIMIT_AS, RLIMIT_FSIZE, ...).
+  void limit(int resource, unsigned long long value) { limits_.emplace_back(resource, value); }
+  // A signal the program starts with ignored, as a shell can leave it.
+  void ignoreSignal(int signal) { ignored_.push_back(signal); }
+  // How long run() waits before it kills the program (its status is then
+  // TIMED_OUT); 60 seconds unless set.
+  void timeoutAfter(double seconds) { timeout_ = seconds; }
 
-  // Runs the program once; returns the exit status (0 to 255, -1 as 255).
+  // Runs the program once; returns the exit status (0 to 255, -1 as 255),
+  // 128 + the signal that ended it, or TIMED_OUT.
   int run();
 
   // The same in two steps, so that a test can act while the program runs.
@@ -68,6 +78,9 @@ class ProgramRun {
   std::optional<std::pair<unsigned, unsigned>> user_;
   bool brokenStdout_ = false;
   std::optional<unsigned long> fileSizeLimit_;
+  std::vector<std::pair<int, unsigned long long>> limits_;
+  std::vector<int> ignored_;
+  double timeout_ = 60;
   std::string program_;
   int pid_ = -1;
   std::optional<int> endedWith_;

@@ -1,0 +1,23 @@
+// app/allocation_failure.cpp: the new handler of the program.
+#include "app/allocation_failure.h"
+
+#include <new>
+
+#include "recio/errors/catalogue.h"
+#include "recio/errors/report.h"
+
+namespace bjt {
+
+namespace {
+
+// Called by operator new in place of throwing, wherever the allocation was.
+// The report needs no memory: its lines are composed on the stack, closing
+// the units only frees. An allocation that fails while the report runs ends
+// the process at once, with the same status.
+void allocationFailed() { recio::reportError(recio::BUFFER_ALLOCATION_FAILED); }
+
+}  // namespace
+
+void reportAllocationFailures() { std::set_new_handler(allocationFailed); }
+
+}  // namespace bjt

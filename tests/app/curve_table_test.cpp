@@ -1,0 +1,88 @@
+// The table's refusals on the platform fake: room on the file system and the
+// name of the parameter file.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/in_process_run.h"
+#include "tests/e2e/expected_files.h"
+
+namespace bjt::testing {
+namespace {
+
+const std::string PARAMETER_FILE = "BJT_input_data.txt";
+const std::string TABLE_FILE = "BJT_Transistor_vi.csv";
+
+enum Field { BETA, RSAT, EARLY, IC0, IBDELTA, NIBASE, V_CEDELTA, V_CEMAX };
+
+struct Case {
+  const char* name;
+  std::vector<std::pair<Field, const char*>> fields;
+  const char* flags = "";
+};
+
+// The table's smallest size is a true lower bound: with exactly the room the
+// table takes it is written, and with no room at all it is refused.
+TEST(CurveTableRoom, TableThatFitsIsNeverRefused) {
+  const Case cases[] = {
+      {"defaults", {}},
+      {"no lead zero", {}, "-noleadzero"},
+      {"no curves", {{NIBASE, "-1"}}},
+      {"one curve, no lead zero", {{NIBASE, "0"}, {IBDELTA, "0."}}, "-noleadzero"},
+      {"many curves", {{NIBASE, "300"}}},
+      {"knee above the grid", {{V_CEMAX, "0.5"}}},
+      {"asterisks", {{BETA, "1.e9"}}},
+      {"fine grid", {{V_CEDELTA, "0.001"}}},
+      {"zero currents", {{BETA, "0."}, {IC0, "0."}, {V_CEDELTA, "0.01"}}, "-noleadzero"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> fields = e2e::defaultFields();
+    for (const auto& [field, text] : c.fields) fields[field] = text;
+    const std::string parameters = e2e::parameterFile(fields);
+
+    std::size_t tableSize = 0;
+    for (std::int64_t room : {std::int64_t{-1}, std::int64_t{-2}, std::int64_t{0}}) {
+      InProcessRun run;
+      run.os.files[PARAMETER_FILE].data = parameters;
+      if (*c.flags != '\0') run.os.environment["ZEPHRA_RT_FLAGS"] = c.flags;
+      // -1: unknown; -2: exactly the table's size, as the first run found it.
+      run.os.freeSpace = room == -2 ? static_cast<std::int64_t>(tableSize) : room;
+      const std::int32_t status = run.run();
+      if (room == 0) {
+        EXPECT_EQ(status, -1) << c.name;
+        EXPECT_NE(run.os.standardError.find("bytes its file system has room for"), std::string::npos)
+            << c.name << run.os.standardError;
+        EXPECT_EQ(run.os.files.count(TABLE_FILE), 0u) << c.name;
+      } else {
+        ASSERT_EQ(status, 0) << c.name << ' ' << room << run.os.standardError;
+        tableSize = run.os.files[TABLE_FILE].data.size();
+      }
+    }
+  }
+}
+
+// The room of a file that is rewritten in place includes its own bytes.
+TEST(CurveTableRoom, OlderTableCountsAsRoom) {
+  InProcessRun run;
+  run.os.files[PARAMETER_FILE].data = e2e::joined(e2e::defaultParameterRecords());
+  run.os.files[TABLE_FILE].data = std::string(2000, 'x');
+  run.os.freeSpace = 0;
+  EXPECT_EQ(run.run(), 0) << run.os.standardError;
+  EXPECT_EQ(run.os.files[TABLE_FILE].data, e2e::golden("table_default.csv"));
+}
+
+TEST(CurveTableName, LinkToTheParameterFileIsRefusedBeforeAnyWrite) {
+  InProcessRun run;
+  const std::string parameters = e2e::joined(e2e::defaultParameterRecords());
+  run.os.files[PARAMETER_FILE].data = parameters;
+  run.os.links[TABLE_FILE] = PARAMETER_FILE;
+  EXPECT_EQ(run.run(), -1);
+  EXPECT_NE(run.os.standardError.find("? Table refused:"), std::string::npos) << run.os.standardError;
+  EXPECT_EQ(run.os.files[PARAMETER_FILE].data, parameters);
+  EXPECT_EQ(run.os.writesTo(PARAMETER_FILE), 0);
+  EXPECT_EQ(run.os.writes.size(), 3u) << "the report's lines alone";
+}
+
+}  // namespace
+}  // namespace bjt::testing
