@@ -65,7 +65,9 @@ void ProgressLine::show(double V_CE) {
 
 void ProgressLine::finish() {
   if (shownLength_ == 0) return;
-  writeError("\r" + std::string(shownLength_, ' ') + "\r");
+  std::string erase(shownLength_ + 2, ' ');
+  erase.front() = erase.back() = '\r';
+  writeError(erase);
   shownLength_ = 0;
 }
 

@@ -96,6 +96,13 @@ class Platform {
   // created in place as by OpenMode::create and `temporaryName` stays empty:
   // the handle is then an ordinary one, for closeFile.
   virtual Handle createTemporary(const char* name, std::string& temporaryName) = 0;
+  // A new file to take the place of whatever stands under `name` once it is
+  // complete: made under a temporary name as createTemporary makes one, but
+  // also when a file stands there already. That file stays whole until
+  // commitTemporary renames the new one over it (a link there is replaced,
+  // not followed), and a discarded replacement leaves it untouched.
+  // `temporaryName` is set whenever a handle is returned.
+  virtual Handle createReplacement(const char* name, std::string& temporaryName) = 0;
   // Closes the handle and gives the temporary file its name, replacing what
   // stands there. On failure nothing is left: the handle is closed and the
   // temporary file removed.

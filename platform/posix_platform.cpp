@@ -165,35 +165,18 @@ class PosixPlatform final : public Platform {
     // it led and a file keeps its owner and mode.
     struct stat info {};
     if (::lstat(name, &info) == 0 || errno != ENOENT) return createInPlace(name);
-    const char* slash = std::strrchr(name, '/');
-    const std::size_t baseAt = slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
-    const std::size_t baseLength = std::strlen(name + baseAt);
-    if (baseLength == 0) return createInPlace(name);  // names a directory: fails as it always did
-    try {
-      // The same directory, so that the rename at commit is atomic; the
-      // process number keeps two runs apart, a counter a stale file of a
-      // process long gone. The name is cut so that the suffix still fits.
-      const std::string stem = std::string(name, baseAt) + "." +
-                               std::string(name + baseAt, std::min<std::size_t>(baseLength, TEMPORARY_STEM_LIMIT)) +
-                               ".incomplete-" + std::to_string(::getpid());
-      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
-        int fd;
-        do {
-          fd = ::open(temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-          (void)::flock(fd, LOCK_EX | LOCK_NB);  // nobody else knows the name
-          return fd;
-        }
-        if (errno != EEXIST) break;
-      }
-      fail(errno, true);
-    } catch (const std::bad_alloc&) {
-      fail(ENOMEM);
-    }
+    if (baseNameLength(name) == 0) return createInPlace(name);  // names a directory: fails as it always did
+    return createBeside(name, temporaryName);
+  }
+
+  Handle createReplacement(const char* name, std::string& temporaryName) override {
     temporaryName.clear();
-    return INVALID_HANDLE;
+    if (baseNameLength(name) == 0) {
+      // "dir/" names a directory, which no file can replace.
+      fail(EISDIR, true);
+      return INVALID_HANDLE;
+    }
+    return createBeside(name, temporaryName);
   }
 
   bool commitTemporary(Handle handle, const char* temporaryName, const char* name) override {
@@ -318,6 +301,43 @@ class PosixPlatform final : public Platform {
   std::int64_t fail(int error, bool forName = false) {
     error_ = codeForErrno(error, forName);
     return -1;
+  }
+
+  static std::size_t baseNameAt(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
+  }
+  static std::size_t baseNameLength(const char* name) { return std::strlen(name + baseNameAt(name)); }
+
+  // A new file beside `name`, under a temporary name of its own.
+  Handle createBeside(const char* name, std::string& temporaryName) {
+    const std::size_t baseAt = baseNameAt(name);
+    const std::size_t baseLength = baseNameLength(name);
+    try {
+      // The same directory, so that the rename at commit is atomic; the
+      // process number keeps two runs apart, a counter a stale file of a
+      // process long gone. The name is cut so that the suffix still fits.
+      const std::string stem = std::string(name, baseAt) + "." +
+                               std::string(name + baseAt, std::min<std::size_t>(baseLength, TEMPORARY_STEM_LIMIT)) +
+                               ".incomplete-" + std::to_string(::getpid());
+      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        int fd;
+        do {
+          fd = ::open(temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+          (void)::flock(fd, LOCK_EX | LOCK_NB);  // nobody else knows the name
+          return fd;
+        }
+        if (errno != EEXIST) break;
+      }
+      fail(errno, true);
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+    }
+    temporaryName.clear();
+    return INVALID_HANDLE;
   }
 
   static int openRetrying(const char* name, int flags) {

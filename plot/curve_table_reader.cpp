@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "plot/curve_reducer.h"
+#include "plot/failure_reason.h"
 
 namespace plot {
 
@@ -119,7 +120,7 @@ bool CurveTableReader::fail(std::string message) {
 
 bool CurveTableReader::fromRecordStatus(RecordReader::Status status) {
   if (status == RecordReader::Status::readError) {
-    return fail(std::string("cannot read: ") + std::strerror(records_.readErrno()));
+    return fail("cannot read: " + failureReason(records_.readError()));
   }
   if (status == RecordReader::Status::tooLong) {
     return fail("a record longer than " + std::to_string(RecordReader::MAX_RECORD_LENGTH) +

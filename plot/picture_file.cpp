@@ -1,53 +1,27 @@
-// plot/picture_file.cpp: the temporary name, the write and the rename.
+// plot/picture_file.cpp: the replacement file, its write and its commit.
 #include "plot/picture_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <random>
+#include "platform/platform.h"
+#include "plot/directory_name.h"
+#include "plot/failure_reason.h"
 
 namespace plot {
 
-namespace {
-
-std::string reason(int error) { return std::strerror(error != 0 ? error : EIO); }
-
-}  // namespace
-
 std::string replaceFileWhole(const std::string& path, std::string_view bytes) {
-  // "x" opens only a file that did not exist, so a name someone else took
-  // (or a link planted under it) is never written through; a few tries find
-  // a free one.
-  std::random_device seed;
-  std::FILE* file = nullptr;
+  // Told before a byte is written, in words that say what is in the way.
+  if (isDirectoryName(path)) return "cannot replace it: Is a directory";
+  platform::Platform& os = platform::current();
   std::string temporary;
-  int openError = 0;
-  for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(seed()));
-    temporary = path + suffix;
-    errno = 0;
-    file = std::fopen(temporary.c_str(), "wbx");
-    openError = errno;
-    if (file == nullptr && openError != EEXIST) break;
+  const platform::Handle file = os.createReplacement(path.c_str(), temporary);
+  if (file == platform::INVALID_HANDLE) return "cannot create a file beside it: " + failureReason(os.lastError());
+  if (!bytes.empty() && os.writeFile(file, bytes.data(), bytes.size()) < 0) {
+    const std::string problem = "cannot write: " + failureReason(os.lastError());
+    (void)os.discardTemporary(file, temporary.c_str());  // the write's failure is the one to tell
+    return problem;
   }
-  if (file == nullptr) return "cannot create a file beside it: " + reason(openError);
-
-  errno = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  int writeError = errno;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (writeError == 0) writeError = errno;
-  if (!written || !closed) {
-    std::remove(temporary.c_str());
-    return "cannot write: " + reason(writeError);
-  }
-  errno = 0;
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    std::remove(temporary.c_str());
-    return "cannot replace it: " + reason(renameError);
+  // A failed commit has removed the new file already.
+  if (!os.commitTemporary(file, temporary.c_str(), path.c_str())) {
+    return "cannot replace it: " + failureReason(os.lastError());
   }
   return {};
 }

@@ -5,10 +5,10 @@
 // default BJT_Transistor_vi.svg there). A table that cannot be drawn gets one
 // line on the error stream naming the file and the record, status 1, and no
 // picture; fields left out of the curves get one warning line after the
-// picture is written.
+// picture is written. Files and the standard streams are reached through
+// the platform layer alone.
 #pragma once
 
-#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -18,6 +18,6 @@ inline constexpr std::string_view DEFAULT_TABLE = "BJT_Transistor_vi.csv";
 inline constexpr std::string_view DEFAULT_PICTURE = "BJT_Transistor_vi.svg";
 
 // args without the program name; returns the exit status.
-int runPlotCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);
+int runPlotCommand(std::span<const std::string_view> args);
 
 }  // namespace plot

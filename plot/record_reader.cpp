@@ -1,12 +1,11 @@
 // plot/record_reader.cpp: chunked reading and the record terminators.
 #include "plot/record_reader.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace plot {
 
-RecordReader::RecordReader(std::FILE* file, std::size_t chunkSize)
+RecordReader::RecordReader(platform::Handle file, std::size_t chunkSize)
     : file_(file), buffer_(chunkSize), chunkSize_(chunkSize) {}
 
 bool RecordReader::fill() {
@@ -20,14 +19,17 @@ bool RecordReader::fill() {
   }
   const std::size_t room = buffer_.size() - end_;
   if (room == 0 || room < chunkSize_ / 2) buffer_.resize(buffer_.size() + chunkSize_);
-  errno = 0;
-  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-  end_ += got;
-  if (got == 0) {
-    if (std::ferror(file_)) readErrno_ = errno != 0 ? errno : EIO;
+  platform::Platform& os = platform::current();
+  const std::int64_t got = os.readFile(file_, buffer_.data() + end_, buffer_.size() - end_);
+  if (got <= 0) {
+    if (got < 0) {
+      failed_ = true;
+      readError_ = os.lastError();
+    }
     atEnd_ = true;
     return false;
   }
+  end_ += static_cast<std::size_t>(got);
   return true;
 }
 
@@ -62,7 +64,7 @@ RecordReader::Status RecordReader::next(std::string_view& record) {
   }
   // After a read failure the bytes kept are not returned as a record: the
   // file is not known to end there.
-  if (readErrno_ != 0) {
+  if (failed_) {
     ++line_;
     return Status::readError;
   }

@@ -6,13 +6,18 @@
 // record without a terminator still counts. Memory is one chunk buffer,
 // grown only for a record longer than a chunk and never beyond
 // MAX_RECORD_LENGTH, so a file of any number of records reads in bounded space.
+//
+// The file is read through the platform layer, so a test can serve it from
+// memory and fail any read; a chunk is large, so a table of many megabytes
+// takes few reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace plot {
 
@@ -24,8 +29,10 @@ class RecordReader {
 
   enum class Status { record, end, tooLong, readError };
 
+  static constexpr std::size_t CHUNK_SIZE = std::size_t{1} << 20;
+
   // The file stays the caller's; it is only read.
-  explicit RecordReader(std::FILE* file, std::size_t chunkSize = std::size_t{1} << 20);
+  explicit RecordReader(platform::Handle file, std::size_t chunkSize = CHUNK_SIZE);
 
   // The next record, without its terminator. The view lives until the next call.
   Status next(std::string_view& record);
@@ -33,13 +40,13 @@ class RecordReader {
   // The number of the record last returned, or of the record being read when
   // a read failed or a record was too long; counted from 1.
   std::uint64_t lineNumber() const { return line_; }
-  // The errno of a failed read.
-  int readErrno() const { return readErrno_; }
+  // The platform's code for a failed read.
+  std::int32_t readError() const { return readError_; }
 
  private:
   bool fill();  // reads more bytes after the kept ones; false at the end or on failure
 
-  std::FILE* file_;
+  platform::Handle file_;
   std::vector<char> buffer_;
   std::size_t chunkSize_;
   std::size_t begin_ = 0;  // first byte not yet returned
@@ -48,7 +55,8 @@ class RecordReader {
   bool atEnd_ = false;
   bool dropLeadingCr_ = false;
   std::uint64_t line_ = 0;
-  int readErrno_ = 0;
+  std::int32_t readError_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace plot

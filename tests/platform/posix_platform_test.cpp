@@ -110,6 +110,41 @@ TEST_F(PosixPlatformTest, SomethingUnderTheNameIsCreatedInPlace) {
   EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
 }
 
+TEST_F(PosixPlatformTest, AReplacementLeavesTheOldFileWholeUntilItsCommit) {
+  std::ofstream(path("picture.svg")) << "old";
+  fs::create_symlink(path("target.svg"), path("link.svg"));
+  std::ofstream(path("target.svg")) << "reached";
+  std::string temporary;
+  Handle h = os.createReplacement(path("picture.svg").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(temporary, path(".picture.svg.incomplete-") + std::to_string(::getpid()));
+  EXPECT_EQ(os.writeFile(h, "half", 4), 4);
+  EXPECT_EQ(content("picture.svg"), "old");
+  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
+  EXPECT_EQ(content("picture.svg"), "old");
+
+  h = os.createReplacement(path("picture.svg").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.writeFile(h, "new", 3), 3);
+  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("picture.svg").c_str()));
+  EXPECT_EQ(content("picture.svg"), "new");
+
+  // A link is replaced by the new file; what it led to stays.
+  h = os.createReplacement(path("link.svg").c_str(), temporary);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.writeFile(h, "own", 3), 3);
+  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("link.svg").c_str()));
+  EXPECT_FALSE(fs::is_symlink(path("link.svg")));
+  EXPECT_EQ(content("link.svg"), "own");
+  EXPECT_EQ(content("target.svg"), "reached");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.svg", "picture.svg", "target.svg"}));
+
+  // A name that ends in "/" is a directory's, which no file replaces.
+  EXPECT_EQ(os.createReplacement((dir + "/").c_str(), temporary), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  EXPECT_EQ(temporary, "");
+}
+
 // --- Files held by another program ---
 
 TEST_F(PosixPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherOpen) {

@@ -2,11 +2,13 @@
 #include "plot/curve_table_reader.h"
 
 #include <cmath>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/fake_platform.h"
 
 namespace plot {
 namespace {
@@ -66,14 +68,9 @@ TEST(TableField, ReadsNumbersAndLeavesOutWhatCannotBeDrawn) {
 class TableFile : public ::testing::Test {
  protected:
   void open(const std::string& bytes) {
-    file_ = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::rewind(file_);
-    records_ = std::make_unique<RecordReader>(file_);
+    os_.files["t.csv"].data = bytes;
+    records_ = std::make_unique<RecordReader>(os_.openFile("t.csv", platform::OpenMode::probe));
     reader_ = std::make_unique<CurveTableReader>(*records_);
-  }
-  void TearDown() override {
-    if (file_ != nullptr) std::fclose(file_);
   }
   // Every row as voltage then currents; NaN compares by text.
   std::vector<std::string> rows() {
@@ -88,7 +85,7 @@ class TableFile : public ::testing::Test {
   CurveTableReader& reader() { return *reader_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  fake::FakePlatform os_;
   std::unique_ptr<RecordReader> records_;
   std::unique_ptr<CurveTableReader> reader_;
 };

@@ -1,10 +1,10 @@
-// The picture file is replaced whole or not at all, and nothing is left beside it.
+// The picture file is replaced whole or not at all, and nothing is left beside it:
+// on real files, where the system's own refusals show.
 #include "plot/picture_file.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,8 +68,7 @@ TEST_F(PictureFile, FailedWriteLeavesTheOldPicture) {
   const auto limitedWrite = [&target] {
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);  // beyond it the write fails: the platform keeps SIGXFSZ away
     std::fputs(replaceFileWhole(target, std::string(1 << 20, 'x')).c_str(), stderr);
     std::_Exit(0);
   };

@@ -200,6 +200,9 @@ class BadInput(unittest.TestCase):
             ("no table", lambda d: None, [],
              "BJT_Transistor_vi.csv: cannot open: No such file or directory"),
             ("a directory", lambda d: os.mkdir(d.file("t.csv")), ["t.csv"], "t.csv:1: cannot read: Is a directory"),
+            # Not opened, so the run never waits for a writer.
+            ("a FIFO", lambda d: os.mkfifo(d.file("t.csv")), ["t.csv"],
+             "t.csv: cannot read: not a regular file (a FIFO or a socket)"),
             ("empty", table(""), [], "BJT_Transistor_vi.csv:1: an empty file: not a curve table"),
             ("another table", table("Name,Value\r\nbeta,350\r\n"), [],
              'BJT_Transistor_vi.csv:1: not a curve table: the header does not begin with "V_CE V"'),

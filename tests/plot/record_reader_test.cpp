@@ -2,38 +2,34 @@
 #include "plot/record_reader.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_platform.h"
+
 namespace plot {
 namespace {
-
-// A file holding the bytes, read back from its start.
-struct TemporaryFile {
-  explicit TemporaryFile(const std::string& bytes) : file(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-  }
-  ~TemporaryFile() { std::fclose(file); }
-  std::FILE* file;
-};
 
 struct Read {
   std::vector<std::string> records;
   RecordReader::Status last;
   std::uint64_t line;
+  std::int32_t error;
 };
 
-Read readAll(const std::string& bytes, std::size_t chunk) {
-  TemporaryFile temporary(bytes);
-  RecordReader reader(temporary.file, chunk);
+// The file's records, read from memory; read number `failedRead` fails.
+Read readAll(const std::string& bytes, std::size_t chunk, int failedRead = 0) {
+  fake::FakePlatform os;
+  os.files["t.csv"].data = bytes;
+  if (failedRead > 0) os.failCall(fake::Op::readFile, failedRead, platform::ERRNO_CODE_BASE + EIO);
+  RecordReader reader(os.openFile("t.csv", platform::OpenMode::probe), chunk);
   Read read;
   std::string_view record;
   while ((read.last = reader.next(record)) == RecordReader::Status::record) read.records.emplace_back(record);
   read.line = reader.lineNumber();
+  read.error = reader.readError();
   return read;
 }
 
@@ -81,15 +77,19 @@ TEST(RecordReader, RecordBeyondTheLimitStopsWithItsNumber) {
   }
 }
 
-TEST(RecordReader, FailedReadIsReportedWithItsReason) {
-  std::FILE* directory = std::fopen("/", "rb");  // opens, but cannot be read
-  ASSERT_NE(directory, nullptr);
-  RecordReader reader(directory);
-  std::string_view record;
-  EXPECT_EQ(reader.next(record), RecordReader::Status::readError);
-  EXPECT_EQ(reader.readErrno(), EISDIR);
-  EXPECT_EQ(reader.lineNumber(), 1u);
-  std::fclose(directory);
+TEST(RecordReader, FailedReadStopsAtTheRecordBeingRead) {
+  // Chunks of 4: "one\r", "\ntwo", then the read that fails. The "two" kept
+  // is not a record: the file is not known to end there.
+  const Read read = readAll("one\r\ntwo\r\nthree\r\n", 4, 3);
+  EXPECT_EQ(read.records, std::vector<std::string>{"one"});
+  EXPECT_EQ(read.last, RecordReader::Status::readError);
+  EXPECT_EQ(read.line, 2u);
+  EXPECT_EQ(read.error, platform::ERRNO_CODE_BASE + EIO);
+
+  const Read first = readAll("one\r\n", 4, 1);
+  EXPECT_TRUE(first.records.empty());
+  EXPECT_EQ(first.last, RecordReader::Status::readError);
+  EXPECT_EQ(first.line, 1u);
 }
 
 }  // namespace

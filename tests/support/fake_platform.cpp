@@ -17,7 +17,7 @@ constexpr platform::Handle STDERR_HANDLE = 2;
 const char* opName(Op op) {
   static const char* const names[] = {"openFile",     "readFile",  "writeFile",  "seekFile", "fileSize",
                                       "truncateFile", "fileKind",  "closeFile",  "deleteFile",
-                                      "createTemporary", "commitTemporary", "discardTemporary"};
+                                      "createTemporary", "commitTemporary", "discardTemporary", "createReplacement"};
   return names[static_cast<int>(op)];
 }
 
@@ -219,6 +219,16 @@ platform::Handle FakePlatform::createTemporary(const char* name, std::string& te
   }
   platform::Handle handle = nextHandle_++;
   open_[handle] = temporaryName.empty() ? OpenFile{name, 0, ""} : OpenFile{temporaryName, 0, name};
+  return handle;
+}
+
+platform::Handle FakePlatform::createReplacement(const char* name, std::string& temporaryName) {
+  temporaryName.clear();
+  if (faulted(Op::createReplacement)) return platform::INVALID_HANDLE;
+  temporaryName = temporaryNameFor(name, ++temporariesMade_);
+  files[temporaryName] = FakeFile{};
+  platform::Handle handle = nextHandle_++;
+  open_[handle] = OpenFile{temporaryName, 0, name};
   return handle;
 }
 

@@ -32,6 +32,7 @@ enum class Op {
   createTemporary,
   commitTemporary,
   discardTemporary,
+  createReplacement,
   count_,
 };
 inline constexpr int OP_COUNT = static_cast<int>(Op::count_);
@@ -116,6 +117,9 @@ class FakePlatform final : public platform::Platform {
   platform::Handle createTemporary(const char* name, std::string& temporaryName) override;
   bool commitTemporary(platform::Handle handle, const char* temporaryName, const char* name) override;
   bool discardTemporary(platform::Handle handle, const char* temporaryName) override;
+  // Always a temporary, whatever stands under the name: that file stays
+  // as it is until the commit.
+  platform::Handle createReplacement(const char* name, std::string& temporaryName) override;
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
