@@ -18,6 +18,7 @@
 #include "recio/format/file_statements.h"
 #include "recio/format/formatted_output.h"
 #include "recio/format/kept_format.h"
+#include "recio/format/statement_sequence.h"
 
 namespace bjt {
 
@@ -29,14 +30,13 @@ constexpr std::string_view TABLE_FILE_NAME = "BJT_Transistor_vi.csv";
 // each row stay one record however many curves there are.
 constexpr std::string_view HEADER_TEMPLATE = "1000(\"V_CE V\"32767(:\",\",f4.1,\" uA\"))";
 constexpr std::string_view ROW_TEMPLATE = "1000(f5.1,32767(:\",\",f5.1))";
-constexpr std::string_view TRIMMED_ROW_TEMPLATE = "2000(a)";
 
 struct TableState {
   std::int32_t unit = 0;
   std::vector<double> baseCurrents;  // IBase_j = IBDelta * j, made once
   std::vector<double> activeCurrents;  // the active current of each curve, made once
   std::vector<double> values;        // the record's numbers, built afresh per record
-  std::string rowBuffer;             // the internal record of one row
+  std::size_t rowLength = 0;         // the internal record of one row, in characters
   ProgressLine progress;             // on a terminal only
 };
 
@@ -158,9 +158,11 @@ void writeHeaderRow() {
                 .items = std::span(&item, 1)});
 }
 
+// The row is edited into an internal record of rowLength characters, its
+// blanks are removed, and the rest is written whole: one statement of the
+// layer does the three.
 void writeDataRow(double V_CE) {
   static recio::KeptFormat rowFormat(ROW_TEMPLATE);
-  static recio::KeptFormat trimmedFormat(TRIMMED_ROW_TEMPLATE);
   double* currents = table.values.data();
   const VoltageTerms terms = voltageTerms(V_CE, parameters());
   const double* active = table.activeCurrents.data();
@@ -171,22 +173,9 @@ void writeDataRow(double V_CE) {
       recio::DataItem::real64(V_CE),
       recio::DataItem::real64Array(currents, table.baseCurrents.size()),
   };
-  std::string& row = table.rowBuffer;
-  recio::write({.unit = recio::UnitDesignation::internal(row.data(), row.size()), .format = rowFormat.designation(),
-                .items = items});
-
-  // Every blank removed, leading, inner and trailing alike.
-  char* const chars = row.data();
-  const std::size_t length = row.size();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = chars[i];
-    chars[kept] = c;
-    kept += c != ' ' ? 1 : 0;
-  }
-  const recio::DataItem text = recio::DataItem::character(std::string_view(row.data(), kept));
-  recio::write({.unit = recio::UnitDesignation::unit(table.unit), .format = trimmedFormat.designation(),
-                .items = std::span(&text, 1)});
+  recio::writeWithoutBlanks(
+      {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat.designation(), .items = items},
+      table.rowLength);
 }
 
 }  // namespace
@@ -208,9 +197,12 @@ void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {
   table.values.reserve(curves);
   // Exactly one record: the voltage F5.1, then "," and F5.1 per current (a
   // field too narrow is asterisks of the same width), so no blanks pad it.
-  table.rowBuffer.assign(5 + 6 * curves, ' ');
+  table.rowLength = 5 + 6 * curves;
 
   table.progress.start(p.V_CEMax);
+  // The table's statements run one after the other with the model's
+  // arithmetic between them, which leaves the floating-point mode alone.
+  const recio::StatementSequence sequence;
   writeHeaderRow();
   table.values.resize(curves);
   writeDataRow(0.0);

@@ -22,7 +22,7 @@ inline void writeTwoDigits(char* out, std::uint32_t n) { std::memcpy(out, DIGIT_
 
 // The digits of n, without leading zeros (one "0" for 0), written so that
 // the last ends just before `end`; returns where the first begins.
-inline char* writeDigitsBefore(char* end, std::uint64_t n) {
+[[gnu::always_inline]] inline char* writeDigitsBefore(char* end, std::uint64_t n) {
   while (n >= 100) {
     end -= 2;
     writeTwoDigits(end, static_cast<std::uint32_t>(n % 100));

@@ -6,6 +6,8 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/errors/report.h"
+#include "recio/format/format_program.h"
+#include "recio/format/kept_format.h"
 #include "recio/format/list_output.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/statement_state.h"
@@ -149,6 +151,28 @@ std::int32_t endWrite(StatementState& state) {
   return endRecord(state);
 }
 
+// A whole statement (one call) of a kept template by its compiled first
+// pass. Returns 0 when the record was made and ended, an error code, or
+// PROGRAM_NOT_TAKEN with the statement as it was at its start, for the walk.
+std::int32_t writeByProgram(StatementState& state, const IoStatement& statement, ProgramRun& run,
+                            std::size_t recordLimit) {
+  const EditingState start = state.editing;
+  std::int32_t rc = runProgram(*statement.format.program, statement.items, state.editing, state.record, run);
+  if (rc == 0 && run.fullLength > recordLimit) rc = PROGRAM_NOT_TAKEN;
+  if (rc == PROGRAM_NOT_TAKEN) {
+    state.editing = start;
+    state.record.clear();
+    return rc;
+  }
+  if (rc != 0) return rc;
+  return endRecord(state);
+}
+
+bool programApplies(const IoStatement& statement) {
+  return statement.begin && statement.end && statement.format.form == FormatForm::templated &&
+         statement.format.program != nullptr && statement.format.program->compiled();
+}
+
 // One call of a write statement. On an error the statement stays as it is,
 // for the caller to report or to abandon.
 std::int32_t transferWrite(const IoStatement& statement) {
@@ -161,6 +185,14 @@ std::int32_t transferWrite(const IoStatement& statement) {
     if (state.format == nullptr && !state.listDirected) return INTERNAL_ERROR;
     if (state.listDirected) {
       if (std::int32_t rc = startListRecord(state)) return rc;
+    }
+    if (programApplies(statement)) {
+      ProgramRun run;
+      const std::int32_t rc = writeByProgram(state, statement, run, SIZE_MAX);
+      if (rc != PROGRAM_NOT_TAKEN) {
+        if (rc == 0) finishTransfer();
+        return rc;
+      }
     }
   }
   for (const DataItem& item : statement.items) {
@@ -184,6 +216,40 @@ std::int32_t executeWrite(const IoStatement& statement) {
 
 void write(const IoStatement& statement) {
   if (std::int32_t rc = transferWrite(statement)) reportError(rc);
+}
+
+void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {
+  StatementState& state = statementState();
+  if (programApplies(statement)) {
+    // One statement on the unit: the fields go into its record without
+    // their blanks, as long as the record with them fits the length.
+    if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) reportError(rc);
+    ProgramRun run;
+    run.withoutBlanks = true;
+    const std::int32_t rc = writeByProgram(state, statement, run, recordLength);
+    if (rc != PROGRAM_NOT_TAKEN) {
+      if (rc != 0) reportError(rc);
+      finishTransfer();
+      return;
+    }
+    finishTransfer();
+  }
+  // The long way: the internal WRITE, the blanks removed, the rest written
+  // whole by "(a)".
+  static KeptFormat wholeText("(a)");
+  RecordBuffer& laidOut = state.laidOut;
+  if (std::int32_t rc = laidOut.reserve(recordLength)) reportError(rc);
+  IoStatement internal = statement;
+  internal.unit = UnitDesignation::internal(laidOut.data.get(), recordLength);
+  write(internal);
+  char* const chars = laidOut.data.get();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < recordLength; ++i) {
+    chars[kept] = chars[i];
+    kept += chars[i] != ' ' ? 1 : 0;
+  }
+  const DataItem text = DataItem::character(std::string_view(chars, kept));
+  write({.unit = statement.unit, .format = wholeText.designation(), .items = std::span(&text, 1)});
 }
 
 }  // namespace recio

@@ -6,6 +6,7 @@
 // caller's internal buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "recio/format/statement.h"
@@ -19,5 +20,15 @@ std::int32_t executeWrite(const IoStatement& statement);
 // A write statement as the program issues it: any error is reported and ends
 // the program.
 void write(const IoStatement& statement);
+
+// A write statement of one call on a unit whose record is laid out as in an
+// internal file of one record of `recordLength` characters (what goes past
+// it is dropped, and so are the records after the first) and then loses
+// every blank, leading, inner and trailing alike: the record an internal
+// WRITE, the removal of its blanks and a WRITE of the rest by "(a)" make. A
+// kept template whose first pass takes the items writes its fields straight
+// into the unit's record, without their blanks, in one statement; any other
+// goes that long way. Errors are reported as by write.
+void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength);
 
 }  // namespace recio

@@ -25,6 +25,12 @@ EditDescriptor withRealDefaults(const EditDescriptor& descriptor, std::int32_t s
 std::int32_t editReal(const EditDescriptor& descriptor, double value, const EditingState& state,
                       RecordBuffer& record);
 
+// Fw.d (w from 1, its width given) of a 64-bit real without the field's
+// leading blanks, the only blanks an F field has: the text editReal writes,
+// less its blanks. The record's position must be at its end.
+std::int32_t editFixedWithoutBlanks(const EditDescriptor& descriptor, double value, const EditingState& state,
+                                    RecordBuffer& record);
+
 // editReal through the digit string alone, never by the direct road of F;
 // both must give the same text, and the tests hold them against each other.
 std::int32_t editRealFromDigitString(const EditDescriptor& descriptor, double value, const EditingState& state,

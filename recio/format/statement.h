@@ -15,6 +15,7 @@
 namespace recio {
 
 struct ParsedFormat;
+class FormatProgram;
 
 // The kind word of an item: the type class in its low 8 bits, the width in
 // bits in bits 12 to 23.
@@ -80,10 +81,14 @@ struct FormatDesignation {
   FormatForm form = FormatForm::listDirected;
   std::string_view text;                // a template as stored, label digits included
   const ParsedFormat* parsed = nullptr;  // kept by the caller; parsed per statement when absent
+  // The kept template's first pass compiled (format_program.h); without it
+  // every statement walks the template.
+  const FormatProgram* program = nullptr;
 
   static FormatDesignation listDirected() { return {}; }
-  static FormatDesignation of(std::string_view text, const ParsedFormat* parsed = nullptr) {
-    return {FormatForm::templated, text, parsed};
+  static FormatDesignation of(std::string_view text, const ParsedFormat* parsed = nullptr,
+                              const FormatProgram* program = nullptr) {
+    return {FormatForm::templated, text, parsed, program};
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/errors/statement_in_progress.h"
+#include "recio/format/statement_sequence.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/runtime_options.h"
 #include "recio/units/unit_table.h"
@@ -57,7 +58,8 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
   startStatement(kind, unitLabel(statement.unit));
   StatementState& state = statementState();
   platform::Platform& os = platform::current();
-  state.callerFpMode = os.enterStatementFpMode();
+  state.fpModeEntered = state.fpModeHeld == 0;
+  if (state.fpModeEntered) state.callerFpMode = os.enterStatementFpMode();
   state.active = true;
 
   const RuntimeOptions& options = runtimeOptions();
@@ -113,8 +115,27 @@ void finishTransfer() {
   if (state.format == &state.runtimeFormat) state.runtimeFormat = ParsedFormat{};
   state.format = nullptr;
   state.unit = nullptr;
-  platform::current().restoreFpMode(state.callerFpMode);
+  if (state.fpModeEntered) platform::current().restoreFpMode(state.callerFpMode);
+  state.fpModeEntered = false;
   endStatement();
+}
+
+StatementSequence::StatementSequence() {
+  platform::Platform& os = platform::current();
+  const platform::FpMode caller = os.enterStatementFpMode();
+  // Setting the statement mode changed nothing: the caller's mode is it.
+  held_ = os.saveFpMode().sse == caller.sse;
+  if (held_) {
+    ++statementState().fpModeHeld;
+  } else {
+    os.restoreFpMode(caller);
+  }
+}
+
+StatementSequence::~StatementSequence() {
+  // A test may have forgotten the layer (resetRecordLayer) while a
+  // sequence was open.
+  if (held_ && statementState().fpModeHeld > 0) --statementState().fpModeHeld;
 }
 
 void resetRecordLayer() {

@@ -27,6 +27,9 @@ namespace recio {
 struct StatementState {
   RecordBuffer record;  // recordBuffer
   RecordBuffer field;   // fieldBuffer
+  // A record laid out as in an internal file before its blanks are removed
+  // (writeWithoutBlanks, formatted_output.h), when it goes the long way.
+  RecordBuffer laidOut;
 
   // A transfer has begun and not ended: its lock is held and its floating-
   // point mode set. A transfer that failed with its code returned to the
@@ -50,6 +53,10 @@ struct StatementState {
   std::size_t internalRecordsLeft = 0;
 
   platform::FpMode callerFpMode;
+  bool fpModeEntered = false;  // this statement set the statement mode, and restores the caller's
+  // Open StatementSequences under which the caller's mode is the statement
+  // mode: statements then leave the mode alone.
+  int fpModeHeld = 0;
 };
 
 StatementState& statementState();

@@ -28,6 +28,7 @@ std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
   if (!made) return BUFFER_ALLOCATION_FAILED;
   try {
     table.units.push_back(std::move(made));
+    table.lastFound = nullptr;
   } catch (const std::bad_alloc&) {
     return BUFFER_ALLOCATION_FAILED;
   }
@@ -37,6 +38,7 @@ std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
 
 void removeUnit(UnitTable& table, Unit* unit) {
   if (table.currentUnit == unit) table.currentUnit = nullptr;
+  table.lastFound = nullptr;
   auto it = std::find_if(table.units.begin(), table.units.end(),
                          [unit](const std::unique_ptr<Unit>& held) { return held.get() == unit; });
   if (it != table.units.end()) table.units.erase(it);
@@ -262,8 +264,18 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
 }
 
 std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit) {
+  UnitTable& table = unitTable();
+  if (table.lastFound != nullptr && table.lastFoundNumber == number && table.lastFoundKind == kind) {
+    unit = table.currentUnit = table.lastFound;
+    return 0;
+  }
   if (std::int32_t rc = findUnit(number, kind, unit)) return rc;
-  if (unit != nullptr) return 0;
+  if (unit != nullptr) {
+    table.lastFound = unit;
+    table.lastFoundNumber = number;
+    table.lastFoundKind = kind;
+    return 0;
+  }
   if (kind != StatementKind::read && kind != StatementKind::write) return 0;
   // Without a record length a direct-access file cannot be laid out.
   if (directAccess) return CANNOT_IMPLICITLY_OPEN_DIRECT;
@@ -361,6 +373,7 @@ std::int32_t closeAllUnits(bool runComplete) {
   }
   table.units.clear();
   table.currentUnit = nullptr;
+  table.lastFound = nullptr;
   table.closingAll = false;
   return failure;
 }
@@ -369,6 +382,7 @@ void resetUnitTable() {
   UnitTable& table = unitTable();
   table.units.clear();
   table.currentUnit = nullptr;
+  table.lastFound = nullptr;
   table.internalUnit = internalPseudoUnit();
   table.closingAll = false;
   forgetRuntimeOptions();

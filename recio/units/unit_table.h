@@ -31,6 +31,11 @@ inline Unit internalPseudoUnit() {
 struct UnitTable {
   std::vector<std::unique_ptr<Unit>> units;  // creation order
   Unit* currentUnit = nullptr;               // the unit of the statement in progress
+  // The unit the last READ or WRITE found, by its number and kind: a table
+  // of rows finds its unit once. Forgotten whenever a unit comes or goes.
+  Unit* lastFound = nullptr;
+  std::int32_t lastFoundNumber = 0;
+  StatementKind lastFoundKind = StatementKind::none;
   Unit internalUnit = internalPseudoUnit();
   bool closingAll = false;  // closeAllUnits is running
 };

@@ -44,8 +44,9 @@ std::string fileOfUnit(const std::string& unit) {
 }
 
 // The driver's statements in their order: the parameter file read or
-// written (with the notes), the table (the header, then each row edited
-// into an internal record and written), two console lines, STOP.
+// written (with the notes), the table (the header, then one WRITE for each
+// row, which lays the row out, removes its blanks and writes it in one
+// statement), two console lines, STOP.
 std::vector<Statement> runStatements(bool reading, std::size_t tableRows) {
   std::vector<Statement> statements = {{"INQUIRE", ""}, {"OPEN", "13"}};
   if (reading) {
@@ -56,7 +57,7 @@ std::vector<Statement> runStatements(bool reading, std::size_t tableRows) {
   }
   statements.insert(statements.end(), {{"OPEN", "11"}, {"WRITE", "11"}});
   for (std::size_t row = 0; row < tableRows; ++row) {
-    statements.insert(statements.end(), {{"WRITE", "INTERNAL"}, {"WRITE", "11"}});
+    statements.push_back({"WRITE", "11"});
   }
   statements.insert(statements.end(), {{"CLOSE", "11"}, {"WRITE", "*"}, {"WRITE", "*"}, {"STOP", ""}});
   return statements;

@@ -31,7 +31,7 @@ TEST(Terminal, ALongTableShowsItsProgressThereAndNowhereElse) {
   ChildRun watched;
   std::string table;
   std::string step;
-  for (const char* V_CEDelta : {"1.e-4", "2.5e-5", "6.25e-6"}) {
+  for (const char* V_CEDelta : {"1.e-4", "2.5e-5", "6.25e-6", "1.5625e-6"}) {
     step = V_CEDelta;
     watched = runTable(step, true, table);
     ASSERT_EQ(watched.status, 0) << watched.err;
