@@ -34,6 +34,11 @@ need_tools() {
 # The project's Release build, the gfortran peer, the integer bound, the cases.
 prepare() {
   need_tools cmake ninja g++ gfortran python3 "$@"
+  # A build made from another checkout is made anew from this one.
+  if [[ -f "$out/build/CMakeCache.txt" ]] &&
+     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$repo" "$out/build/CMakeCache.txt"; then
+    rm -rf "$out/build"
+  fi
   cmake -S "$repo" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out/build" -j8 --target bjt_vi >/dev/null
   project="$out/build/bjt_vi"
