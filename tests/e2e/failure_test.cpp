@@ -103,10 +103,12 @@ TEST(Failure, ReadOnlyDirectoryRefusesTheNewParameterFile) {
 }
 
 // Memory that runs out, anywhere, ends in the report of error 10004: the
-// address space is cut just above what the program needs to start, up to
+// address space is cut from below what the program needs to start up to
 // where a table of 32767 curves gets its arrays. The table is kept small by
 // a file size limit (a write past it fails; the signal it would send is
-// ignored).
+// ignored). Below the first limit the program starts at, its start fails
+// outside it: the dynamic loader exits 127, or, for a static program, the
+// kernel ends the exec with SIGSEGV. Once one run has started, each must.
 TEST(Failure, MemoryThatRunsOutEndsInTheAllocationReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
@@ -117,14 +119,16 @@ TEST(Failure, MemoryThatRunsOutEndsInTheAllocationReport) {
   const std::string ALLOCATION_FAILED = "? MERIDEX Runtime Error:\r\n? Buffer allocation failed\r\n";
   const std::string FILE_TOO_LARGE = "? System Error:\r\n? File too large.\r\n? WRITE(UNIT=11,...\n";
   int reports = 0;
-  for (unsigned long long kilobytes = 4096; kilobytes <= 12288; kilobytes += 64) {
+  bool started = false;
+  for (unsigned long long kilobytes = 512; kilobytes <= 12288; kilobytes += 64) {
     ProgramRun run;
     run.putFile("BJT_input_data.txt", parameters);
     run.limit(RLIMIT_AS, kilobytes << 10);
     run.limit(RLIMIT_FSIZE, 1 << 20);
     run.ignoreSignal(SIGXFSZ);
     const int status = run.run();
-    if (status == 127) continue;  // too little even to load the program's libraries
+    if (!started && (status == 127 || (status == 128 + SIGSEGV && run.err().empty()))) continue;
+    started = true;
     ASSERT_EQ(status, 255) << kilobytes << " KB: " << run.err();
     if (run.err().rfind(ALLOCATION_FAILED, 0) == 0) {
       ++reports;
