@@ -182,15 +182,21 @@ struct ElementCursor {
   std::size_t stride = 0;
   std::size_t remaining = 0;  // elements of all items not yet taken
 
-  // The next element, or null when it is not of the type class the step
-  // edits. Only called while elements remain.
-  const char* take(std::uint32_t typeClass) {
+  // Moves to the item of the next element, without taking it. Only called
+  // while elements remain.
+  void ready() {
     while (left == 0) {
       current = nextItem++;
       left = current->shape == ItemShape::array ? current->count : 1;
       element = static_cast<const char*>(current->address);
       stride = typeClassOf(current->kind) == TYPE_CHARACTER ? current->length : sizeof(double);
     }
+  }
+
+  // The next element, or null when it is not of the type class the step
+  // edits. Only called while elements remain.
+  const char* take(std::uint32_t typeClass) {
+    ready();
     if (typeClassOf(current->kind) != typeClass) return nullptr;
     const char* taken = element;
     element += stride;
@@ -230,18 +236,44 @@ template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
 std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
                                  std::int32_t w, std::int32_t d, const EditingState modes) {
   char* o = out;
-  std::size_t k = 0;
-  for (; k < n; ++k) {
-    if (before.length != 0) o = copyText(o, before.bytes, before.length);
-    double value;
-    std::memcpy(&value, elements + k * sizeof(double), sizeof value);
-    const std::int32_t length = writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
-    if (length < 0) break;
-    o += length;
-    if (after.length != 0) o = copyText(o, after.bytes, after.length);
+  const char* element = elements;
+  const char* const end = elements + n * sizeof(double);
+  if (before.length <= PROGRAM_TEXT_PADDING && after.length <= PROGRAM_TEXT_PADDING) {
+    // Short texts (the table's comma) held in locals, each copied in one
+    // move of the padding's size.
+    char first[PROGRAM_TEXT_PADDING], second[PROGRAM_TEXT_PADDING];
+    std::memcpy(first, before.bytes, PROGRAM_TEXT_PADDING);
+    std::memcpy(second, after.bytes, PROGRAM_TEXT_PADDING);
+    for (; element != end; element += sizeof(double)) {
+      if (before.length != 0) {
+        std::memcpy(o, first, PROGRAM_TEXT_PADDING);
+        o += before.length;
+      }
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      const std::int32_t length =
+          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
+      if (length < 0) break;
+      o += length;
+      if (after.length != 0) {
+        std::memcpy(o, second, PROGRAM_TEXT_PADDING);
+        o += after.length;
+      }
+    }
+  } else {
+    for (; element != end; element += sizeof(double)) {
+      if (before.length != 0) o = copyText(o, before.bytes, before.length);
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      const std::int32_t length =
+          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
+      if (length < 0) break;
+      o += length;
+      if (after.length != 0) o = copyText(o, after.bytes, after.length);
+    }
   }
   out = o;
-  return k;
+  return static_cast<std::size_t>(element - elements) / sizeof(double);
 }
 
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
@@ -292,6 +324,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     // A run of repetitions over the current item's elements, none of them
     // the last element of the statement when a colon follows the field.
     std::size_t run = 0;
+    if (direct && items.remaining > 0) items.ready();
     if (direct && items.left > 0 && typeClassOf(items.current->kind) == TYPE_REAL) {
       run = std::min(static_cast<std::size_t>(repeat - r), items.left);
       if (trailColon && run == items.remaining) --run;
