@@ -232,9 +232,12 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
 // consecutive 64-bit reals: the texts before the field, the field by the
 // direct road, the texts after it. Returns how many were done; fewer than
 // n when a value needs the general road, the texts before it written.
-template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
+// Plain: the statement's modes are known to be the defaults (no SP, no
+// -noleadzero), so the direct road is compiled for them.
+template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
 std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
-                                 std::int32_t w, std::int32_t d, const EditingState modes) {
+                                 std::int32_t w, std::int32_t d, const EditingState given) {
+  const EditingState modes = Plain ? EditingState{} : given;
   char* o = out;
   const char* element = elements;
   const char* const end = elements + n * sizeof(double);
@@ -293,6 +296,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
   const bool direct = loop.direct;
   const std::int32_t repeat = loop.repeat;
   const EditingState modes = editing;
+  const bool plain = !modes.plusSign && !modes.noLeadZero && modes.scaleFactor == 0;
   const std::int32_t w = W != 0 ? W : loop.descriptor.w;
   const std::int32_t d = W != 0 ? D : loop.descriptor.d;
   // The full length of the texts up to each place where a repetition may
@@ -331,7 +335,8 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     }
     if (run > 0) {
       const std::size_t done =
-          runDirectRepetitions<W, D, WithoutBlanks>(out, items.element, run, before, after, w, d, modes);
+          plain ? runDirectRepetitions<W, D, WithoutBlanks, true>(out, items.element, run, before, after, w, d, modes)
+                : runDirectRepetitions<W, D, WithoutBlanks, false>(out, items.element, run, before, after, w, d, modes);
       items.element += done * sizeof(double);
       items.left -= done;
       items.remaining -= done;
