@@ -113,6 +113,20 @@ bool collapseFixedLoop(FormatProgram& program, std::vector<ProgramStep>& steps, 
   return true;
 }
 
+// Folds an F step of the same w and d just before a FixedLoop (the last
+// step) into it, as its leading fields.
+void foldLeadingFields(std::vector<ProgramStep>& steps) {
+  if (steps.size() < 2) return;
+  ProgramStep& loop = steps.back();
+  const ProgramStep& field = steps[steps.size() - 2];
+  if (field.op != ProgramOp::Fixed || field.direct != loop.direct || field.descriptor.w != loop.descriptor.w ||
+      field.descriptor.d != loop.descriptor.d) {
+    return;
+  }
+  loop.leading = field.repeat;
+  steps.erase(steps.end() - 2);
+}
+
 }  // namespace
 
 FormatProgram compileProgram(const ParsedFormat& format) {
@@ -156,7 +170,10 @@ FormatProgram compileProgram(const ParsedFormat& format) {
         const std::int32_t start = open.back();
         open.pop_back();
         times.pop_back();
-        if (collapseFixedLoop(program, steps, static_cast<std::size_t>(start), program.texts_)) continue;
+        if (collapseFixedLoop(program, steps, static_cast<std::size_t>(start), program.texts_)) {
+          foldLeadingFields(steps);
+          continue;
+        }
         step.op = ProgramOp::LoopEnd;
         step.loopStart = start;
         break;
@@ -307,13 +324,16 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
   const std::size_t repetition = toTrailColon + loop.trailRest.length;
   // Room for every repetition the items can reach (one more than they
   // fill, for the texts before a stop), with the slack of the copies.
+  const std::size_t leading = std::min(static_cast<std::size_t>(loop.leading), items.remaining);
   const std::size_t reach = std::min(static_cast<std::size_t>(repeat), items.remaining + 1);
-  const std::size_t room = reach * repetition + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK;
+  const std::size_t room =
+      leading * static_cast<std::size_t>(w) + reach * repetition + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK;
   if (std::int32_t rc = record.prepareAppend(room)) return rc;
 
   char* out = record.cursor();
   std::int32_t r = 0;
   std::size_t partial = 0;
+  std::size_t head = 0;  // the full length of the leading fields
   std::int32_t rc = 0;
   // One field by the general editors, at `out`.
   auto generalField = [&](double value) {
@@ -324,7 +344,28 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     out = record.cursor();
     return 0;
   };
-  while (r < repeat) {
+  // The leading fields, as F steps of their own would write them.
+  for (std::int32_t k = 0; k < loop.leading && rc == 0; ++k) {
+    if (items.remaining == 0) {
+      stopped = true;
+      break;
+    }
+    const char* taken = items.take(TYPE_REAL);
+    if (taken == nullptr) {
+      rc = PROGRAM_NOT_TAKEN;
+      break;
+    }
+    double value;
+    std::memcpy(&value, taken, sizeof value);
+    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
+    if (length >= 0) {
+      out += length;
+    } else {
+      rc = generalField(value);
+    }
+    head += static_cast<std::size_t>(w);
+  }
+  while (r < repeat && !stopped && rc == 0) {
     // A run of repetitions over the current item's elements, none of them
     // the last element of the statement when a colon follows the field.
     std::size_t run = 0;
@@ -384,7 +425,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     ++r;
   }
   record.advance(static_cast<std::size_t>(out - record.cursor()));
-  fullLength += static_cast<std::size_t>(r) * repetition + partial;
+  fullLength += head + static_cast<std::size_t>(r) * repetition + partial;
   return rc;
 }
 

@@ -161,6 +161,10 @@ const TemplateCase TEMPLATES[] = {
     {"(sp,f6.2,3(' x',f3.0,:' y'),ss,2f7.3)", 8},
     {"(2(' [',2(f4.1,', '),'] '),f9.4)", 12},
     {"(s,'<',4(f12.5),'>',:,'z')", 6},
+    // F fields before a group of the same F, folded into its step.
+    {"(2f4.1,3(:' ;',f4.1,' x'))", 6},
+    {"(' a',f6.2,2(f6.2,:','),sp,f6.2)", 5},
+    {"(f12.5,2(' (',f12.5,')'))", 4},
     {"(f1.0,f2.1,f0.1)", 3},  // F0.1 is the walk's
     {"()", 0},
 };
