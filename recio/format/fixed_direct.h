@@ -45,24 +45,29 @@ inline constexpr std::int32_t TENTHS_WIDEST = 17;
   return decimalLength(n);
 }
 
-// The text of n < 1000 before the point of F(w,1): its digits without
-// leading zeros and the point, the first in the lowest byte, and in the
-// highest byte the count of those bytes.
-inline constexpr std::array<std::uint64_t, 1000> WHOLE_AND_POINT = [] {
-  std::array<std::uint64_t, 1000> table{};
-  for (std::uint64_t n = 0; n < 1000; ++n) {
-    const std::uint64_t digits = n < 10 ? 1 : n < 100 ? 2 : 3;
-    std::uint64_t packed = std::uint64_t{'.'} << (8 * digits);
-    for (std::uint64_t i = 0, rest = n; i < digits; ++i, rest /= 10) {
+// The text of F(w,1) for a rounded tenths value R < 10^4 without its sign
+// and blanks: the digits of R / 10 without leading zeros, the point and
+// R's last digit, the first in the lowest byte; in the highest byte the
+// count of those bytes.
+inline constexpr std::uint64_t TENTHS_TEXT_LIMIT = 10000;
+inline constexpr std::array<std::uint64_t, TENTHS_TEXT_LIMIT> TENTHS_TEXT = [] {
+  std::array<std::uint64_t, TENTHS_TEXT_LIMIT> table{};
+  for (std::uint64_t r = 0; r < TENTHS_TEXT_LIMIT; ++r) {
+    const std::uint64_t whole = r / 10;
+    const std::uint64_t digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+    std::uint64_t packed = std::uint64_t{'.'} << (8 * digits) | ('0' + r % 10) << (8 * digits + 8);
+    for (std::uint64_t i = 0, rest = whole; i < digits; ++i, rest /= 10) {
       packed |= ('0' + rest % 10) << (8 * (digits - 1 - i));
     }
-    table[n] = packed | (digits + 1) << 56;
+    table[r] = packed | (digits + 2) << 56;
   }
   return table;
 }();
 
-// The same for a whole part of 0 under -noleadzero: the point alone.
-inline constexpr std::uint64_t POINT_ALONE = std::uint64_t{'.'} | std::uint64_t{1} << 56;
+// The same under -noleadzero for R < 10: the point and the digit.
+inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
+  return std::uint64_t{'.'} | ('0' + r) << 8 | std::uint64_t{2} << 56;
+}
 
 // F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
 // takes it (same arguments), laid out from the rounded tenths R alone: with
@@ -94,17 +99,14 @@ inline constexpr std::uint64_t POINT_ALONE = std::uint64_t{'.'} | std::uint64_t{
     std::memset(field, '*', static_cast<std::size_t>(w));
     return w;
   }
-  const std::uint64_t whole = tenths / 10;
-  const char tenth = static_cast<char>('0' + (tenths - 10 * whole));
   const char signChar = negative ? '-' : '+';
-  if (std::endian::native == std::endian::little && scratch && whole < 1000) {
+  if (std::endian::native == std::endian::little && scratch && tenths < TENTHS_TEXT_LIMIT) {
     // The whole text in one word, stored at once: the sign, the digits, the
     // point and the tenth, in the order of their bytes.
-    const std::uint64_t entry = whole == 0 && state.noLeadZero ? POINT_ALONE : WHOLE_AND_POINT[whole];
-    const std::uint32_t count = static_cast<std::uint32_t>(entry >> 56);
-    std::uint64_t text = (entry & 0xFFFFFFFF) | std::uint64_t{static_cast<unsigned char>(tenth)} << (8 * count);
+    const std::uint64_t entry = tenths < 10 && state.noLeadZero ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
+    std::uint64_t text = entry & 0xFFFFFFFFFF;
     if (sign != 0) text = text << 8 | static_cast<unsigned char>(signChar);
-    const std::int32_t length = sign + static_cast<std::int32_t>(count) + 1;
+    const std::int32_t length = sign + static_cast<std::int32_t>(entry >> 56);
     char* start = field;
     if (!withoutBlanks) {
       if (w <= static_cast<std::int32_t>(FIXED_DIRECT_SLACK)) {
@@ -117,6 +119,8 @@ inline constexpr std::uint64_t POINT_ALONE = std::uint64_t{'.'} | std::uint64_t{
     std::memcpy(start, &text, sizeof text);
     return withoutBlanks ? length : w;
   }
+  const std::uint64_t whole = tenths / 10;
+  const char tenth = static_cast<char>('0' + (tenths - 10 * whole));
   const std::int32_t digits = whole == 0 && state.noLeadZero ? 0 : shortDecimalLength(whole);
   const std::int32_t length = sign + digits + 2;
   char* start = field;
