@@ -102,9 +102,11 @@ inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
   const char signChar = negative ? '-' : '+';
   if (std::endian::native == std::endian::little && scratch && tenths < TENTHS_TEXT_LIMIT) {
     // The whole text in one word, stored at once: the sign, the digits, the
-    // point and the tenth, in the order of their bytes.
+    // point and the tenth, in the order of their bytes. The count's byte
+    // goes along, into the scratch past the text (or off the word's end
+    // behind a sign).
     const std::uint64_t entry = tenths < 10 && state.noLeadZero ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
-    std::uint64_t text = entry & 0xFFFFFFFFFF;
+    std::uint64_t text = entry;
     if (sign != 0) text = text << 8 | static_cast<unsigned char>(signChar);
     const std::int32_t length = sign + static_cast<std::int32_t>(entry >> 56);
     char* start = field;
