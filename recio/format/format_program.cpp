@@ -300,12 +300,9 @@ template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
 std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop, ElementCursor& items,
                           const EditingState& editing, RecordBuffer& record, std::size_t& fullLength,
                           bool& stopped) {
-  // What the repetitions read is copied into locals first: the field bytes
-  // written through a char pointer could alias any of it.
-  const LoopText lead = loopText(program, loop.lead, WithoutBlanks);
-  const LoopText leadRest = loopText(program, loop.leadRest, WithoutBlanks);
-  const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
-  const LoopText trailRest = loopText(program, loop.trailRest, WithoutBlanks);
+  // What the direct runs read is copied into locals first: the field bytes
+  // written through a char pointer could alias any of it. The texts of a
+  // repetition step by step are read where they are used.
   const LoopText before = loopText(program, loop.before, WithoutBlanks);
   const LoopText after = loopText(program, loop.after, WithoutBlanks);
   const bool leadColon = loop.leadColon;
@@ -393,11 +390,13 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
       continue;
     }
     // One repetition step by step, with its colons.
+    const LoopText lead = loopText(program, loop.lead, WithoutBlanks);
     if (lead.length != 0) out = copyText(out, lead.bytes, lead.length);
     if (leadColon && items.remaining == 0) {
       stopped = true, partial = toLeadColon;
       break;
     }
+    const LoopText leadRest = loopText(program, loop.leadRest, WithoutBlanks);
     if (leadRest.length != 0) out = copyText(out, leadRest.bytes, leadRest.length);
     if (items.remaining == 0) {
       stopped = true, partial = toField;
@@ -416,11 +415,13 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     } else if ((rc = generalField(value)) != 0) {
       break;
     }
+    const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
     if (trail.length != 0) out = copyText(out, trail.bytes, trail.length);
     if (trailColon && items.remaining == 0) {
       stopped = true, partial = toTrailColon;
       break;
     }
+    const LoopText trailRest = loopText(program, loop.trailRest, WithoutBlanks);
     if (trailRest.length != 0) out = copyText(out, trailRest.bytes, trailRest.length);
     ++r;
   }
