@@ -85,11 +85,12 @@ inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
   const std::int32_t p = scaled.point;
   if (scaled.zeroDigits || p > 15 || scaled.shift > 52) return -1;
   // R is the first P + 2 digits rounded half-up at the last (none below
-  // P = -1). With v = m * 2^-shift that is floor(v * 10^P + 1/2), which for
-  // P from 0 to 3 is exact in 64 bits: m * 10^3 + 2^52 < 2^64.
+  // P = -1). With v = m * 2^-shift that is floor(v * 10^P + 1/2), that is
+  // floor((floor(m * 10^P / 2^(shift - 1)) + 1) / 2), exact in 64 bits for
+  // P from 0 to 3: m * 10^3 < 2^63.
   std::uint64_t tenths = 0;
   if (p >= 0 && p <= 3) {
-    tenths = (scaled.mantissa * POWERS_OF_TEN_U64[p] + (std::uint64_t{1} << (scaled.shift - 1))) >> scaled.shift;
+    tenths = (((scaled.mantissa * POWERS_OF_TEN_U64[p]) >> (scaled.shift - 1)) + 1) >> 1;
   } else if (p >= -1) {
     tenths = (leadingDigits(scaled, p + 1) + 5) / 10;
   }

@@ -260,25 +260,23 @@ std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n
   const char* const end = elements + n * sizeof(double);
   if (before.length <= PROGRAM_TEXT_PADDING && after.length <= PROGRAM_TEXT_PADDING) {
     // Short texts (the table's comma) held in locals, each copied in one
-    // move of the padding's size.
+    // move of the padding's size, an empty one too: the move lands in the
+    // room past the record, where the field goes next.
     char first[PROGRAM_TEXT_PADDING], second[PROGRAM_TEXT_PADDING];
     std::memcpy(first, before.bytes, PROGRAM_TEXT_PADDING);
     std::memcpy(second, after.bytes, PROGRAM_TEXT_PADDING);
+    const std::size_t firstLength = before.length, secondLength = after.length;
     for (; element != end; element += sizeof(double)) {
-      if (before.length != 0) {
-        std::memcpy(o, first, PROGRAM_TEXT_PADDING);
-        o += before.length;
-      }
+      std::memcpy(o, first, PROGRAM_TEXT_PADDING);
+      o += firstLength;
       double value;
       std::memcpy(&value, element, sizeof value);
       const std::int32_t length =
           writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
       if (length < 0) break;
       o += length;
-      if (after.length != 0) {
-        std::memcpy(o, second, PROGRAM_TEXT_PADDING);
-        o += after.length;
-      }
+      std::memcpy(o, second, PROGRAM_TEXT_PADDING);
+      o += secondLength;
     }
   } else {
     for (; element != end; element += sizeof(double)) {
