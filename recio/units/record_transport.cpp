@@ -77,7 +77,7 @@ std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerm
       count + 2 <= static_cast<std::size_t>(unit.bufferSize - unit.position)) {
     const RuntimeOptions& options = runtimeOptions();
     char* at = unit.buffer.get() + unit.position;
-    std::memcpy(at, record.data.get(), count);
+    if (count > 0) std::memcpy(at, record.data.get(), count);
     at[count] = options.terminatorCompanion;
     at[count + 1] = options.recordTerminator;
     ++unit.recordCount;
