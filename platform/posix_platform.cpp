@@ -2,7 +2,6 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,8 +221,21 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
-  void lockStatements() override { pthread_mutex_lock(&lock_); }
-  void unlockStatements() override { pthread_mutex_unlock(&lock_); }
+  // Free, held, or held with a thread waiting for it: the one atomic
+  // exchange each way when nobody waits (a statement per table row takes
+  // it), and a sleep on the word, woken by the release, when somebody does.
+  void lockStatements() override {
+    int seen = LOCK_FREE;
+    if (lock_.compare_exchange_strong(seen, LOCK_HELD, std::memory_order_acquire)) return;
+    if (seen != LOCK_WAITED) seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
+    while (seen != LOCK_FREE) {
+      lock_.wait(LOCK_WAITED, std::memory_order_relaxed);
+      seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
+    }
+  }
+  void unlockStatements() override {
+    if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
+  }
 
   void setDoublePrecision() override {
     // SSE arithmetic is binary64 already; the x87 unit is set to 53-bit
@@ -473,7 +486,10 @@ class PosixPlatform final : public Platform {
   static constexpr int TEMPORARY_ATTEMPTS = 100;
 
   std::int32_t error_ = 0;
-  pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
+  static constexpr int LOCK_FREE = 0;
+  static constexpr int LOCK_HELD = 1;
+  static constexpr int LOCK_WAITED = 2;
+  std::atomic<int> lock_{LOCK_FREE};
   std::vector<WaitingFifo> waitingFifos_;
 };
 

@@ -47,10 +47,13 @@ struct ScaledMagnitude {
 };
 
 // Inline: F's direct road and generateDigits both start here, once per value.
-inline ScaledMagnitude scaleMagnitude(double x) {
+[[gnu::always_inline]] inline ScaledMagnitude scaleMagnitude(double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::int32_t biased = biasedExponent(bits);
-  if (biased == 0 || biased == EXPONENT_ALL_ONES) return ScaledMagnitude{0, 0, 0, true};
+  // biased is 0 or EXPONENT_ALL_ONES: one unsigned comparison for both.
+  if (static_cast<std::uint32_t>(biased - 1) >= static_cast<std::uint32_t>(EXPONENT_ALL_ONES - 1)) {
+    return ScaledMagnitude{0, 0, 0, true};
+  }
 
   // The decimal estimate: a 32-bit product, shifted arithmetically.
   const std::int32_t exponent = biased - 1023;
@@ -85,7 +88,7 @@ inline constexpr std::uint64_t POWERS_OF_TEN_U64[17] = {
 
 // floor(v * 10^n), for n from 0 to 16: the first n + 1 digits of the exact
 // value of v as one integer (truncated, as the digit string holds them).
-inline std::uint64_t leadingDigits(const ScaledMagnitude& s, std::int32_t n) {
+[[gnu::always_inline]] inline std::uint64_t leadingDigits(ScaledMagnitude s, std::int32_t n) {
   __extension__ using Uint128 = unsigned __int128;
   return static_cast<std::uint64_t>((static_cast<Uint128>(s.mantissa) * POWERS_OF_TEN_U64[n]) >> s.shift);
 }

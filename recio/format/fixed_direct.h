@@ -8,6 +8,7 @@
 // and editReal both have it without a call.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,118 @@ inline constexpr std::size_t FIXED_DIRECT_SLACK = 16;
 // more decimals than significant digits need the digit string's zeros.
 inline bool fixedDirectApplies(std::int32_t w, std::int32_t d) { return w > d && d >= 0 && d <= SIGNIFICANT_DIGITS; }
 
+// The widths of F(w,1) that writeFixedTenths lays out: from the narrowest
+// whose leading "0" always fits beside a sign to the widest whose asterisk
+// bound is a power of ten below 10^17.
+inline constexpr std::int32_t TENTHS_NARROWEST = 4;
+inline constexpr std::int32_t TENTHS_WIDEST = 17;
+
+// The digit count of n, by comparisons for the few digits a table shows.
+[[gnu::always_inline]] inline std::int32_t shortDecimalLength(std::uint64_t n) {
+  if (n < 10) return 1;
+  if (n < 100) return 2;
+  if (n < 1000) return 3;
+  return decimalLength(n);
+}
+
+// The text of F(w,1) for a rounded tenths value R < 10^4 without its sign
+// and blanks: the digits of R / 10 without leading zeros, the point and
+// R's last digit, the first in the lowest byte; in the highest byte the
+// count of those bytes.
+inline constexpr std::uint64_t TENTHS_TEXT_LIMIT = 10000;
+inline constexpr std::array<std::uint64_t, TENTHS_TEXT_LIMIT> TENTHS_TEXT = [] {
+  std::array<std::uint64_t, TENTHS_TEXT_LIMIT> table{};
+  for (std::uint64_t r = 0; r < TENTHS_TEXT_LIMIT; ++r) {
+    const std::uint64_t whole = r / 10;
+    const std::uint64_t digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+    std::uint64_t packed = std::uint64_t{'.'} << (8 * digits) | ('0' + r % 10) << (8 * digits + 8);
+    for (std::uint64_t i = 0, rest = whole; i < digits; ++i, rest /= 10) {
+      packed |= ('0' + rest % 10) << (8 * (digits - 1 - i));
+    }
+    table[r] = packed | (digits + 2) << 56;
+  }
+  return table;
+}();
+
+// The same under -noleadzero for R < 10: the point and the digit.
+inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
+  return std::uint64_t{'.'} | ('0' + r) << 8 | std::uint64_t{2} << 56;
+}
+
+// F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
+// takes it (same arguments), laid out from the rounded tenths R alone: with
+// one decimal the integer digits are those of R / 10 (a "0" when there are
+// none, unless -noleadzero), so the field is the sign, those digits, the
+// point and R's last digit, and it overflows when R reaches 10^(w - 1 - sign).
+// The sign shows for a negative value that does not round to zero, and for
+// any other under SP. At these widths the leading "0" always has its room.
+// Returns -1 for a value without digits (zero, subnormal, INF, NaN) or one
+// that needs the digit string, as writeFixedDirect does.
+[[gnu::always_inline]] inline std::int32_t writeFixedTenths(char* field, double value, std::int32_t w,
+                                                            const EditingState& state, bool withoutBlanks,
+                                                            bool scratch) {
+  const ScaledMagnitude scaled = scaleMagnitude(value);
+  const std::int32_t p = scaled.point;
+  if (scaled.zeroDigits || p > 15 || scaled.shift > 52) return -1;
+  // R is the first P + 2 digits rounded half-up at the last (none below
+  // P = -1). With v = m * 2^-shift that is floor(v * 10^P + 1/2), that is
+  // floor((floor(m * 10^P / 2^(shift - 1)) + 1) / 2), exact in 64 bits for
+  // P from 0 to 3: m * 10^3 < 2^63.
+  std::uint64_t tenths = 0;
+  if (p >= 0 && p <= 3) {
+    tenths = (((scaled.mantissa * POWERS_OF_TEN_U64[p]) >> (scaled.shift - 1)) + 1) >> 1;
+  } else if (p >= -1) {
+    tenths = (leadingDigits(scaled, p + 1) + 5) / 10;
+  }
+  const bool negative = (std::bit_cast<std::uint64_t>(value) >> 63) != 0;
+  const std::int32_t sign = (negative ? tenths != 0 : state.plusSign) ? 1 : 0;
+  if (tenths >= POWERS_OF_TEN_U64[w - 1 - sign]) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return w;
+  }
+  const char signChar = negative ? '-' : '+';
+  if (std::endian::native == std::endian::little && scratch && tenths < TENTHS_TEXT_LIMIT) {
+    // The whole text in one word, stored at once: the sign, the digits, the
+    // point and the tenth, in the order of their bytes. The count's byte
+    // goes along, into the scratch past the text (or off the word's end
+    // behind a sign).
+    const std::uint64_t entry = tenths < 10 && state.noLeadZero ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
+    std::uint64_t text = entry;
+    if (sign != 0) text = text << 8 | static_cast<unsigned char>(signChar);
+    const std::int32_t length = sign + static_cast<std::int32_t>(entry >> 56);
+    char* start = field;
+    if (!withoutBlanks) {
+      if (w <= static_cast<std::int32_t>(FIXED_DIRECT_SLACK)) {
+        std::memcpy(field, "                ", FIXED_DIRECT_SLACK);
+      } else {
+        std::memset(field, ' ', static_cast<std::size_t>(w));
+      }
+      start = field + (w - length);
+    }
+    std::memcpy(start, &text, sizeof text);
+    return withoutBlanks ? length : w;
+  }
+  const std::uint64_t whole = tenths / 10;
+  const char tenth = static_cast<char>('0' + (tenths - 10 * whole));
+  const std::int32_t digits = whole == 0 && state.noLeadZero ? 0 : shortDecimalLength(whole);
+  const std::int32_t length = sign + digits + 2;
+  char* start = field;
+  if (!withoutBlanks) {
+    if (scratch && w <= static_cast<std::int32_t>(FIXED_DIRECT_SLACK)) {
+      std::memcpy(field, "                ", FIXED_DIRECT_SLACK);
+    } else {
+      std::memset(field, ' ', static_cast<std::size_t>(w));
+    }
+    start = field + (w - length);
+  }
+  char* point = start + sign + digits;
+  point[0] = '.';
+  point[1] = tenth;
+  if (digits != 0) writeDigitsBefore(point, whole);
+  if (sign != 0) start[0] = signChar;
+  return withoutBlanks ? length : w;
+}
+
 // Writes Fw.d of `value` at `field` (for w and d that fixedDirectApplies
 // to, and a scale factor of 0), the field's leading blanks (an F field has
 // no others) left out when `withoutBlanks`; returns the count of bytes
@@ -40,6 +153,10 @@ inline bool fixedDirectApplies(std::int32_t w, std::int32_t d) { return w > d &&
 // without it nothing past the field is touched.
 [[gnu::always_inline]] inline std::int32_t writeFixedDirect(char* field, double value, std::int32_t w, std::int32_t d,
                                      const EditingState& state, bool withoutBlanks, bool scratch) {
+  if (d == 1 && w >= TENTHS_NARROWEST && w <= TENTHS_WIDEST) {
+    const std::int32_t length = writeFixedTenths(field, value, w, state, withoutBlanks, scratch);
+    if (length >= 0) return length;
+  }
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   if (biasedExponent(bits) == EXPONENT_ALL_ONES) return -1;
   // Negative as isNegative says: the sign bit set, on a value other than zero.

@@ -113,6 +113,20 @@ bool collapseFixedLoop(FormatProgram& program, std::vector<ProgramStep>& steps, 
   return true;
 }
 
+// Folds an F step of the same w and d just before a FixedLoop (the last
+// step) into it, as its leading fields.
+void foldLeadingFields(std::vector<ProgramStep>& steps) {
+  if (steps.size() < 2) return;
+  ProgramStep& loop = steps.back();
+  const ProgramStep& field = steps[steps.size() - 2];
+  if (field.op != ProgramOp::Fixed || field.direct != loop.direct || field.descriptor.w != loop.descriptor.w ||
+      field.descriptor.d != loop.descriptor.d) {
+    return;
+  }
+  loop.leading = field.repeat;
+  steps.erase(steps.end() - 2);
+}
+
 }  // namespace
 
 FormatProgram compileProgram(const ParsedFormat& format) {
@@ -156,7 +170,10 @@ FormatProgram compileProgram(const ParsedFormat& format) {
         const std::int32_t start = open.back();
         open.pop_back();
         times.pop_back();
-        if (collapseFixedLoop(program, steps, static_cast<std::size_t>(start), program.texts_)) continue;
+        if (collapseFixedLoop(program, steps, static_cast<std::size_t>(start), program.texts_)) {
+          foldLeadingFields(steps);
+          continue;
+        }
         step.op = ProgramOp::LoopEnd;
         step.loopStart = start;
         break;
@@ -182,15 +199,21 @@ struct ElementCursor {
   std::size_t stride = 0;
   std::size_t remaining = 0;  // elements of all items not yet taken
 
-  // The next element, or null when it is not of the type class the step
-  // edits. Only called while elements remain.
-  const char* take(std::uint32_t typeClass) {
+  // Moves to the item of the next element, without taking it. Only called
+  // while elements remain.
+  void ready() {
     while (left == 0) {
       current = nextItem++;
       left = current->shape == ItemShape::array ? current->count : 1;
       element = static_cast<const char*>(current->address);
       stride = typeClassOf(current->kind) == TYPE_CHARACTER ? current->length : sizeof(double);
     }
+  }
+
+  // The next element, or null when it is not of the type class the step
+  // edits. Only called while elements remain.
+  const char* take(std::uint32_t typeClass) {
+    ready();
     if (typeClassOf(current->kind) != typeClass) return nullptr;
     const char* taken = element;
     element += stride;
@@ -226,34 +249,58 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
 // consecutive 64-bit reals: the texts before the field, the field by the
 // direct road, the texts after it. Returns how many were done; fewer than
 // n when a value needs the general road, the texts before it written.
-template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
+// Plain: the statement's modes are known to be the defaults (no SP, no
+// -noleadzero), so the direct road is compiled for them.
+template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
 std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
-                                 std::int32_t w, std::int32_t d, const EditingState modes) {
+                                 std::int32_t w, std::int32_t d, const EditingState given) {
+  const EditingState modes = Plain ? EditingState{} : given;
   char* o = out;
-  std::size_t k = 0;
-  for (; k < n; ++k) {
-    if (before.length != 0) o = copyText(o, before.bytes, before.length);
-    double value;
-    std::memcpy(&value, elements + k * sizeof(double), sizeof value);
-    const std::int32_t length = writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
-    if (length < 0) break;
-    o += length;
-    if (after.length != 0) o = copyText(o, after.bytes, after.length);
+  const char* element = elements;
+  const char* const end = elements + n * sizeof(double);
+  if (before.length <= PROGRAM_TEXT_PADDING && after.length <= PROGRAM_TEXT_PADDING) {
+    // Short texts (the table's comma) held in locals, each copied in one
+    // move of the padding's size, an empty one too: the move lands in the
+    // room past the record, where the field goes next.
+    char first[PROGRAM_TEXT_PADDING], second[PROGRAM_TEXT_PADDING];
+    std::memcpy(first, before.bytes, PROGRAM_TEXT_PADDING);
+    std::memcpy(second, after.bytes, PROGRAM_TEXT_PADDING);
+    const std::size_t firstLength = before.length, secondLength = after.length;
+    for (; element != end; element += sizeof(double)) {
+      std::memcpy(o, first, PROGRAM_TEXT_PADDING);
+      o += firstLength;
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      const std::int32_t length =
+          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
+      if (length < 0) break;
+      o += length;
+      std::memcpy(o, second, PROGRAM_TEXT_PADDING);
+      o += secondLength;
+    }
+  } else {
+    for (; element != end; element += sizeof(double)) {
+      if (before.length != 0) o = copyText(o, before.bytes, before.length);
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      const std::int32_t length =
+          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
+      if (length < 0) break;
+      o += length;
+      if (after.length != 0) o = copyText(o, after.bytes, after.length);
+    }
   }
   out = o;
-  return k;
+  return static_cast<std::size_t>(element - elements) / sizeof(double);
 }
 
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
 std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop, ElementCursor& items,
                           const EditingState& editing, RecordBuffer& record, std::size_t& fullLength,
                           bool& stopped) {
-  // What the repetitions read is copied into locals first: the field bytes
-  // written through a char pointer could alias any of it.
-  const LoopText lead = loopText(program, loop.lead, WithoutBlanks);
-  const LoopText leadRest = loopText(program, loop.leadRest, WithoutBlanks);
-  const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
-  const LoopText trailRest = loopText(program, loop.trailRest, WithoutBlanks);
+  // What the direct runs read is copied into locals first: the field bytes
+  // written through a char pointer could alias any of it. The texts of a
+  // repetition step by step are read where they are used.
   const LoopText before = loopText(program, loop.before, WithoutBlanks);
   const LoopText after = loopText(program, loop.after, WithoutBlanks);
   const bool leadColon = loop.leadColon;
@@ -261,6 +308,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
   const bool direct = loop.direct;
   const std::int32_t repeat = loop.repeat;
   const EditingState modes = editing;
+  const bool plain = !modes.plusSign && !modes.noLeadZero && modes.scaleFactor == 0;
   const std::int32_t w = W != 0 ? W : loop.descriptor.w;
   const std::int32_t d = W != 0 ? D : loop.descriptor.d;
   // The full length of the texts up to each place where a repetition may
@@ -271,13 +319,16 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
   const std::size_t repetition = toTrailColon + loop.trailRest.length;
   // Room for every repetition the items can reach (one more than they
   // fill, for the texts before a stop), with the slack of the copies.
+  const std::size_t leading = std::min(static_cast<std::size_t>(loop.leading), items.remaining);
   const std::size_t reach = std::min(static_cast<std::size_t>(repeat), items.remaining + 1);
-  const std::size_t room = reach * repetition + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK;
+  const std::size_t room =
+      leading * static_cast<std::size_t>(w) + reach * repetition + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK;
   if (std::int32_t rc = record.prepareAppend(room)) return rc;
 
   char* out = record.cursor();
   std::int32_t r = 0;
   std::size_t partial = 0;
+  std::size_t head = 0;  // the full length of the leading fields
   std::int32_t rc = 0;
   // One field by the general editors, at `out`.
   auto generalField = [&](double value) {
@@ -288,17 +339,40 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     out = record.cursor();
     return 0;
   };
-  while (r < repeat) {
+  // The leading fields, as F steps of their own would write them.
+  for (std::int32_t k = 0; k < loop.leading && rc == 0; ++k) {
+    if (items.remaining == 0) {
+      stopped = true;
+      break;
+    }
+    const char* taken = items.take(TYPE_REAL);
+    if (taken == nullptr) {
+      rc = PROGRAM_NOT_TAKEN;
+      break;
+    }
+    double value;
+    std::memcpy(&value, taken, sizeof value);
+    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
+    if (length >= 0) {
+      out += length;
+    } else {
+      rc = generalField(value);
+    }
+    head += static_cast<std::size_t>(w);
+  }
+  while (r < repeat && !stopped && rc == 0) {
     // A run of repetitions over the current item's elements, none of them
     // the last element of the statement when a colon follows the field.
     std::size_t run = 0;
+    if (direct && items.remaining > 0) items.ready();
     if (direct && items.left > 0 && typeClassOf(items.current->kind) == TYPE_REAL) {
       run = std::min(static_cast<std::size_t>(repeat - r), items.left);
       if (trailColon && run == items.remaining) --run;
     }
     if (run > 0) {
       const std::size_t done =
-          runDirectRepetitions<W, D, WithoutBlanks>(out, items.element, run, before, after, w, d, modes);
+          plain ? runDirectRepetitions<W, D, WithoutBlanks, true>(out, items.element, run, before, after, w, d, modes)
+                : runDirectRepetitions<W, D, WithoutBlanks, false>(out, items.element, run, before, after, w, d, modes);
       items.element += done * sizeof(double);
       items.left -= done;
       items.remaining -= done;
@@ -314,11 +388,13 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
       continue;
     }
     // One repetition step by step, with its colons.
+    const LoopText lead = loopText(program, loop.lead, WithoutBlanks);
     if (lead.length != 0) out = copyText(out, lead.bytes, lead.length);
     if (leadColon && items.remaining == 0) {
       stopped = true, partial = toLeadColon;
       break;
     }
+    const LoopText leadRest = loopText(program, loop.leadRest, WithoutBlanks);
     if (leadRest.length != 0) out = copyText(out, leadRest.bytes, leadRest.length);
     if (items.remaining == 0) {
       stopped = true, partial = toField;
@@ -337,16 +413,18 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     } else if ((rc = generalField(value)) != 0) {
       break;
     }
+    const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
     if (trail.length != 0) out = copyText(out, trail.bytes, trail.length);
     if (trailColon && items.remaining == 0) {
       stopped = true, partial = toTrailColon;
       break;
     }
+    const LoopText trailRest = loopText(program, loop.trailRest, WithoutBlanks);
     if (trailRest.length != 0) out = copyText(out, trailRest.bytes, trailRest.length);
     ++r;
   }
   record.advance(static_cast<std::size_t>(out - record.cursor()));
-  fullLength += static_cast<std::size_t>(r) * repetition + partial;
+  fullLength += head + static_cast<std::size_t>(r) * repetition + partial;
   return rc;
 }
 

@@ -67,6 +67,10 @@ struct ProgramStep {
   // the repetitions in which no colon can stop.
   ProgramText before, after;
   bool leadColon = false, trailColon = false;
+  // FixedLoop: F fields of the loop's own w and d written before its first
+  // repetition, without texts (an F step just before the group, folded in:
+  // "f5.1,32767(:\",\",f5.1)" is one step).
+  std::int32_t leading = 0;
   bool direct = false;  // Fixed, FixedLoop: F's direct road applies to w and d
 };
 

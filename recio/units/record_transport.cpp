@@ -68,6 +68,25 @@ std::int32_t startInputTransfer(Unit& unit) { return unit.has(Unit::canRead) ? 0
 
 std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerminator, bool listDirected) {
   if (record.length > static_cast<std::size_t>(unit.recordLimit)) return RECORD_TOO_LONG;
+  // The usual record of a buffered file, which fits the room left in the
+  // unit's buffer with its terminator: copied there at once, the terminator
+  // after it, as the general way below would leave the unit.
+  constexpr std::uint32_t OTHER_WAYS = Unit::carriageControl | Unit::unbuffered | Unit::truncatePending;
+  const std::size_t count = record.length;
+  if (!suppressTerminator && (unit.flags & OTHER_WAYS) == 0 &&
+      count + 2 <= static_cast<std::size_t>(unit.bufferSize - unit.position)) {
+    const RuntimeOptions& options = runtimeOptions();
+    char* at = unit.buffer.get() + unit.position;
+    if (count > 0) std::memcpy(at, record.data.get(), count);
+    at[count] = options.terminatorCompanion;
+    at[count + 1] = options.recordTerminator;
+    ++unit.recordCount;
+    unit.position += static_cast<std::int32_t>(count + 2);
+    unit.fill = std::max(unit.fill, unit.position);
+    unit.set(Unit::bufferDirty);
+    record.clear();
+    return 0;
+  }
   if (!suppressTerminator) {
     // The terminator follows the record's last byte, wherever a move left
     // the position.

@@ -63,7 +63,7 @@ TEST(Sharing, AParameterFileHeldByAnotherRunIsRefusedNotReplaced) {
 // writes the table whole, as a run alone writes it.
 TEST(Sharing, TwoRunsAtOnceNeverWriteOneTableTogether) {
   std::vector<std::string> fields = defaultFields();
-  fields[6] = "0.0002";  // 100000 rows: the table stays open a while, also in a Release build
+  fields[6] = "0.00005";  // 400000 rows: the table stays open a while, also in a Release build
   const std::string parameters = parameterFile(fields);
   ProgramRun alone;
   alone.putFile("BJT_input_data.txt", parameters);

@@ -404,6 +404,30 @@ TEST(Process, ExitMinusOneIsSeenAs255) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
 }
 
+// Threads that take the lock by turns, many times, each adding to a count
+// that only the holder touches (the waiting side sleeps and is woken): no
+// addition is lost and nobody is left waiting.
+TEST(StatementLock, ExcludesTheOtherThreadsAndWakesThem) {
+  Platform& os = posixPlatform();
+  constexpr int THREADS = 4;
+  constexpr int TURNS = 20000;
+  long count = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < TURNS; ++i) {
+        os.lockStatements();
+        const long seen = count;
+        if (i % 1000 == 0) std::this_thread::yield();  // held a while: the others wait
+        count = seen + 1;
+        os.unlockStatements();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(count, static_cast<long>(THREADS) * TURNS);
+}
+
 TEST(FloatingPoint, StatementModeRoundsToNearestAndIsRestored) {
   Platform& os = posixPlatform();
   volatile double one = 1.0;

@@ -99,7 +99,12 @@ void ProgramRun::start() {
   }
 
   int pipeEnds[2] = {-1, -1};
-  if (brokenStdout_ && ::pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
+  if (brokenStdout_) {
+    if (::pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
+    // The reader is gone before the program starts: no process holds the
+    // read end once the child is forked, however soon it writes.
+    ::close(pipeEnds[0]);
+  }
 
   pid_t child = ::fork();
   if (child == 0) {
@@ -108,7 +113,6 @@ void ProgramRun::start() {
     int out = brokenStdout_ ? pipeEnds[1]
                             : ::open(stdoutPath_.empty() ? outPath.c_str() : stdoutPath_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (brokenStdout_) ::close(pipeEnds[0]);  // the reader is gone before the program starts
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(122);
     ::dup2(in, 0);
@@ -133,10 +137,7 @@ void ProgramRun::start() {
     ::execve(program_.c_str(), argv, envp.data());
     ::_exit(124);
   }
-  if (brokenStdout_) {
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-  }
+  if (brokenStdout_) ::close(pipeEnds[1]);
   pid_ = child;
   endedWith_.reset();
 }

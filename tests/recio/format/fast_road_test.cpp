@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/fixed_direct.h"
 #include "recio/format/format_program.h"
 #include "recio/format/formatted_output.h"
 #include "recio/format/kept_format.h"
@@ -129,6 +130,35 @@ TEST(FastRoads, FixedDirectRoadWritesTheDigitStringsText) {
   std::printf("[ counts   ] F direct road: %zu values x descriptors x modes compared\n", compared);
 }
 
+// Inside a record (a field written over by T or TL) the direct road has no
+// scratch past the field: the same text, and no byte beyond the field's w
+// columns touched.
+TEST(FastRoads, FixedDirectRoadWithoutScratchStaysInItsField) {
+  const std::vector<double> values = edgeValues(valuesPerClass(), 8, 2);
+  std::size_t compared = 0;
+  for (const auto& [w, d] : std::vector<std::pair<int, int>>{{3, 1}, {4, 1}, {5, 1}, {6, 1}, {8, 1}, {17, 1}, {6, 2}}) {
+    const EditDescriptor desc = descriptor("F" + std::to_string(w) + "." + std::to_string(d));
+    for (const EditingState& state : allModes()) {
+      for (bool blankless : {false, true}) {
+        for (double value : values) {
+          std::string field(static_cast<std::size_t>(w) + FIXED_DIRECT_SLACK, '#');
+          const std::int32_t length = writeFixedDirect(field.data(), value, w, d, state, blankless, false);
+          if (length < 0) continue;  // the digit string's
+          RecordBuffer general;
+          ASSERT_EQ(editRealFromDigitString(desc, value, state, general), 0);
+          const std::string expected = blankless ? withoutBlanks(text(general)) : text(general);
+          ASSERT_EQ(field.substr(0, static_cast<std::size_t>(length)), expected)
+              << "F" << w << "." << d << " of " << std::hexfloat << value;
+          ASSERT_EQ(field.substr(static_cast<std::size_t>(w)), std::string(FIXED_DIRECT_SLACK, '#'))
+              << "F" << w << "." << d << " of " << std::hexfloat << value;
+          ++compared;
+        }
+      }
+    }
+  }
+  std::printf("[ counts   ] F direct road without scratch: %zu values x descriptors x modes compared\n", compared);
+}
+
 // A kept template's compiled pass, the walk and the one-statement row, on
 // internal files and on a file unit.
 class FastStatements : public FakeLayer {
@@ -161,6 +191,10 @@ const TemplateCase TEMPLATES[] = {
     {"(sp,f6.2,3(' x',f3.0,:' y'),ss,2f7.3)", 8},
     {"(2(' [',2(f4.1,', '),'] '),f9.4)", 12},
     {"(s,'<',4(f12.5),'>',:,'z')", 6},
+    // F fields before a group of the same F, folded into its step.
+    {"(2f4.1,3(:' ;',f4.1,' x'))", 6},
+    {"(' a',f6.2,2(f6.2,:','),sp,f6.2)", 5},
+    {"(f12.5,2(' (',f12.5,')'))", 4},
     {"(f1.0,f2.1,f0.1)", 3},  // F0.1 is the walk's
     {"()", 0},
 };
