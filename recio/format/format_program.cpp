@@ -44,18 +44,6 @@ ProgramText joinedText(std::string& texts, const FormatProgram& program, std::sp
   return addText(texts, joined);
 }
 
-// Removes the blanks of the field written since `start` (the record's
-// position being at its end).
-void dropBlanksSince(RecordBuffer& record, std::size_t start) {
-  char* const chars = record.data.get();
-  std::size_t kept = start;
-  for (std::size_t i = start; i < record.length; ++i) {
-    chars[kept] = chars[i];
-    kept += chars[i] != ' ' ? 1 : 0;
-  }
-  record.length = record.position = kept;
-}
-
 // Copies a text at `out` and returns its end. `out` has room for the
 // padding past the text.
 inline char* copyText(char* out, const char* text, std::uint32_t length) {
@@ -339,25 +327,24 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     out = record.cursor();
     return 0;
   };
+  // The next item's field: the direct road where it applies, else the general one.
+  auto nextField = [&]() __attribute__((always_inline)) -> std::int32_t {
+    const char* taken = items.take(TYPE_REAL);
+    if (taken == nullptr) return PROGRAM_NOT_TAKEN;
+    double value;
+    std::memcpy(&value, taken, sizeof value);
+    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
+    if (length < 0) return generalField(value);
+    out += length;
+    return 0;
+  };
   // The leading fields, as F steps of their own would write them.
   for (std::int32_t k = 0; k < loop.leading && rc == 0; ++k) {
     if (items.remaining == 0) {
       stopped = true;
       break;
     }
-    const char* taken = items.take(TYPE_REAL);
-    if (taken == nullptr) {
-      rc = PROGRAM_NOT_TAKEN;
-      break;
-    }
-    double value;
-    std::memcpy(&value, taken, sizeof value);
-    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
-    if (length >= 0) {
-      out += length;
-    } else {
-      rc = generalField(value);
-    }
+    if ((rc = nextField()) != 0) break;
     head += static_cast<std::size_t>(w);
   }
   while (r < repeat && !stopped && rc == 0) {
@@ -400,19 +387,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
       stopped = true, partial = toField;
       break;
     }
-    const char* taken = items.take(TYPE_REAL);
-    if (taken == nullptr) {
-      rc = PROGRAM_NOT_TAKEN;
-      break;
-    }
-    double value;
-    std::memcpy(&value, taken, sizeof value);
-    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
-    if (length >= 0) {
-      out += length;
-    } else if ((rc = generalField(value)) != 0) {
-      break;
-    }
+    if ((rc = nextField()) != 0) break;
     const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
     if (trail.length != 0) out = copyText(out, trail.bytes, trail.length);
     if (trailColon && items.remaining == 0) {
@@ -516,7 +491,7 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
             return rc;
           }
           fullLength += record.position - start;
-          if (withoutBlanks) dropBlanksSince(record, start);
+          if (withoutBlanks) record.dropBlanksSince(start);
         }
         break;
       case ProgramOp::SignPlus: editing.plusSign = true; break;

@@ -242,13 +242,9 @@ void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) 
   IoStatement internal = statement;
   internal.unit = UnitDesignation::internal(laidOut.data.get(), recordLength);
   write(internal);
-  char* const chars = laidOut.data.get();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < recordLength; ++i) {
-    chars[kept] = chars[i];
-    kept += chars[i] != ' ' ? 1 : 0;
-  }
-  const DataItem text = DataItem::character(std::string_view(chars, kept));
+  laidOut.length = laidOut.position = recordLength;
+  laidOut.dropBlanksSince(0);
+  const DataItem text = DataItem::character(std::string_view(laidOut.data.get(), laidOut.length));
   write({.unit = statement.unit, .format = wholeText.designation(), .items = std::span(&text, 1)});
 }
 

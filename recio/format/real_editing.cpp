@@ -31,17 +31,6 @@ bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const Editing
   return true;
 }
 
-// Removes the blanks of the field just written at [start, the record's end).
-void dropFieldBlanks(RecordBuffer& record, std::size_t start) {
-  char* const chars = record.data.get();
-  std::size_t kept = start;
-  for (std::size_t i = start; i < record.length; ++i) {
-    chars[kept] = chars[i];
-    kept += chars[i] != ' ' ? 1 : 0;
-  }
-  record.length = record.position = kept;
-}
-
 }  // namespace
 
 EditDescriptor withRealDefaults(const EditDescriptor& descriptor, std::int32_t size) {
@@ -79,7 +68,7 @@ std::int32_t editFixedWithoutBlanks(const EditDescriptor& descriptor, double val
   }
   const std::size_t start = record.position;
   if (std::int32_t rc = editRealByLayout(descriptor, value, state, record)) return rc;
-  dropFieldBlanks(record, start);
+  record.dropBlanksSince(start);
   return 0;
 }
 

@@ -85,6 +85,17 @@ struct RecordBuffer {
     position += n;
     if (position > length) length = position;
   }
+  // Removes the blanks of what was written since `start`, the position
+  // being at the record's end: the rest closes up and the record ends there.
+  void dropBlanksSince(std::size_t start) {
+    char* const chars = data.get();
+    std::size_t kept = start;
+    for (std::size_t i = start; i < length; ++i) {
+      chars[kept] = chars[i];
+      kept += chars[i] != ' ' ? 1 : 0;
+    }
+    length = position = kept;
+  }
   // Input records: bytes and blanks go at the record's end.
 
   std::int32_t appendHeld(const char* bytes, std::size_t n) {
