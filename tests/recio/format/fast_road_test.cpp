@@ -100,10 +100,12 @@ std::string withoutBlanks(std::string s) {
 }
 
 TEST(FastRoads, FixedDirectRoadWritesTheDigitStringsText) {
-  const std::vector<double> values = edgeValues(valuesPerClass(), 14, 9);
+  const std::vector<double> values = edgeValues(valuesPerClass(), 17, 9);
   // Every field up to 8 columns with up to 3 decimals (the table's F4.1 and
-  // F5.1 among them), and wide ones with many decimals.
-  std::vector<std::pair<int, int>> fields = {{10, 7}, {12, 5}, {14, 9}, {17, 16}, {25, 15}};
+  // F5.1 among them), wide ones with many decimals, and wide ones with one
+  // (the tenths road reaches to F17.1).
+  std::vector<std::pair<int, int>> fields = {{10, 7}, {12, 5}, {14, 9}, {17, 16}, {25, 15},
+                                             {9, 1},  {12, 1}, {16, 1}, {17, 1}, {18, 1}};
   for (int w = 1; w <= 8; ++w) {
     for (int d = 0; d <= std::min(w + 1, 3); ++d) fields.emplace_back(w, d);
   }
