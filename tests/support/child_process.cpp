@@ -19,13 +19,6 @@ namespace e2e {
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A pseudo-terminal pair; the secondary side in raw mode, so the bytes the
 // program writes arrive unchanged (no LF turned into CR LF).
 bool openTerminal(int& primary, int& secondary) {
@@ -110,14 +103,21 @@ int ChildRun::run() {
 
   std::error_code ignored;
   if (stdoutPath.empty()) {
-    out = slurp(outPath);
+    out = fileBytes(outPath);
     fs::remove(outPath, ignored);
   }
   if (!errorOnTerminal) {
-    err = slurp(errPath);
+    err = fileBytes(errPath);
     fs::remove(errPath, ignored);
   }
   return status;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace e2e

@@ -29,4 +29,7 @@ struct ChildRun {
 // False where no pseudo-terminal can be had (a container without /dev/pts).
 bool pseudoTerminalAvailable();
 
+// The bytes of a file; empty when it cannot be read.
+std::string fileBytes(const std::string& path);
+
 }  // namespace e2e

@@ -13,11 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -26,13 +27,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -175,8 +169,8 @@ void ProgramRun::collect(int wstatus) {
   } else {
     status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
-  out_ = stdoutPath_.empty() && !brokenStdout_ ? slurp(outPath) : std::string();
-  err_ = slurp(errPath);
+  out_ = stdoutPath_.empty() && !brokenStdout_ ? fileBytes(outPath) : std::string();
+  err_ = fileBytes(errPath);
   std::error_code ignored;
   fs::remove(outPath, ignored);
   fs::remove(errPath, ignored);
@@ -187,13 +181,13 @@ bool ProgramRun::hasFile(const std::string& name) const { return fs::exists(path
 
 std::string ProgramRun::file(const std::string& name) const {
   if (!hasFile(name)) ADD_FAILURE() << "no file " << name;
-  return slurp(path(name));
+  return fileBytes(path(name));
 }
 
 std::map<std::string, std::string> ProgramRun::files() const {
   std::map<std::string, std::string> all;
   for (const auto& entry : fs::directory_iterator(directory_)) {
-    if (entry.is_regular_file()) all[entry.path().filename().string()] = slurp(entry.path().string());
+    if (entry.is_regular_file()) all[entry.path().filename().string()] = fileBytes(entry.path().string());
   }
   return all;
 }
