@@ -229,10 +229,6 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
                        : LoopText{program.text(text.offset), text.length};
 }
 
-// A FixedLoop's repetitions. Returns 0 and sets `stopped` when the items
-// ended the statement inside the group. W and D, when not 0, are the
-// field's w and d as constants, so that the direct road is compiled for
-// them; WithoutBlanks likewise.
 // Repetitions of a FixedLoop in which no colon can stop, over `n`
 // consecutive 64-bit reals: the texts before the field, the field by the
 // direct road, the texts after it. Returns how many were done; fewer than
@@ -282,6 +278,10 @@ std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n
   return static_cast<std::size_t>(element - elements) / sizeof(double);
 }
 
+// A FixedLoop's repetitions. Returns 0 and sets `stopped` when the items
+// ended the statement inside the group. W and D, when not 0, are the
+// field's w and d as constants, so that the direct road is compiled for
+// them; WithoutBlanks likewise.
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
 std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop, ElementCursor& items,
                           const EditingState& editing, RecordBuffer& record, std::size_t& fullLength,
@@ -375,27 +375,27 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
       continue;
     }
     // One repetition step by step, with its colons.
-    const LoopText lead = loopText(program, loop.lead, WithoutBlanks);
-    if (lead.length != 0) out = copyText(out, lead.bytes, lead.length);
+    const auto copyPart = [&](const ProgramText& part) {
+      const LoopText text = loopText(program, part, WithoutBlanks);
+      if (text.length != 0) out = copyText(out, text.bytes, text.length);
+    };
+    copyPart(loop.lead);
     if (leadColon && items.remaining == 0) {
       stopped = true, partial = toLeadColon;
       break;
     }
-    const LoopText leadRest = loopText(program, loop.leadRest, WithoutBlanks);
-    if (leadRest.length != 0) out = copyText(out, leadRest.bytes, leadRest.length);
+    copyPart(loop.leadRest);
     if (items.remaining == 0) {
       stopped = true, partial = toField;
       break;
     }
     if ((rc = nextField()) != 0) break;
-    const LoopText trail = loopText(program, loop.trail, WithoutBlanks);
-    if (trail.length != 0) out = copyText(out, trail.bytes, trail.length);
+    copyPart(loop.trail);
     if (trailColon && items.remaining == 0) {
       stopped = true, partial = toTrailColon;
       break;
     }
-    const LoopText trailRest = loopText(program, loop.trailRest, WithoutBlanks);
-    if (trailRest.length != 0) out = copyText(out, trailRest.bytes, trailRest.length);
+    copyPart(loop.trailRest);
     ++r;
   }
   record.advance(static_cast<std::size_t>(out - record.cursor()));
