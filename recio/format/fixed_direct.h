@@ -69,32 +69,82 @@ inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
   return std::uint64_t{'.'} | ('0' + r) << 8 | std::uint64_t{2} << 56;
 }
 
+// What the tenths finders below return for a value they cannot give R for.
+inline constexpr std::uint64_t NO_TENTHS = ~std::uint64_t{0};
+
+// F(w,1)'s rounded tenths R from the digits of the scaled value, as the
+// general road rounds them: v = m * 2^-shift, and R is floor(v * 10^P + 1/2),
+// the first P + 2 digits rounded half-up at the last (none below P = -1).
+// For P from 0 to 3 that is floor((floor(m * 10^P / 2^(shift - 1)) + 1) / 2),
+// exact in 64 bits: m * 10^3 < 2^63. NO_TENTHS for a value without digits or
+// one that needs the digit string.
+inline std::uint64_t scaledTenths(double value) {
+  const ScaledMagnitude scaled = scaleMagnitude(value);
+  const std::int32_t p = scaled.point;
+  if (scaled.zeroDigits || p > 15 || scaled.shift > 52) return NO_TENTHS;
+  if (p >= 0 && p <= 3) return (((scaled.mantissa * POWERS_OF_TEN_U64[p]) >> (scaled.shift - 1)) + 1) >> 1;
+  if (p >= -1) return (leadingDigits(scaled, p + 1) + 5) / 10;
+  return 0;
+}
+
+// The same R for magnitudes from 2^-7 to below 2^10, from the value's bits
+// alone. The scaled value v is |x| / 10^(P-1) within two binary64 roundings
+// (a division or product by an exact power of ten, and perhaps one by 10),
+// so v * 10^P is |x| * 10 within a relative 2^-52, less than 2^-38 below
+// 2^14. R is therefore floor(|x| * 10 + 1/2) of the exact value wherever
+// |x| * 10 lies 2^-36 or more from a half, and that is found from the exact
+// product of the significand and 10, cut to 43 bits after the point (2^-43
+// more or less leaves those roundings' room). NO_TENTHS near a half, where
+// only the scaled digits tell, and outside those magnitudes but for zero,
+// whose R is 0.
+inline constexpr std::int32_t EXACT_TENTHS_LOWEST = 1023 - 7;   // biased exponent of 2^-7
+inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade below 2^10
+[[gnu::always_inline]] inline std::uint64_t exactTenths(std::uint64_t bits) {
+  const std::uint32_t above = static_cast<std::uint32_t>(biasedExponent(bits) - EXACT_TENTHS_LOWEST);
+  if (above > static_cast<std::uint32_t>(EXACT_TENTHS_HIGHEST - EXACT_TENTHS_LOWEST)) {
+    return (bits << 1) == 0 ? 0 : NO_TENTHS;
+  }
+  // |x| * 10 = significand * 10 * 2^-(59 - above), held with 43 bits after the point.
+  constexpr std::uint64_t HALF = std::uint64_t{1} << 42;
+  constexpr std::uint64_t MARGIN = std::uint64_t{1} << (43 - 36);
+  const std::uint64_t tenTimes = ((bits & FRACTION_BITS) | (std::uint64_t{1} << 52)) * 10;
+  const std::uint64_t fixed = tenTimes >> (16 - above);
+  const std::uint64_t fraction = fixed & ((std::uint64_t{1} << 43) - 1);
+  if (fraction - HALF + MARGIN < 2 * MARGIN) return NO_TENTHS;
+  return (fixed + HALF) >> 43;
+}
+
+// R for a value exactTenths leaves: every normal value below 2^-7 (far
+// below 0.05) has R = 0; a subnormal one has no scaled digits and is left
+// to the general layout, where it keeps its sign; the rest are the scaled
+// value's.
+[[gnu::cold, gnu::noinline]] inline std::uint64_t otherTenths(double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::int32_t biased = biasedExponent(bits);
+  if (biased < EXACT_TENTHS_LOWEST) return biased != 0 || (bits << 1) == 0 ? 0 : NO_TENTHS;
+  return scaledTenths(value);
+}
+
 // F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
 // takes it (same arguments), laid out from the rounded tenths R alone: with
 // one decimal the integer digits are those of R / 10 (a "0" when there are
 // none, unless -noleadzero), so the field is the sign, those digits, the
 // point and R's last digit, and it overflows when R reaches 10^(w - 1 - sign).
 // The sign shows for a negative value that does not round to zero, and for
-// any other under SP. At these widths the leading "0" always has its room.
-// Returns -1 for a value without digits (zero, subnormal, INF, NaN) or one
-// that needs the digit string, as writeFixedDirect does.
+// any other under SP (zero of either sign among them). At these widths the
+// leading "0" always has its room. Returns -1 for a subnormal value, INF and
+// NaN, or a value that needs the digit string, as writeFixedDirect does.
 [[gnu::always_inline]] inline std::int32_t writeFixedTenths(char* field, double value, std::int32_t w,
                                                             const EditingState& state, bool withoutBlanks,
                                                             bool scratch) {
-  const ScaledMagnitude scaled = scaleMagnitude(value);
-  const std::int32_t p = scaled.point;
-  if (scaled.zeroDigits || p > 15 || scaled.shift > 52) return -1;
-  // R is the first P + 2 digits rounded half-up at the last (none below
-  // P = -1). With v = m * 2^-shift that is floor(v * 10^P + 1/2), that is
-  // floor((floor(m * 10^P / 2^(shift - 1)) + 1) / 2), exact in 64 bits for
-  // P from 0 to 3: m * 10^3 < 2^63.
-  std::uint64_t tenths = 0;
-  if (p >= 0 && p <= 3) {
-    tenths = (((scaled.mantissa * POWERS_OF_TEN_U64[p]) >> (scaled.shift - 1)) + 1) >> 1;
-  } else if (p >= -1) {
-    tenths = (leadingDigits(scaled, p + 1) + 5) / 10;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t tenths = exactTenths(bits);
+  if (tenths == NO_TENTHS) [[unlikely]] {
+    tenths = otherTenths(value);
+    if (tenths == NO_TENTHS) return -1;
   }
-  const bool negative = (std::bit_cast<std::uint64_t>(value) >> 63) != 0;
+  // Negative as isNegative says: the sign bit set, on a value other than zero.
+  const bool negative = (bits >> 63) != 0 && (bits << 1) != 0;
   const std::int32_t sign = (negative ? tenths != 0 : state.plusSign) ? 1 : 0;
   if (tenths >= POWERS_OF_TEN_U64[w - 1 - sign]) {
     std::memset(field, '*', static_cast<std::size_t>(w));

@@ -161,6 +161,48 @@ TEST(FastRoads, FixedDirectRoadWithoutScratchStaysInItsField) {
   std::printf("[ counts   ] F direct road without scratch: %zu values x descriptors x modes compared\n", compared);
 }
 
+// F(w,1) takes its rounded tenths from the exact value except within a
+// small window around each half, where the digits of the scaled value
+// decide. Values walked across that window's edges, on both sides of the
+// halves of tenths (those exactly representable among them, like 10.25,
+// where the scaling's roundings decide the digit), up to the largest
+// magnitude the window applies to and beyond it.
+TEST(FastRoads, TenthsBesideAHalfFollowTheScaledDigits) {
+  std::mt19937_64 random(20261222);
+  std::vector<double> halves;
+  for (std::size_t i = 0; i < 5 * valuesPerClass(); ++i) {
+    halves.push_back((static_cast<double>(random() % 12000) + 0.5) / 10.0);
+  }
+  for (double quarter = 0.25; quarter < 1100.0; quarter += 0.5 + 2.0 * static_cast<double>(random() % 20)) {
+    halves.push_back(quarter);
+  }
+  std::vector<double> values;
+  for (double half : halves) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(half);
+    values.push_back(half);
+    for (int k = 0; k <= 26; ++k) {
+      values.push_back(std::bit_cast<double>(bits + (std::uint64_t{1} << k)));
+      values.push_back(std::bit_cast<double>(bits - (std::uint64_t{1} << k)));
+    }
+  }
+  std::size_t compared = 0;
+  for (int w : {5, 9}) {
+    const EditDescriptor desc = descriptor("F" + std::to_string(w) + ".1");
+    for (const EditingState& state : allModes()) {
+      for (double magnitude : values) {
+        for (double value : {magnitude, -magnitude}) {
+          RecordBuffer direct, general;
+          ASSERT_EQ(editReal(desc, value, state, direct), 0);
+          ASSERT_EQ(editRealFromDigitString(desc, value, state, general), 0);
+          ASSERT_EQ(text(direct), text(general)) << "F" << w << ".1 of " << std::hexfloat << value;
+          ++compared;
+        }
+      }
+    }
+  }
+  std::printf("[ counts   ] F(w,1) beside a half: %zu values x descriptors x modes compared\n", compared);
+}
+
 // A kept template's compiled pass, the walk and the one-statement row, on
 // internal files and on a file unit.
 class FastStatements : public FakeLayer {
