@@ -64,6 +64,10 @@ inline constexpr std::array<std::uint64_t, TENTHS_TEXT_LIMIT> TENTHS_TEXT = [] {
   return table;
 }();
 
+// Up to this width every R that fits the field is in the table.
+inline constexpr std::int32_t TENTHS_TEXT_WIDEST = 5;
+static_assert(POWERS_OF_TEN_U64[TENTHS_TEXT_WIDEST - 1] <= TENTHS_TEXT_LIMIT);
+
 // The same under -noleadzero for R < 10: the point and the digit.
 inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
   return std::uint64_t{'.'} | ('0' + r) << 8 | std::uint64_t{2} << 56;
@@ -135,7 +139,7 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
 // leading "0" always has its room. Returns -1 for a subnormal value, INF and
 // NaN, or a value that needs the digit string, as writeFixedDirect does.
 [[gnu::always_inline]] inline std::int32_t writeFixedTenths(char* field, double value, std::int32_t w,
-                                                            const EditingState& state, bool withoutBlanks,
+                                                            const EditingState state, bool withoutBlanks,
                                                             bool scratch) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   std::uint64_t tenths = exactTenths(bits);
@@ -146,17 +150,18 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   // Negative as isNegative says: the sign bit set, on a value other than zero.
   const bool negative = (bits >> 63) != 0 && (bits << 1) != 0;
   const std::int32_t sign = (negative ? tenths != 0 : state.plusSign) ? 1 : 0;
-  if (tenths >= POWERS_OF_TEN_U64[w - 1 - sign]) {
+  if (tenths >= (sign != 0 ? POWERS_OF_TEN_U64[w - 2] : POWERS_OF_TEN_U64[w - 1])) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return w;
   }
   const char signChar = negative ? '-' : '+';
-  if (std::endian::native == std::endian::little && scratch && tenths < TENTHS_TEXT_LIMIT) {
+  const bool inTable = w <= TENTHS_TEXT_WIDEST || tenths < TENTHS_TEXT_LIMIT;
+  if (std::endian::native == std::endian::little && scratch && inTable) {
     // The whole text in one word, stored at once: the sign, the digits, the
     // point and the tenth, in the order of their bytes. The count's byte
     // goes along, into the scratch past the text (or off the word's end
     // behind a sign).
-    const std::uint64_t entry = tenths < 10 && state.noLeadZero ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
+    const std::uint64_t entry = state.noLeadZero && tenths < 10 ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
     std::uint64_t text = entry;
     if (sign != 0) text = text << 8 | static_cast<unsigned char>(signChar);
     const std::int32_t length = sign + static_cast<std::int32_t>(entry >> 56);
@@ -202,7 +207,7 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
 // the FIXED_DIRECT_SLACK bytes after the field may be written over;
 // without it nothing past the field is touched.
 [[gnu::always_inline]] inline std::int32_t writeFixedDirect(char* field, double value, std::int32_t w, std::int32_t d,
-                                     const EditingState& state, bool withoutBlanks, bool scratch) {
+                                     const EditingState state, bool withoutBlanks, bool scratch) {
   if (d == 1 && w >= TENTHS_NARROWEST && w <= TENTHS_WIDEST) {
     const std::int32_t length = writeFixedTenths(field, value, w, state, withoutBlanks, scratch);
     if (length >= 0) return length;

@@ -242,16 +242,16 @@ std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n
   char* o = out;
   const char* element = elements;
   const char* const end = elements + n * sizeof(double);
-  if (before.length <= PROGRAM_TEXT_PADDING && after.length <= PROGRAM_TEXT_PADDING) {
-    // Short texts (the table's comma) held in locals, each copied in one
-    // move of the padding's size, an empty one too: the move lands in the
-    // room past the record, where the field goes next.
-    char first[PROGRAM_TEXT_PADDING], second[PROGRAM_TEXT_PADDING];
-    std::memcpy(first, before.bytes, PROGRAM_TEXT_PADDING);
-    std::memcpy(second, after.bytes, PROGRAM_TEXT_PADDING);
+  if (before.length <= sizeof(std::uint64_t) && after.length <= sizeof(std::uint64_t)) {
+    // Short texts (the table's comma) held in words, each stored whole, an
+    // empty one too: the store lands in the room past the record, where the
+    // field goes next.
+    std::uint64_t first, second;
+    std::memcpy(&first, before.bytes, sizeof first);
+    std::memcpy(&second, after.bytes, sizeof second);
     const std::size_t firstLength = before.length, secondLength = after.length;
     for (; element != end; element += sizeof(double)) {
-      std::memcpy(o, first, PROGRAM_TEXT_PADDING);
+      std::memcpy(o, &first, sizeof first);
       o += firstLength;
       double value;
       std::memcpy(&value, element, sizeof value);
@@ -259,7 +259,7 @@ std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n
           writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
       if (length < 0) break;
       o += length;
-      std::memcpy(o, second, PROGRAM_TEXT_PADDING);
+      std::memcpy(o, &second, sizeof second);
       o += secondLength;
     }
   } else {
@@ -281,8 +281,9 @@ std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n
 // A FixedLoop's repetitions. Returns 0 and sets `stopped` when the items
 // ended the statement inside the group. W and D, when not 0, are the
 // field's w and d as constants, so that the direct road is compiled for
-// them; WithoutBlanks likewise.
-template <std::int32_t W, std::int32_t D, bool WithoutBlanks>
+// them; WithoutBlanks likewise, and Plain when the statement's modes are
+// known to be the defaults (no SP, no -noleadzero, no scale factor).
+template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
 std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop, ElementCursor& items,
                           const EditingState& editing, RecordBuffer& record, std::size_t& fullLength,
                           bool& stopped) {
@@ -295,8 +296,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
   const bool trailColon = loop.trailColon;
   const bool direct = loop.direct;
   const std::int32_t repeat = loop.repeat;
-  const EditingState modes = editing;
-  const bool plain = !modes.plusSign && !modes.noLeadZero && modes.scaleFactor == 0;
+  const EditingState modes = Plain ? EditingState{} : editing;
   const std::int32_t w = W != 0 ? W : loop.descriptor.w;
   const std::int32_t d = W != 0 ? D : loop.descriptor.d;
   // The full length of the texts up to each place where a repetition may
@@ -358,8 +358,7 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     }
     if (run > 0) {
       const std::size_t done =
-          plain ? runDirectRepetitions<W, D, WithoutBlanks, true>(out, items.element, run, before, after, w, d, modes)
-                : runDirectRepetitions<W, D, WithoutBlanks, false>(out, items.element, run, before, after, w, d, modes);
+          runDirectRepetitions<W, D, WithoutBlanks, Plain>(out, items.element, run, before, after, w, d, modes);
       items.element += done * sizeof(double);
       items.left -= done;
       items.remaining -= done;
@@ -407,22 +406,28 @@ using FixedLoopRunner = std::int32_t (*)(const FormatProgram&, const ProgramStep
                                         const EditingState&, RecordBuffer&, std::size_t&, bool&);
 
 // The runner for the loop's field: F3.1 to F8.1 (the curve table's F4.1
-// and F5.1 among them) with their widths as constants, any other the same
-// code with the widths read.
-template <bool WithoutBlanks>
+// and F5.1 among them) with their widths as constants, and for the default
+// modes as well, any other the same code with the widths and modes read.
+template <bool WithoutBlanks, bool Plain>
 FixedLoopRunner fixedLoopRunner(const EditDescriptor& field) {
   if (field.d == 1) {
     switch (field.w) {
-      case 3: return runFixedLoop<3, 1, WithoutBlanks>;
-      case 4: return runFixedLoop<4, 1, WithoutBlanks>;
-      case 5: return runFixedLoop<5, 1, WithoutBlanks>;
-      case 6: return runFixedLoop<6, 1, WithoutBlanks>;
-      case 7: return runFixedLoop<7, 1, WithoutBlanks>;
-      case 8: return runFixedLoop<8, 1, WithoutBlanks>;
+      case 3: return runFixedLoop<3, 1, WithoutBlanks, Plain>;
+      case 4: return runFixedLoop<4, 1, WithoutBlanks, Plain>;
+      case 5: return runFixedLoop<5, 1, WithoutBlanks, Plain>;
+      case 6: return runFixedLoop<6, 1, WithoutBlanks, Plain>;
+      case 7: return runFixedLoop<7, 1, WithoutBlanks, Plain>;
+      case 8: return runFixedLoop<8, 1, WithoutBlanks, Plain>;
       default: break;
     }
   }
-  return runFixedLoop<0, 0, WithoutBlanks>;
+  return runFixedLoop<0, 0, WithoutBlanks, false>;
+}
+
+FixedLoopRunner fixedLoopRunner(const EditDescriptor& field, bool withoutBlanks, const EditingState& editing) {
+  const bool plain = !editing.plusSign && !editing.noLeadZero && editing.scaleFactor == 0;
+  if (withoutBlanks) return plain ? fixedLoopRunner<true, true>(field) : fixedLoopRunner<true, false>(field);
+  return plain ? fixedLoopRunner<false, true>(field) : fixedLoopRunner<false, false>(field);
 }
 
 }  // namespace
@@ -506,8 +511,7 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
         break;
       case ProgramOp::FixedLoop: {
         bool stopped = false;
-        const FixedLoopRunner runner = withoutBlanks ? fixedLoopRunner<true>(step.descriptor)
-                                                     : fixedLoopRunner<false>(step.descriptor);
+        const FixedLoopRunner runner = fixedLoopRunner(step.descriptor, withoutBlanks, editing);
         if (std::int32_t rc = runner(program, step, cursor, editing, record, fullLength, stopped)) return rc;
         if (stopped) return 0;
         break;
