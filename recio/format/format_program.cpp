@@ -236,7 +236,7 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
 // Plain: the statement's modes are known to be the defaults (no SP, no
 // -noleadzero), so the direct road is compiled for them.
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
-std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
+[[gnu::always_inline]] inline std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
                                  std::int32_t w, std::int32_t d, const EditingState given) {
   const EditingState modes = Plain ? EditingState{} : given;
   char* o = out;
@@ -347,9 +347,15 @@ std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop,
     if ((rc = nextField()) != 0) break;
     head += static_cast<std::size_t>(w);
   }
+  // A repetition that starts with its colon stops at once when no item is left.
+  const bool stopsFirst = leadColon && loop.lead.length == 0;
   while (r < repeat && !stopped && rc == 0) {
     // A run of repetitions over the current item's elements, none of them
     // the last element of the statement when a colon follows the field.
+    if (stopsFirst && items.remaining == 0) {
+      stopped = true;
+      break;
+    }
     std::size_t run = 0;
     if (direct && items.remaining > 0) items.ready();
     if (direct && items.left > 0 && typeClassOf(items.current->kind) == TYPE_REAL) {
