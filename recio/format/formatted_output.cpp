@@ -11,7 +11,10 @@
 #include "recio/format/list_output.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/statement_state.h"
+#include "recio/errors/statement_in_progress.h"
 #include "recio/units/record_transport.h"
+#include "recio/units/runtime_options.h"
+#include "recio/units/unit_table.h"
 
 namespace recio {
 
@@ -218,7 +221,49 @@ void write(const IoStatement& statement) {
   if (std::int32_t rc = transferWrite(statement)) reportError(rc);
 }
 
+namespace {
+
+// writeWithoutBlanks on a file unit that the statement before found, under
+// a sequence that holds the floating-point mode: of a transfer's state only
+// the record is needed, so only the statement's name, lock and record are
+// taken. False, with nothing done, where the whole statement is needed: a
+// unit to look for or connect, or a transfer that cannot start or that the
+// compiled pass leaves (it then fails or goes the walk's way the same).
+bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength) {
+  StatementState& state = statementState();
+  if (state.fpModeHeld == 0 || state.active || statement.unit.form != UnitForm::number || !programApplies(statement)) {
+    return false;
+  }
+  startStatement(StatementKind::write, StatementUnit::ofNumber(statement.unit.number));
+  Unit* unit = unitFoundBefore(statement.unit.number, StatementKind::write);
+  if (unit == nullptr || startOutputTransfer(*unit) != 0) {
+    endStatement();
+    return false;
+  }
+  const RuntimeOptions& options = runtimeOptions();
+  EditingState editing{0, false, options.noLeadZero, options.hexUppercase};
+  ProgramRun run;
+  run.withoutBlanks = true;
+  RecordBuffer& record = state.record;
+  record.clear();
+  std::int32_t rc = runProgram(*statement.format.program, statement.items, editing, record, run);
+  if (rc == 0 && run.fullLength > recordLength) rc = PROGRAM_NOT_TAKEN;
+  if (rc == PROGRAM_NOT_TAKEN) {
+    record.clear();
+    endStatement();
+    return false;
+  }
+  if (rc == 0) rc = endOutputRecord(*unit, record, false, false);
+  if (rc != 0) reportError(rc);
+  record.clear();
+  endStatement();
+  return true;
+}
+
+}  // namespace
+
 void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {
+  if (writeRowOnFoundUnit(statement, recordLength)) return;
   StatementState& state = statementState();
   if (programApplies(statement)) {
     // One statement on the unit: the fields go into its record without

@@ -24,10 +24,13 @@ StatementUnit unitLabel(const UnitDesignation& unit) {
 
 }  // namespace
 
-StatementState& statementState() {
-  static StatementState state;
-  return state;
-}
+namespace {
+// Made before any code runs (no guard on each use) and ended after every
+// object made later.
+constinit StatementState state;
+}  // namespace
+
+StatementState& statementState() { return state; }
 
 std::int32_t allocateStatementBuffers() {
   StatementState& state = statementState();

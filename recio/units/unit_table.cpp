@@ -263,6 +263,12 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
   return 0;
 }
 
+Unit* unitFoundBefore(std::int32_t number, StatementKind kind) {
+  UnitTable& table = unitTable();
+  if (table.lastFound == nullptr || table.lastFoundNumber != number || table.lastFoundKind != kind) return nullptr;
+  return table.currentUnit = table.lastFound;
+}
+
 std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit) {
   UnitTable& table = unitTable();
   if (table.lastFound != nullptr && table.lastFoundNumber == number && table.lastFoundKind == kind) {

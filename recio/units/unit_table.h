@@ -47,6 +47,11 @@ UnitTable& unitTable();
 // mapped and their units created on first use.
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit);
 
+// The unit findOrConnectUnit found last, when it was asked for this number
+// and kind and nothing has been connected or closed since; it becomes the
+// unit of the statement in progress. Null, with nothing changed, otherwise.
+Unit* unitFoundBefore(std::int32_t number, StatementKind kind);
+
 // findUnit, and for a READ or WRITE on an unconnected ordinary number the
 // implicit connection; `directAccess` refuses that with 10031.
 std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit);

@@ -373,17 +373,21 @@ TEST_F(FastStatements, ASequenceUnderAnotherModeLeavesTheStatementsTheirOwn) {
   EXPECT_EQ(buffer, "  0.2");
 }
 
+// A row of writeWithoutBlanks, under a sequence, takes the unit the last
+// statement found: never one closed since.
 TEST_F(FastStatements, AUnitClosedAndOpenedAgainIsFoundAnew) {
   KeptFormat kept("(f5.1)");
   const double value = 1.5;
   const DataItem item = DataItem::real64(value);
-  for (const char* name : {"a.txt", "b.txt"}) {
+  const StatementSequence sequence;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
     openStatement(11, name, 5);
     write({.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = std::span(&item, 1)});
+    writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = std::span(&item, 1)},
+                       5);
     closeStatement(11);
   }
-  EXPECT_EQ(os.files["a.txt"].data, "  1.5\r\n");
-  EXPECT_EQ(os.files["b.txt"].data, "  1.5\r\n");
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(os.files[name].data, "  1.5\r\n1.5\r\n") << name;
 }
 
 }  // namespace
