@@ -91,7 +91,7 @@ inline std::uint64_t scaledTenths(double value) {
   return 0;
 }
 
-// The same R for magnitudes from 2^-7 to below 2^10, from the value's bits
+// The same R for normal magnitudes below 2^10 and zero, from the value's bits
 // alone. The scaled value v is |x| / 10^(P-1) within two binary64 roundings
 // (a division or product by an exact power of ten, and perhaps one by 10),
 // so v * 10^P is |x| * 10 within a relative 2^-52, less than 2^-38 below
@@ -99,14 +99,17 @@ inline std::uint64_t scaledTenths(double value) {
 // |x| * 10 lies 2^-36 or more from a half, and that is found from the exact
 // product of the significand and 10, cut to 43 bits after the point (2^-43
 // more or less leaves those roundings' room). NO_TENTHS near a half, where
-// only the scaled digits tell, and outside those magnitudes but for zero,
-// whose R is 0.
+// only the scaled digits tell, and above those magnitudes.
 inline constexpr std::int32_t EXACT_TENTHS_LOWEST = 1023 - 7;   // biased exponent of 2^-7
 inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade below 2^10
 [[gnu::always_inline]] inline std::uint64_t exactTenths(std::uint64_t bits) {
-  const std::uint32_t above = static_cast<std::uint32_t>(biasedExponent(bits) - EXACT_TENTHS_LOWEST);
+  const std::int32_t biased = biasedExponent(bits);
+  const std::uint32_t above = static_cast<std::uint32_t>(biased - EXACT_TENTHS_LOWEST);
   if (above > static_cast<std::uint32_t>(EXACT_TENTHS_HIGHEST - EXACT_TENTHS_LOWEST)) {
-    return (bits << 1) == 0 ? 0 : NO_TENTHS;
+    // Below 2^-7 (far below 0.05) R is 0, but a subnormal value has no
+    // scaled digits and is left to the general layout, where it keeps its sign.
+    if (biased >= EXACT_TENTHS_LOWEST || (biased == 0 && (bits << 1) != 0)) return NO_TENTHS;
+    return 0;
   }
   // |x| * 10 = significand * 10 * 2^-(59 - above), held with 43 bits after the point.
   constexpr std::uint64_t HALF = std::uint64_t{1} << 42;
@@ -118,16 +121,8 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return (fixed + HALF) >> 43;
 }
 
-// R for a value exactTenths leaves: every normal value below 2^-7 (far
-// below 0.05) has R = 0; a subnormal one has no scaled digits and is left
-// to the general layout, where it keeps its sign; the rest are the scaled
-// value's.
-[[gnu::cold, gnu::noinline]] inline std::uint64_t otherTenths(double value) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  const std::int32_t biased = biasedExponent(bits);
-  if (biased < EXACT_TENTHS_LOWEST) return biased != 0 || (bits << 1) == 0 ? 0 : NO_TENTHS;
-  return scaledTenths(value);
-}
+// R for a value exactTenths leaves: the scaled value's, out of line.
+[[gnu::cold, gnu::noinline]] inline std::uint64_t otherTenths(double value) { return scaledTenths(value); }
 
 // F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
 // takes it (same arguments), laid out from the rounded tenths R alone: with
