@@ -236,8 +236,9 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
 // Plain: the statement's modes are known to be the defaults (no SP, no
 // -noleadzero), so the direct road is compiled for them.
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
-[[gnu::always_inline]] inline std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n, LoopText before, LoopText after,
-                                 std::int32_t w, std::int32_t d, const EditingState given) {
+[[gnu::always_inline]] inline std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n,
+                                                               LoopText before, LoopText after, std::int32_t w,
+                                                               std::int32_t d, const EditingState given) {
   const EditingState modes = Plain ? EditingState{} : given;
   char* o = out;
   const char* element = elements;

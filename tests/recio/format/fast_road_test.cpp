@@ -233,6 +233,9 @@ const TemplateCase TEMPLATES[] = {
     {"1000(f5.1,20(:\",\",f5.1))", 45},
     {"1000(\"V_CE V\"20(:\",\",f4.1,\" uA\"))", 45},
     {"(sp,f6.2,3(' x',f3.0,:' y'),ss,2f7.3)", 8},
+    // The table's loops under SP, and back to the default modes after it.
+    {"(sp,f5.1,20(:\",\",f5.1))", 22},
+    {"(sp,2(f4.1,:','),ss,3(:';',f6.1))", 6},
     {"(2(' [',2(f4.1,', '),'] '),f9.4)", 12},
     {"(s,'<',4(f12.5),'>',:,'z')", 6},
     // F fields before a group of the same F, folded into its step.
