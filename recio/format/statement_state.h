@@ -5,7 +5,9 @@
 // current input descriptor (fieldBuffer), the walk over the template, the
 // editing modes, the unit or internal buffer of the transfer, the caller's
 // floating-point mode. The two buffers keep their capacity between
-// statements; everything else is reset at each statement's start. The
+// statements; everything else is reset at each statement's start (a row
+// of writeWithoutBlanks on a unit found before needs and takes only the
+// record, formatted_output.cpp). The
 // statement's name and lock are the statement in progress of
 // recio/errors/statement_in_progress.h.
 #pragma once
