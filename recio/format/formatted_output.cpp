@@ -13,7 +13,6 @@
 #include "recio/format/statement_state.h"
 #include "recio/errors/statement_in_progress.h"
 #include "recio/units/record_transport.h"
-#include "recio/units/runtime_options.h"
 #include "recio/units/unit_table.h"
 
 namespace recio {
@@ -240,8 +239,7 @@ bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength)
     endStatement();
     return false;
   }
-  const RuntimeOptions& options = runtimeOptions();
-  EditingState editing{0, false, options.noLeadZero, options.hexUppercase};
+  EditingState editing = startingModes();
   ProgramRun run;
   run.withoutBlanks = true;
   RecordBuffer& record = state.record;

@@ -57,6 +57,11 @@ std::size_t elementSize(const DataItem& item) {
   }
 }
 
+EditingState startingModes() {
+  const RuntimeOptions& options = runtimeOptions();
+  return EditingState{0, false, options.noLeadZero, options.hexUppercase};
+}
+
 std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
   startStatement(kind, unitLabel(statement.unit));
   StatementState& state = statementState();
@@ -65,9 +70,8 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
   if (state.fpModeEntered) state.callerFpMode = os.enterStatementFpMode();
   state.active = true;
 
-  const RuntimeOptions& options = runtimeOptions();
   state.kind = kind;
-  state.editing = EditingState{0, false, options.noLeadZero, options.hexUppercase};
+  state.editing = startingModes();
   state.suppressTerminator = false;
   state.afterCharacterItem = false;
   state.blankZero = false;

@@ -67,6 +67,10 @@ StatementState& statementState();
 // sure they exist). Returns 0 or BUFFER_ALLOCATION_FAILED.
 std::int32_t allocateStatementBuffers();
 
+// The editing modes every transfer starts with: no scale factor, no SP,
+// and the run-time options' -noleadzero and hexadecimal case.
+EditingState startingModes();
+
 // The start shared by READ and WRITE: lock, statement name, options, the
 // floating-point mode, a fresh editing state, the template ready and the unit
 // found. Returns 0 or an error code; on an error the transfer is still
