@@ -6,12 +6,12 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/errors/report.h"
+#include "recio/errors/statement_in_progress.h"
 #include "recio/format/format_program.h"
 #include "recio/format/kept_format.h"
 #include "recio/format/list_output.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/statement_state.h"
-#include "recio/errors/statement_in_progress.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/unit_table.h"
 
