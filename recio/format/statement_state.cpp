@@ -24,13 +24,10 @@ StatementUnit unitLabel(const UnitDesignation& unit) {
 
 }  // namespace
 
-namespace {
-// Made before any code runs (no guard on each use) and ended after every
-// object made later.
-constinit StatementState state;
-}  // namespace
-
-StatementState& statementState() { return state; }
+StatementState& statementState() {
+  static StatementState state;
+  return state;
+}
 
 std::int32_t allocateStatementBuffers() {
   StatementState& state = statementState();
