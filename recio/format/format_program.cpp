@@ -115,6 +115,32 @@ void foldLeadingFields(std::vector<ProgramStep>& steps) {
   steps.erase(steps.end() - 2);
 }
 
+// The steps as JoinedFields, when they are one FixedLoop (perhaps alone in
+// an outer group) whose repetitions are a short text after a colon and an
+// F(w,1) field of the tenths road, nothing after it.
+JoinedFields joinedFieldsOf(const std::vector<ProgramStep>& steps) {
+  JoinedFields joined;
+  const bool alone = steps.size() == 1;
+  const bool grouped = steps.size() == 3 && steps[0].op == ProgramOp::LoopStart && steps[2].op == ProgramOp::LoopEnd;
+  if (!alone && !grouped) return joined;
+  const ProgramStep& loop = steps[alone ? 0 : 1];
+  const EditDescriptor& field = loop.descriptor;
+  if (loop.op != ProgramOp::FixedLoop || !loop.direct || field.d != 1 || field.w < TENTHS_NARROWEST ||
+      field.w > TENTHS_WIDEST) {
+    return joined;
+  }
+  if (!loop.leadColon || loop.lead.length != 0 || loop.trailColon || loop.after.length != 0 ||
+      loop.leadRest.blanklessLength > sizeof(std::uint64_t)) {
+    return joined;
+  }
+  joined.applies = true;
+  joined.w = field.w;
+  joined.leading = loop.leading;
+  joined.repeat = loop.repeat;
+  joined.separator = loop.leadRest;
+  return joined;
+}
+
 }  // namespace
 
 FormatProgram compileProgram(const ParsedFormat& format) {
@@ -172,6 +198,7 @@ FormatProgram compileProgram(const ParsedFormat& format) {
   }
   program.firstPassItems_ = items;
   program.compiled_ = true;
+  program.joined_ = joinedFieldsOf(steps);
   return program;
 }
 
@@ -437,6 +464,52 @@ FixedLoopRunner fixedLoopRunner(const EditDescriptor& field, bool withoutBlanks,
   return plain ? fixedLoopRunner<false, true>(field) : fixedLoopRunner<false, false>(field);
 }
 
+// A row of JoinedFields without blanks under the default modes, the
+// items all 64-bit reals, `count` elements in all: each field that is not
+// one of a pass's leading ones goes behind the text. False, with nothing
+// written, when a value needs another road than the tenths one or the room
+// cannot be had: the steps then do the row.
+template <std::int32_t W>
+bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> items, std::size_t count,
+                     RecordBuffer& record, std::size_t& fullLength) {
+  const JoinedFields& joined = program.joinedFields();
+  const std::int32_t w = W != 0 ? W : joined.w;
+  std::uint64_t separator;
+  std::memcpy(&separator, program.text(joined.separator.blanklessOffset), sizeof separator);
+  const std::size_t separatorLength = joined.separator.blanklessLength;
+  const std::size_t leading = static_cast<std::size_t>(joined.leading);
+  const std::size_t pass = leading + static_cast<std::size_t>(joined.repeat);
+  const std::size_t perField = static_cast<std::size_t>(w) + separatorLength;
+  if (count > (MANY - PROGRAM_TEXT_PADDING - FIXED_DIRECT_SLACK) / perField ||
+      record.prepareAppend(count * perField + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK) != 0) {
+    return false;
+  }
+  char* const start = record.cursor();
+  char* out = start;
+  std::size_t place = 0;  // of the next field in its pass
+  std::size_t separators = 0;
+  for (const DataItem& item : items) {
+    const char* element = static_cast<const char*>(item.address);
+    const char* const end = element + (item.shape == ItemShape::array ? item.count : 1) * sizeof(double);
+    for (; element != end; element += sizeof(double)) {
+      if (place >= leading) {
+        std::memcpy(out, &separator, sizeof separator);
+        out += separatorLength;
+        ++separators;
+      }
+      double value;
+      std::memcpy(&value, element, sizeof value);
+      const std::int32_t length = writeFixedTenths(out, value, w, EditingState{}, true, true);
+      if (length < 0) return false;
+      out += length;
+      if (++place == pass) place = 0;
+    }
+  }
+  record.advance(static_cast<std::size_t>(out - start));
+  fullLength = count * static_cast<std::size_t>(w) + separators * joined.separator.length;
+  return true;
+}
+
 }  // namespace
 
 std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> items, EditingState& editing,
@@ -444,10 +517,12 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
   // The items are checked before anything is written: their kinds, and that
   // the first pass takes them all.
   ElementCursor cursor{items.data()};
+  bool allReal = true;
   for (const DataItem& item : items) {
     if (item.shape != ItemShape::single && item.shape != ItemShape::array) return PROGRAM_NOT_TAKEN;
     const std::uint32_t typeClass = typeClassOf(item.kind);
     if (!(typeClass == TYPE_REAL && bitsOf(item.kind) == 64) && typeClass != TYPE_CHARACTER) return PROGRAM_NOT_TAKEN;
+    allReal = allReal && typeClass == TYPE_REAL;
     cursor.remaining += item.shape == ItemShape::array ? item.count : 1;
   }
   if (cursor.remaining > program.firstPassItems()) return PROGRAM_NOT_TAKEN;
@@ -455,6 +530,13 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
   const bool withoutBlanks = run.withoutBlanks;
   std::size_t& fullLength = run.fullLength;
   fullLength = 0;
+  if (withoutBlanks && allReal && program.joinedFields().applies && !editing.plusSign && !editing.noLeadZero &&
+      editing.scaleFactor == 0) {
+    const bool done = program.joinedFields().w == 5
+                          ? runJoinedFields<5>(program, items, cursor.remaining, record, fullLength)
+                          : runJoinedFields<0>(program, items, cursor.remaining, record, fullLength);
+    if (done) return 0;
+  }
   std::int32_t loops[MAX_GROUP_DEPTH];
   std::int32_t depth = 0;
   const std::span<const ProgramStep> steps = program.steps();

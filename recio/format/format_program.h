@@ -74,6 +74,20 @@ struct ProgramStep {
   bool direct = false;  // Fixed, FixedLoop: F's direct road applies to w and d
 };
 
+// A first pass that is nothing but F(w,1) fields of the tenths road joined
+// by one text: `leading` fields, then `repeat` repetitions of the text and
+// a field, each stopping at a colon before its text when no item is left,
+// the whole perhaps repeated by an outer group (the curve table's row,
+// "1000(f5.1,32767(:\",\",f5.1))"). Its rows without blanks, under the
+// default modes, take a road of their own in runProgram.
+struct JoinedFields {
+  bool applies = false;
+  std::int32_t w = 0;
+  std::int32_t leading = 0;
+  std::int32_t repeat = 0;
+  ProgramText separator;
+};
+
 class FormatProgram {
  public:
   // False for a template the steps cannot express: it always goes the walk's way.
@@ -82,6 +96,7 @@ class FormatProgram {
   std::size_t firstPassItems() const { return firstPassItems_; }
   std::span<const ProgramStep> steps() const { return steps_; }
   const char* text(std::uint32_t offset) const { return texts_.data() + offset; }
+  const JoinedFields& joinedFields() const { return joined_; }
 
  private:
   friend FormatProgram compileProgram(const ParsedFormat& format);
@@ -89,6 +104,7 @@ class FormatProgram {
   std::string texts_;
   std::size_t firstPassItems_ = 0;
   bool compiled_ = false;
+  JoinedFields joined_;
 };
 
 // Compiles the template's first pass. A template with any descriptor but

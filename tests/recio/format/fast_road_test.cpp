@@ -309,47 +309,79 @@ TEST_F(FastStatements, ItemsOfAnotherKindOrBeyondThePassGoTheWalksWay) {
 // the same bytes in the same platform writes, over enough rows to fill
 // several buffer loads; with no curves, with more than 20, and with an
 // internal record too short for the row (the long way, which keeps what fits).
+// The table's row and its near relatives: fields joined by a text after a
+// colon (also in several passes of an outer group, with leading fields and
+// a text with blanks), and forms that are not (a text after the field, no
+// colon, a wider field). Under -noleadzero and without it; a record one
+// shorter than the row refuses the compiled pass and goes the long way.
 TEST_F(FastStatements, RowWithoutBlanksWritesWhatTheThreeStatementsWrite) {
   const std::vector<double> pool = edgeValues(valuesPerClass() / 20, 6, 2);
+  // Values a table holds, some beside the halves of tenths: rows of them
+  // alone, where no value leaves the tenths road, come every other time.
   std::mt19937_64 random(11);
+  std::vector<double> tableValues;
+  for (int i = 0; i < 2000; ++i) {
+    const double x = static_cast<double>(random() % 11000) / 10.0 + (i % 2 == 0 ? 0.05 : 0.0);
+    tableValues.push_back(i % 4 == 1 ? std::nextafter(x, 0.0) : x);
+  }
+  const char* const templates[] = {
+      "1000(f5.1,32767(:\",\",f5.1))", "1000(f5.1,20(:\",\",f5.1))", "(9(2f6.1,3(:' ;',f6.1)))",
+      "(32767(:\",\",f5.1))",          "1000(f5.1,20(:\",\",f5.1,'x'))", "1000(f5.1,20(\",\",f5.1))",
+      "1000(f9.1,20(:\",\",f9.1))",
+  };
   std::size_t rows = 0;
-  for (bool noLeadZero : {false, true}) {
-    for (int curves : {0, 1, 7, 20, 21, 40}) {
-      for (bool shortRecord : {false, true}) {
-        std::vector<std::vector<double>> table;
-        for (int row = 0; row < 300; ++row) {
-          std::vector<double> values(static_cast<std::size_t>(curves) + 1);
-          for (double& x : values) x = pool[random() % pool.size()];
-          table.push_back(values);
+  for (const char* text : templates) {
+    for (bool noLeadZero : {false, true}) {
+      for (int curves : {0, 1, 7, 20, 21, 40}) {
+        // The row's length with its blanks, the same for any values: the
+        // record length it just fits, one less, and more.
+        std::size_t full = 0;
+        {
+          ParsedFormat parsed;
+          ASSERT_EQ(parseTemplate(text, parsed), 0);
+          const std::vector<double> zeros(static_cast<std::size_t>(curves) + 1, 0.0);
+          const DataItem items[] = {DataItem::real64(zeros[0]),
+                                    DataItem::real64Array(zeros.data() + 1, zeros.size() - 1)};
+          const std::string laidOut = internalWrite(text, parsed, nullptr, items, 600);
+          full = laidOut.find_last_not_of(' ') + 1;
         }
-        const std::size_t length = shortRecord ? 20 : 5 + 6 * static_cast<std::size_t>(curves);
-        std::string files[2];
-        std::vector<std::size_t> writes[2];
-        for (int road = 0; road < 2; ++road) {
-          resetRecordLayer();
-          os.files.clear();
-          os.writes.clear();
-          if (noLeadZero) os.environment["ZEPHRA_RT_FLAGS"] = "-noleadzero";
-          KeptFormat kept("1000(f5.1,32767(:\",\",f5.1))");
-          openStatement(11, "t.csv", 5);
-          {
-            const StatementSequence sequence;
-            for (const std::vector<double>& values : table) {
-              const DataItem items[] = {DataItem::real64(values[0]),
-                                        DataItem::real64Array(values.data() + 1, values.size() - 1)};
-              FormatDesignation format = kept.designation();
-              if (road == 1) format.program = nullptr;  // the long way
-              writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = format, .items = items}, length);
-              ++rows;
-            }
+        for (std::size_t length : {full - 1, full, std::size_t{600}}) {
+          std::vector<std::vector<double>> table;
+          for (int row = 0; row < 300; ++row) {
+            const std::vector<double>& from = row % 2 == 0 ? pool : tableValues;
+            std::vector<double> values(static_cast<std::size_t>(curves) + 1);
+            for (double& x : values) x = from[random() % from.size()];
+            table.push_back(values);
           }
-          closeStatement(11);
-          files[road] = os.files["t.csv"].data;
-          for (const fake::WriteCall& call : os.writes) writes[road].push_back(call.bytes);
+          std::string files[2];
+          std::vector<std::size_t> writes[2];
+          for (int road = 0; road < 2; ++road) {
+            resetRecordLayer();
+            os.files.clear();
+            os.writes.clear();
+            os.environment.erase("ZEPHRA_RT_FLAGS");
+            if (noLeadZero) os.environment["ZEPHRA_RT_FLAGS"] = "-noleadzero";
+            KeptFormat kept(text);
+            openStatement(11, "t.csv", 5);
+            {
+              const StatementSequence sequence;
+              for (const std::vector<double>& values : table) {
+                const DataItem items[] = {DataItem::real64(values[0]),
+                                          DataItem::real64Array(values.data() + 1, values.size() - 1)};
+                FormatDesignation format = kept.designation();
+                if (road == 1) format.program = nullptr;  // the long way
+                writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = format, .items = items}, length);
+                ++rows;
+              }
+            }
+            closeStatement(11);
+            files[road] = os.files["t.csv"].data;
+            for (const fake::WriteCall& call : os.writes) writes[road].push_back(call.bytes);
+          }
+          ASSERT_EQ(files[0], files[1]) << text << ", " << curves << " curves, record of " << length;
+          EXPECT_EQ(writes[0], writes[1]);
+          EXPECT_EQ(files[0].find(' '), std::string::npos);
         }
-        ASSERT_EQ(files[0], files[1]) << curves << " curves, record of " << length;
-        EXPECT_EQ(writes[0], writes[1]);
-        EXPECT_EQ(files[0].find(' '), std::string::npos);
       }
     }
   }
