@@ -459,7 +459,7 @@ FixedLoopRunner fixedLoopRunner(const EditDescriptor& field) {
 }
 
 FixedLoopRunner fixedLoopRunner(const EditDescriptor& field, bool withoutBlanks, const EditingState& editing) {
-  const bool plain = !editing.plusSign && !editing.noLeadZero && editing.scaleFactor == 0;
+  const bool plain = hasDefaultModes(editing);
   if (withoutBlanks) return plain ? fixedLoopRunner<true, true>(field) : fixedLoopRunner<true, false>(field);
   return plain ? fixedLoopRunner<false, true>(field) : fixedLoopRunner<false, false>(field);
 }
@@ -530,8 +530,7 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
   const bool withoutBlanks = run.withoutBlanks;
   std::size_t& fullLength = run.fullLength;
   fullLength = 0;
-  if (withoutBlanks && allReal && program.joinedFields().applies && !editing.plusSign && !editing.noLeadZero &&
-      editing.scaleFactor == 0) {
+  if (withoutBlanks && allReal && program.joinedFields().applies && hasDefaultModes(editing)) {
     const bool done = program.joinedFields().w == 5
                           ? runJoinedFields<5>(program, items, cursor.remaining, record, fullLength)
                           : runJoinedFields<0>(program, items, cursor.remaining, record, fullLength);
