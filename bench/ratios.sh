@@ -22,6 +22,9 @@ for c in "${cases[@]}"; do
   time_in() {  # name, folder, command...
     local name=$1 folder=$2
     shift 2
+    # The tables written before are on the disk first, so that their
+    # write-back slows none of the programs more than another.
+    sync
     # hyperfine's notes on outliers go to a log, shown only when it fails.
     (cd "$w/$folder" && hyperfine -N --warmup 1 --runs "$runs" --style none \
         --export-json "$out/results/$c.$name.json" -n "$name" "$*" >/dev/null 2>"$out/results/$c.$name.log") ||
