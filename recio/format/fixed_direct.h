@@ -81,8 +81,9 @@ inline constexpr std::uint64_t NO_TENTHS = ~std::uint64_t{0};
 // the first P + 2 digits rounded half-up at the last (none below P = -1).
 // For P from 0 to 3 that is floor((floor(m * 10^P / 2^(shift - 1)) + 1) / 2),
 // exact in 64 bits: m * 10^3 < 2^63. NO_TENTHS for a value without digits or
-// one that needs the digit string.
-inline std::uint64_t scaledTenths(double value) {
+// one that needs the digit string. Out of line: only the values that
+// exactTenths below leaves come here.
+[[gnu::cold, gnu::noinline]] inline std::uint64_t scaledTenths(double value) {
   const ScaledMagnitude scaled = scaleMagnitude(value);
   const std::int32_t p = scaled.point;
   if (scaled.zeroDigits || p > 15 || scaled.shift > 52) return NO_TENTHS;
@@ -97,9 +98,10 @@ inline std::uint64_t scaledTenths(double value) {
 // so v * 10^P is |x| * 10 within a relative 2^-52, less than 2^-38 below
 // 2^14. R is therefore floor(|x| * 10 + 1/2) of the exact value wherever
 // |x| * 10 lies 2^-36 or more from a half, and that is found from the exact
-// product of the significand and 10, cut to 43 bits after the point (2^-43
-// more or less leaves those roundings' room). NO_TENTHS near a half, where
-// only the scaled digits tell, and above those magnitudes.
+// product of the significand and 10, cut to 43 bits after the point (the
+// cut moves it by less than 2^-43, well inside the room between 2^-38 and
+// 2^-36). NO_TENTHS near a half, where only the scaled digits tell, and
+// above those magnitudes.
 inline constexpr std::int32_t EXACT_TENTHS_LOWEST = 1023 - 7;   // biased exponent of 2^-7
 inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade below 2^10
 [[gnu::always_inline]] inline std::uint64_t exactTenths(std::uint64_t bits) {
@@ -121,9 +123,6 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return (fixed + HALF) >> 43;
 }
 
-// R for a value exactTenths leaves: the scaled value's, out of line.
-[[gnu::cold, gnu::noinline]] inline std::uint64_t otherTenths(double value) { return scaledTenths(value); }
-
 // F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
 // takes it (same arguments), laid out from the rounded tenths R alone: with
 // one decimal the integer digits are those of R / 10 (a "0" when there are
@@ -139,7 +138,7 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   std::uint64_t tenths = exactTenths(bits);
   if (tenths == NO_TENTHS) [[unlikely]] {
-    tenths = otherTenths(value);
+    tenths = scaledTenths(value);
     if (tenths == NO_TENTHS) return -1;
   }
   // Negative as isNegative says: the sign bit set, on a value other than zero.
