@@ -260,8 +260,8 @@ LoopText loopText(const FormatProgram& program, const ProgramText& text, bool wi
 // consecutive 64-bit reals: the texts before the field, the field by the
 // direct road, the texts after it. Returns how many were done; fewer than
 // n when a value needs the general road, the texts before it written.
-// Plain: the statement's modes are known to be the defaults (no SP, no
-// -noleadzero), so the direct road is compiled for them.
+// Plain: the statement's modes are known to be the defaults
+// (hasDefaultModes), so the direct road is compiled for them.
 template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
 [[gnu::always_inline]] inline std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n,
                                                                LoopText before, LoopText after, std::int32_t w,
