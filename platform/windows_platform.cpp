@@ -1,0 +1,533 @@
+// platform/windows_platform.cpp: the platform on Win32, the only file that calls the OS there.
+//
+// Every call is the system's own (kernel32): no C library file or POSIX
+// layer stands between. Failure codes are GetLastError's values, which are
+// the layer's platform codes unchanged (2, 3, 5, 32, 39, 112, 123 and the
+// rest); platformErrorText gives the system's words for the ones the layer
+// does not name.
+//
+// Sharing. A file the program reads and writes (an existing file, or one it
+// creates in place) is opened with read sharing only: a second run, or a
+// spreadsheet that holds the table, makes the other's open fail with
+// ERROR_SHARING_VIOLATION (32). Delete sharing is granted as well, so that
+// holding a file never stops it being replaced by a completed one.
+//
+// Files that appear only complete are written beside their name and moved
+// over it (MoveFileExA) once closed: Windows refuses to replace a file that
+// any handle still holds open, whatever its sharing, so the commit closes
+// first. A console Ctrl-C, Ctrl-Break or close removes the temporaries of
+// the run before the process ends, as SIGINT does on POSIX.
+#include "platform/windows_platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// MXCSR: rounding control in bits 13-14 (00 = to nearest), exception masks in
+// bits 7-12, flush-to-zero in bit 15 and denormals-are-zero in bit 6 (both
+// off: binary64 has subnormals). Flags (bits 0-5) are left to the caller.
+constexpr std::uint32_t MXCSR_ROUNDING = 0x6000;
+constexpr std::uint32_t MXCSR_MASKS = 0x1F80;
+constexpr std::uint32_t MXCSR_FLUSH_TO_ZERO = 0x8000;
+constexpr std::uint32_t MXCSR_DENORMALS_ARE_ZERO = 0x0040;
+// x87 control word: precision in bits 8-9 (10 = 53 bits).
+constexpr std::uint16_t X87_PRECISION = 0x0300;
+constexpr std::uint16_t X87_DOUBLE = 0x0200;
+
+std::uint16_t x87() {
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+
+void setX87(unsigned control) {
+  auto word = static_cast<std::uint16_t>(control);
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+// ReadFile and WriteFile count in 32 bits; larger transfers go in pieces.
+constexpr std::size_t MAX_TRANSFER = 1u << 30;
+
+// The sharing of a file the program holds: others may read it, and a
+// completed file may take its place, but nobody else may write it.
+constexpr DWORD HELD_SHARING = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD ANY_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE win(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle ours(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where the last component of a name begins: after its last separator, or
+// after a drive ("C:name").
+std::size_t baseNameAt(const std::string& name) {
+  std::size_t at = name.size();
+  while (at > 0 && !isSeparator(name[at - 1])) --at;
+  if (at == 0 && name.size() >= 2 && name[1] == ':') at = 2;
+  return at;
+}
+
+// The directory a name lies in, as a name GetDiskFreeSpaceExA and
+// FindFirstFileA take.
+std::string directoryOf(const std::string& name) {
+  const std::size_t at = baseNameAt(name);
+  return at == 0 ? std::string(".") : name.substr(0, at);
+}
+
+// The temporaries this process is writing, so that an interrupted run can
+// remove them. A slim lock guards the list: the console control handler runs
+// on a thread of its own while the program goes on.
+SRWLOCK temporariesLock = SRWLOCK_INIT;
+std::vector<std::string>* liveTemporaries = nullptr;
+
+class TemporariesGuard {
+ public:
+  TemporariesGuard() { AcquireSRWLockExclusive(&temporariesLock); }
+  ~TemporariesGuard() { ReleaseSRWLockExclusive(&temporariesLock); }
+  TemporariesGuard(const TemporariesGuard&) = delete;
+  TemporariesGuard& operator=(const TemporariesGuard&) = delete;
+};
+
+// Ctrl-C, Ctrl-Break, the console window closed, logoff or shutdown: the
+// temporaries go (they are opened with delete sharing, so they can go while
+// the program still holds them), and the process ends as Windows ends a
+// console program on Ctrl-C. The lock is kept to the end: a commit that
+// started first completes, and none starts after.
+BOOL WINAPI onConsoleControl(DWORD) {
+  AcquireSRWLockExclusive(&temporariesLock);
+  if (liveTemporaries != nullptr) {
+    for (const std::string& name : *liveTemporaries) (void)DeleteFileA(name.c_str());
+  }
+  ExitProcess(CONTROL_C_EXIT);  // 0xC000013A, what Windows gives a console program ended by Ctrl-C
+}
+
+[[maybe_unused]] const bool consoleControlHandled = [] {
+  (void)SetConsoleCtrlHandler(onConsoleControl, TRUE);
+  return true;
+}();
+
+// Whether a process of this number runs now. A process that cannot be
+// opened for lack of rights runs; only a number no process has is free.
+bool processRuns(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool runs = GetExitCodeProcess(process, &code) == 0 || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+}
+
+class WindowsPlatform final : public Platform {
+ public:
+  Handle openFile(const char* name, OpenMode mode) override {
+    switch (mode) {
+      case OpenMode::existing: return open(name, GENERIC_READ | GENERIC_WRITE, HELD_SHARING, OPEN_EXISTING, 0);
+      // CREATE_ALWAYS empties the file only once the open is granted: a
+      // file another program holds stays whole.
+      case OpenMode::create: return open(name, GENERIC_READ | GENERIC_WRITE, HELD_SHARING, CREATE_ALWAYS, 0);
+      // Any sharing: another program's hold never makes a file look absent.
+      // Backup semantics open a directory too, which is there although no
+      // file can be read from it (it is refused when opened for writing).
+      case OpenMode::probe:
+        return open(name, GENERIC_READ, ANY_SHARING, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    }
+    return INVALID_HANDLE;
+  }
+
+  std::int64_t readFile(Handle handle, void* data, std::size_t count) override {
+    DWORD got = 0;
+    if (ReadFile(win(handle), data, static_cast<DWORD>(std::min(count, MAX_TRANSFER)), &got, nullptr)) return got;
+    // A pipe whose writer has closed its end has reached its end.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return fail();
+  }
+
+  std::int64_t writeFile(Handle handle, const void* data, std::size_t count) override {
+    auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      DWORD put = 0;
+      if (!WriteFile(win(handle), bytes + done, static_cast<DWORD>(std::min(count - done, MAX_TRANSFER)), &put,
+                     nullptr)) {
+        return fail();
+      }
+      if (put == 0) {
+        error_ = HANDLE_DISK_FULL;  // no progress: nothing more fits
+        return -1;
+      }
+      done += put;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  bool seekFile(Handle handle, std::int64_t offset) override {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    if (SetFilePointerEx(win(handle), distance, nullptr, FILE_BEGIN)) return true;
+    fail();
+    return false;
+  }
+
+  std::int64_t fileSize(Handle handle) override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(win(handle), &size)) return fail();
+    return size.QuadPart;
+  }
+
+  bool truncateFile(Handle handle) override {
+    if (SetEndOfFile(win(handle))) return true;
+    fail();
+    return false;
+  }
+
+  FileKind fileKind(Handle handle) override {
+    switch (GetFileType(win(handle))) {
+      case FILE_TYPE_DISK: return FileKind::disk;
+      case FILE_TYPE_CHAR: return FileKind::character;
+      case FILE_TYPE_PIPE: return FileKind::other;
+      default: break;
+    }
+    if (GetLastError() != NO_ERROR) {
+      fail();
+      return FileKind::unknown;
+    }
+    return FileKind::other;
+  }
+
+  bool closeFile(Handle handle) override {
+    if (CloseHandle(win(handle))) return true;
+    fail();
+    return false;
+  }
+
+  bool deleteFile(const char* name) override {
+    if (DeleteFileA(name)) return true;
+    fail();
+    return false;
+  }
+
+  Handle createTemporary(const char* name, std::string& temporaryName) override {
+    temporaryName.clear();
+    // Something stands under the name although the probe could read no file
+    // there: it is replaced in place.
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return openFile(name, OpenMode::create);
+    }
+    return createBeside(name, temporaryName);
+  }
+
+  Handle createReplacement(const char* name, std::string& temporaryName) override {
+    temporaryName.clear();
+    const std::string target = name;
+    if (baseNameAt(target) == target.size()) {
+      // "dir/" names a directory, which no file can replace.
+      error_ = ACCESS_DENIED;
+      return INVALID_HANDLE;
+    }
+    return createBeside(name, temporaryName);
+  }
+
+  bool commitTemporary(Handle handle, const char* temporaryName, const char* name) override {
+    TemporariesGuard guard;
+    // A failed close may have lost data: such a file does not take its name.
+    // Closed first: a file still open, even by this process, cannot be moved.
+    bool kept = closeFile(handle);
+    if (kept && !MoveFileExA(temporaryName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      fail();
+      kept = false;
+    }
+    if (!kept) {
+      const std::int32_t code = error_;
+      (void)DeleteFileA(temporaryName);
+      error_ = code;
+    }
+    forgetTemporary(temporaryName);
+    return kept;
+  }
+
+  bool discardTemporary(Handle handle, const char* temporaryName) override {
+    TemporariesGuard guard;
+    const bool closed = closeFile(handle);
+    const bool removed = DeleteFileA(temporaryName) != 0;
+    if (!removed) fail();
+    forgetTemporary(temporaryName);
+    return closed && removed;
+  }
+
+  Handle standardHandle(StandardStream stream) override {
+    switch (stream) {
+      case StandardStream::input: return ours(GetStdHandle(STD_INPUT_HANDLE));
+      case StandardStream::output: return ours(GetStdHandle(STD_OUTPUT_HANDLE));
+      case StandardStream::error: return ours(GetStdHandle(STD_ERROR_HANDLE));
+    }
+    return INVALID_HANDLE;
+  }
+
+  std::int32_t lastError() override { return error_; }
+
+  bool environmentVariable(const char* name, std::string& value) override {
+    try {
+      std::string text(64, '\0');
+      for (;;) {
+        // A variable set to nothing answers 0 without a failure.
+        SetLastError(NO_ERROR);
+        const DWORD length = GetEnvironmentVariableA(name, text.data(), static_cast<DWORD>(text.size()));
+        if (length == 0) {
+          if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+          value.clear();
+          return true;
+        }
+        if (length < text.size()) {
+          text.resize(length);
+          value = std::move(text);
+          return true;
+        }
+        text.resize(length);  // the size it needs, its NUL counted
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // Free, held, or held with a thread waiting for it: the one atomic
+  // exchange each way when nobody waits (a statement per table row takes
+  // it), and a sleep on the word, woken by the release, when somebody does.
+  void lockStatements() override {
+    int seen = LOCK_FREE;
+    if (lock_.compare_exchange_strong(seen, LOCK_HELD, std::memory_order_acquire)) return;
+    if (seen != LOCK_WAITED) seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
+    while (seen != LOCK_FREE) {
+      lock_.wait(LOCK_WAITED, std::memory_order_relaxed);
+      seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
+    }
+  }
+  void unlockStatements() override {
+    if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
+  }
+
+  void setDoublePrecision() override {
+    // SSE arithmetic is binary64 already (x64 Windows computes doubles
+    // there); the x87 unit is set to 53-bit significands as well, for any
+    // code that still reaches it.
+    setX87((x87() & ~X87_PRECISION) | X87_DOUBLE);
+  }
+
+  FpMode saveFpMode() override { return FpMode{_mm_getcsr()}; }
+
+  void setStatementFpMode() override { enterStatementFpMode(); }
+
+  FpMode enterStatementFpMode() override {
+    const std::uint32_t sse = _mm_getcsr();
+    const std::uint32_t wanted =
+        (sse & ~(MXCSR_ROUNDING | MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO)) | MXCSR_MASKS;
+    if (wanted != sse) _mm_setcsr(wanted);
+    return FpMode{sse};
+  }
+
+  void restoreFpMode(FpMode mode) override {
+    if (_mm_getcsr() != mode.sse) _mm_setcsr(mode.sse);
+  }
+
+  [[noreturn]] void exitProcess(std::int32_t status) override {
+    // ExitProcess runs no atexit handler of the program; a host program's
+    // printf output still in the C library's buffers is written out first.
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(status));
+  }
+
+  bool isTerminal(StandardStream stream) override {
+    DWORD mode = 0;
+    return GetConsoleMode(win(standardHandle(stream)), &mode) != 0;
+  }
+
+  std::int64_t steadyMilliseconds() override { return static_cast<std::int64_t>(GetTickCount64()); }
+
+  std::int64_t spaceForFile(const char* name) override {
+    std::int64_t held = 0;
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (GetFileAttributesExA(name, GetFileExInfoStandard, &info)) {
+      if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return -1;
+      if (!isDiskFile(name)) return -1;
+      held = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return -1;
+    }
+    ULARGE_INTEGER free;
+    try {
+      if (!GetDiskFreeSpaceExA(directoryOf(name).c_str(), &free, nullptr, nullptr)) return -1;
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (free.QuadPart > limit - static_cast<std::uint64_t>(held)) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(free.QuadPart) + held;
+  }
+
+  bool sameFile(const char* first, const char* second) override {
+    BY_HANDLE_FILE_INFORMATION one;
+    BY_HANDLE_FILE_INFORMATION other;
+    if (!identity(first, one) || !identity(second, other)) return false;
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+           one.nFileIndexLow == other.nFileIndexLow;
+  }
+
+ private:
+  std::int64_t fail() {
+    const DWORD code = GetLastError();
+    // A call that failed without a code still failed: 0 would read as success.
+    error_ = code == NO_ERROR ? static_cast<std::int32_t>(ERROR_GEN_FAILURE) : static_cast<std::int32_t>(code);
+    return -1;
+  }
+
+  Handle open(const char* name, DWORD access, DWORD sharing, DWORD disposition, DWORD flags) {
+    HANDLE handle = CreateFileA(name, access, sharing, nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      fail();
+      return INVALID_HANDLE;
+    }
+    return ours(handle);
+  }
+
+  // The file's identity (volume and index), following links; any sharing,
+  // no access asked, so neither a hold nor missing rights get in the way.
+  static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+  }
+
+  // Whether an existing name is a file on a disk, not a device (NUL, CON,
+  // COM1, a pipe).
+  static bool isDiskFile(const char* name) {
+    HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return disk;
+  }
+
+  // A new file beside `name`, under a temporary name of its own, noted so
+  // that an interruption removes it.
+  Handle createBeside(const char* name, std::string& temporaryName) {
+    try {
+      const std::string target = name;
+      const std::size_t baseAt = baseNameAt(target);
+      // The same directory, so that the move at commit stays on one volume;
+      // the process number keeps two runs apart, a counter a stale file of
+      // a process long gone. The name is cut so that the suffix still fits.
+      const std::string prefix = target.substr(0, baseAt) + "." +
+                                 target.substr(baseAt, TEMPORARY_STEM_LIMIT) + ".incomplete-";
+      removeStaleTemporaries(prefix);
+      const std::string stem = prefix + std::to_string(GetCurrentProcessId());
+      TemporariesGuard guard;
+      if (liveTemporaries == nullptr) liveTemporaries = new std::vector<std::string>;
+      liveTemporaries->reserve(liveTemporaries->size() + 1);
+      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        // Held against other programs' writes; delete sharing lets an
+        // interruption remove it while it is open.
+        HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, HELD_SHARING, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+          liveTemporaries->push_back(temporaryName);
+          return ours(handle);
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+      }
+      fail();
+    } catch (const std::bad_alloc&) {
+      error_ = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    temporaryName.clear();
+    return INVALID_HANDLE;
+  }
+
+  // Hidden temporaries of this name left by processes that no longer run
+  // (killed, or a machine that went down) are removed.
+  static void removeStaleTemporaries(const std::string& prefix) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const std::size_t directoryLength = baseNameAt(prefix);
+    const std::size_t stemLength = prefix.size() - directoryLength;
+    do {
+      const char* rest = found.cFileName + std::min(std::strlen(found.cFileName), stemLength);
+      char* end = nullptr;
+      const unsigned long id = std::strtoul(rest, &end, 10);
+      if (end == rest || (*end != '\0' && *end != '-')) continue;
+      if (id == GetCurrentProcessId() || processRuns(static_cast<DWORD>(id))) continue;
+      (void)DeleteFileA((prefix.substr(0, directoryLength) + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+
+  static void forgetTemporary(const char* temporaryName) {
+    if (liveTemporaries == nullptr) return;
+    std::erase_if(*liveTemporaries, [temporaryName](const std::string& name) { return name == temporaryName; });
+  }
+
+  static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
+  static constexpr int TEMPORARY_ATTEMPTS = 100;
+
+  std::int32_t error_ = 0;
+  static constexpr int LOCK_FREE = 0;
+  static constexpr int LOCK_HELD = 1;
+  static constexpr int LOCK_WAITED = 2;
+  std::atomic<int> lock_{LOCK_FREE};
+};
+
+// Made before any code runs: no guard on the way to it.
+constinit WindowsPlatform windowsInstance;
+
+}  // namespace
+
+constinit Platform* activePlatform = &windowsInstance;
+
+Platform& windowsPlatform() { return windowsInstance; }
+
+// platform.cpp holds these on POSIX, with words for errno codes; here the
+// codes are the system's own and so are their words.
+void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &windowsInstance; }
+
+void endProcess(std::int32_t status) {
+  current().exitProcess(status);
+  std::abort();  // exitProcess never returns; this keeps the promise visible to the compiler
+}
+
+std::string platformErrorText(std::int32_t code) {
+  // The system's message in English, which the named texts are in; in the
+  // user's language where Windows has no English table.
+  char text[512];
+  DWORD length = 0;
+  for (const DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+    length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                            nullptr, static_cast<DWORD>(code), language, text, sizeof text, nullptr);
+    if (length != 0) break;
+  }
+  std::string words(text, length);
+  while (!words.empty() && (words.back() == ' ' || words.back() == '\r' || words.back() == '\n')) words.pop_back();
+  if (words.empty()) return "Unknown system error " + std::to_string(code) + ".";
+  if (words.back() != '.') words += '.';
+  return words;
+}
+
+}  // namespace platform
