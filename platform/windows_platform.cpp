@@ -357,7 +357,15 @@ class WindowsPlatform final : public Platform {
     return GetConsoleMode(win(standardHandle(stream)), &mode) != 0;
   }
 
-  std::int64_t steadyMilliseconds() override { return static_cast<std::int64_t>(GetTickCount64()); }
+  // The performance counter: GetTickCount64 moves in steps of some 16 ms,
+  // too coarse for the progress line's pacing.
+  std::int64_t steadyMilliseconds() override {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency.QuadPart * 1000 + now.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
+  }
 
   std::int64_t spaceForFile(const char* name) override {
     std::int64_t held = 0;
@@ -410,9 +418,17 @@ class WindowsPlatform final : public Platform {
   static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    bool known = GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);
+    // Windows reads "file\." as "file": a name that goes on past its last
+    // component ("\.", "\..", a separator) reaches only a directory.
+    if (known && namesADirectory(name)) known = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return known;
+  }
+
+  static bool namesADirectory(const std::string& name) {
+    const std::string base = name.substr(baseNameAt(name));
+    return base.empty() || base == "." || base == "..";
   }
 
   // Whether an existing name is a file on a disk, not a device (NUL, CON,
@@ -514,6 +530,12 @@ void endProcess(std::int32_t status) {
 }
 
 std::string platformErrorText(std::int32_t code) {
+  if (code > ERRNO_CODE_BASE) {
+    // The range the layer keeps for C library errno codes: the C runtime's words.
+    std::string text = std::strerror(code - ERRNO_CODE_BASE);
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+  }
   // The system's message in English, which the named texts are in; in the
   // user's language where Windows has no English table.
   char text[512];
