@@ -460,7 +460,8 @@ TEST_F(WriteStatement, TheReportNamesTheStatementsUnit) {
 }
 
 TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
-  os.files[FILE_NAME] = fake::FakeFile{};  // rewritten in place, so what was written stays after the report
+  // A device is written as it is, so what was written stays after the report.
+  os.files[FILE_NAME] = fake::FakeFile{"", false, false, platform::FileKind::character};
   const std::string text = "('first'/" + std::string(21, '(') + "i3" + std::string(21, ')') + ")";
   const std::int32_t value = 1;
   EXPECT_EQ(exitStatusOf([&] { fileOf(text, DataItem::integer32(value)); }), -1);
@@ -476,7 +477,8 @@ TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
 }
 
 TEST_F(WriteStatement, TemplateWithoutDataDescriptorEndsTheProgramAfterWhatWasWritten) {
-  os.files[FILE_NAME] = fake::FakeFile{};  // rewritten in place, so what was written stays after the report
+  // A device is written as it is, so what was written stays after the report.
+  os.files[FILE_NAME] = fake::FakeFile{"", false, false, platform::FileKind::character};
   const std::vector<std::int32_t> values = {1, 2};
   EXPECT_EQ(exitStatusOf([&] { fileOf("(i2,('x'/))", integers(values)); }), -1);
   EXPECT_EQ(reportedMessage(), "Error in format string");
