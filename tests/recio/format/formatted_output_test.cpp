@@ -2,10 +2,13 @@
 // console and internal buffers, the control descriptors, and their errors.
 #include "recio/format/formatted_output.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <xmmintrin.h>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +395,21 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
     statement.items = std::span(&c.item, 1);
     EXPECT_EQ(executeWrite(statement), c.code) << c.name;
   }
+}
+
+// A caller that flushes subnormals to zero (a host built for speed) does not
+// carry that into a statement: the smallest negative subnormal is a value
+// other than zero, with its sign; the caller's mode is whole afterwards.
+TEST_F(WriteStatement, SubnormalsAreEditedAsSuchWhateverTheCallerFlushes) {
+  constexpr unsigned FLUSHING = 0x8000 | 0x0040;  // flush-to-zero, denormals-are-zero
+  const double value = std::bit_cast<double>(std::uint64_t{0x8000000000000001});
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | FLUSHING);
+  const std::string written = fileOf("(E12.4)", DataItem::real64(value));
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(written, " -0.0000E+00\r\n");
+  EXPECT_EQ(after & FLUSHING, FLUSHING);
 }
 
 // A statement that returns its code instead of reporting it gives back the

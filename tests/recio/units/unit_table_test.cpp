@@ -423,8 +423,11 @@ TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
   EXPECT_NE(unitNumbered(13), nullptr);
   closeStatement(13);
   EXPECT_TRUE(unitTable().units.empty());
-  EXPECT_EQ(statementInProgress().kind, Kind::none);
-  EXPECT_EQ(statementInProgress().unit.form, StatementUnit::Form::none);
+  // Idle, the lock free; the last statement stays named for a report that
+  // comes between statements.
+  EXPECT_EQ(statementInProgress().kind, Kind::close);
+  EXPECT_EQ(statementInProgress().unit.number, 13);
+  EXPECT_FALSE(statementInProgress().locked);
   EXPECT_EQ(os.lockDepth(), 0);
   EXPECT_EQ(os.files["BJT_input_data.txt"].data, "x");
 }
