@@ -99,13 +99,13 @@ struct Unit {
     platform::Platform& os = platform::current();
     if (!replacement.active()) return os.closeFile(handle);
     handle = platform::INVALID_HANDLE;
-    const bool done = complete ? os.commitReplacement(replacement) : os.discardReplacement(replacement);
     closeReplaced();
-    return done;
+    return complete ? os.commitReplacement(replacement) : os.discardReplacement(replacement);
   }
 
-  // Lets go of the file a replacement took the place of (or was given up
-  // for): only read from, so its close loses nothing.
+  // Lets go of the file a replacement takes the place of (or was given up
+  // for), before the replacement takes its name: a system may refuse to
+  // replace a file that is open. Only read from, so its close loses nothing.
   void closeReplaced() {
     if (replaced == platform::INVALID_HANDLE) return;
     (void)platform::current().closeFile(replaced);

@@ -188,13 +188,14 @@ std::int32_t endHeldNames(UnitTable& table, bool take) {
   std::int32_t failure = 0;
   for (auto it = table.heldNames.rbegin(); it != table.heldNames.rend(); ++it) {
     HeldName& held = *it;
+    // The file it replaces is let go first, as Unit::closeReplaced does.
+    if (held.replaced != platform::INVALID_HANDLE) (void)os.closeFile(held.replaced);
     if (!take) {
       (void)os.discardReplacement(held.replacement);
     } else if (!os.commitReplacement(held.replacement)) {
       failure = os.lastError();
       take = false;
     }
-    if (held.replaced != platform::INVALID_HANDLE) (void)os.closeFile(held.replaced);
   }
   table.heldNames.clear();
   return failure;
