@@ -181,27 +181,45 @@ TEST_F(PosixPlatformTest, ADeviceOrAFifoIsWrittenAsItIs) {
 
 // The refusals of a write in place stay: a file this user may not write is
 // not replaced; a directory that takes no new file has its writable file
-// written in place, cut behind the new bytes at the commit.
+// written in place, cut behind the new bytes at the commit. Root writes any
+// file and any directory, so as root the checks run in a child as "nobody";
+// the result is the number of the first check that failed, 0 for none.
 TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file and any directory";
   std::ofstream(path("locked")) << "kept";
   ::chmod(path("locked").c_str(), 0444);
-  Replacement made;
-  EXPECT_FALSE(os.createReplacement(path("locked").c_str(), made));
-  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
-  EXPECT_EQ(content("locked"), "kept");
-
   fs::create_directory(path("closed"));
   std::ofstream(path("closed/table")) << "a longer old content";
+  ::chmod(path("closed/table").c_str(), 0666);
   ::chmod(path("closed").c_str(), 0555);
-  ASSERT_TRUE(os.createReplacement(path("closed/table").c_str(), made));
-  EXPECT_EQ(made.temporaryName, "");
-  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
-  ASSERT_TRUE(os.commitReplacement(made));
-  EXPECT_EQ(content("closed/table"), "new");
-  EXPECT_FALSE(os.createReplacement(path("closed/other").c_str(), made));
-  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  ::chmod(dir.c_str(), 0755);
+  const auto checks = [this]() -> int {
+    Replacement made;
+    if (os.createReplacement(path("locked").c_str(), made)) return 1;
+    if (os.lastError() != ACCESS_DENIED) return 2;
+    if (!os.createReplacement(path("closed/table").c_str(), made)) return 3;
+    if (!made.temporaryName.empty()) return 4;
+    if (os.writeFile(made.handle, "new", 3) != 3 || !os.commitReplacement(made)) return 5;
+    if (os.createReplacement(path("closed/other").c_str(), made) || os.lastError() != ACCESS_DENIED) return 6;
+    return 0;
+  };
+  int failed = 0;
+  if (::geteuid() == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(checks());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    failed = WEXITSTATUS(status);
+  } else {
+    failed = checks();
+  }
   ::chmod(path("closed").c_str(), 0755);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(content("locked"), "kept");
+  EXPECT_EQ(content("closed/table"), "new");
 }
 
 // A hidden file whose process no longer runs, and that nobody holds, is
