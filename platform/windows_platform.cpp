@@ -27,13 +27,13 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -65,10 +65,16 @@ void setX87(unsigned control) {
 // ReadFile and WriteFile count in 32 bits; larger transfers go in pieces.
 constexpr std::size_t MAX_TRANSFER = 1u << 30;
 
-// The sharing of a file the program holds: others may read it, and a
-// completed file may take its place, but nobody else may write it.
-constexpr DWORD HELD_SHARING = FILE_SHARE_READ | FILE_SHARE_DELETE;
+// The sharing of a file the program holds: others may read it, nobody else
+// may write it. A temporary may also be removed while it is open, by the
+// program's own interruption.
+constexpr DWORD HELD_SHARING = FILE_SHARE_READ;
+constexpr DWORD TEMPORARY_SHARING = FILE_SHARE_READ | FILE_SHARE_DELETE;
 constexpr DWORD ANY_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a replacement keeps of the file it replaces (a read-only one is
+// refused, and the rest say what the file is, not how it is kept).
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 HANDLE win(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle ours(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
@@ -105,19 +111,25 @@ class TemporariesGuard {
   TemporariesGuard& operator=(const TemporariesGuard&) = delete;
 };
 
-// Ctrl-C, Ctrl-Break, the console window closed, logoff or shutdown: the
-// temporaries go (they are opened with delete sharing, so they can go while
-// the program still holds them), and the process ends as Windows ends a
-// console program on Ctrl-C. The lock is kept to the end: a commit that
-// started first completes, and none starts after.
+// Ctrl-C, Ctrl-Break, the console window closed, logoff or shutdown, with
+// temporaries being written: they go (opened with delete sharing, they can
+// go while the program still holds them), and the process ends as Windows
+// ends a console program on Ctrl-C. The lock is kept to the end: a commit
+// that started first completes, and none starts after. Without temporaries
+// the next handler decides, as if this one were not there.
 BOOL WINAPI onConsoleControl(DWORD) {
   AcquireSRWLockExclusive(&temporariesLock);
-  if (liveTemporaries != nullptr) {
-    for (const std::string& name : *liveTemporaries) (void)DeleteFileA(name.c_str());
+  if (liveTemporaries == nullptr || liveTemporaries->empty()) {
+    ReleaseSRWLockExclusive(&temporariesLock);
+    return FALSE;
   }
+  for (const std::string& name : *liveTemporaries) (void)DeleteFileA(name.c_str());
   ExitProcess(CONTROL_C_EXIT);  // 0xC000013A, what Windows gives a console program ended by Ctrl-C
 }
 
+// Installed before main runs, so it is the last handler a host program's
+// own are asked before: a host that handles Ctrl-C itself keeps it. A
+// process started with Ctrl-C ignored is not called for it at all.
 [[maybe_unused]] const bool consoleControlHandled = [] {
   (void)SetConsoleCtrlHandler(onConsoleControl, TRUE);
   return true;
@@ -223,51 +235,69 @@ class WindowsPlatform final : public Platform {
     return false;
   }
 
-  Handle createTemporary(const char* name, std::string& temporaryName) override {
-    temporaryName.clear();
-    // Something stands under the name although the probe could read no file
-    // there: it is replaced in place.
-    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return openFile(name, OpenMode::create);
+  bool createReplacement(const char* name, Replacement& replacement) override {
+    replacement = Replacement{};
+    try {
+      if (isDevice(name)) {
+        // NUL, CON, COM1, a pipe: written as it is, as any program writes one.
+        replacement.target = name;
+        replacement.handle = open(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+        return replacement.active();
+      }
+      if (!followLinks(name, replacement.target)) return false;
+      const std::string& target = replacement.target;
+      DWORD attributes = GetFileAttributesA(target.c_str());
+      const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+      if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return fail(), false;
+      if (baseNameAt(target) == target.size() || (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        // A directory, which no file can replace.
+        error_ = ACCESS_DENIED;
+        return false;
+      }
+      if (exists && !writable(target)) return false;
+      // The new file has the old one's attributes (hidden, system, archive).
+      attributes = exists ? attributes & KEPT_ATTRIBUTES : 0;
+      replacement.handle = createBeside(target, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes,
+                                        replacement.temporaryName);
+      if (replacement.active()) return true;
+    } catch (const std::bad_alloc&) {
+      error_ = ERROR_NOT_ENOUGH_MEMORY;
     }
-    return createBeside(name, temporaryName);
+    replacement = Replacement{};
+    return false;
   }
 
-  Handle createReplacement(const char* name, std::string& temporaryName) override {
-    temporaryName.clear();
-    const std::string target = name;
-    if (baseNameAt(target) == target.size()) {
-      // "dir/" names a directory, which no file can replace.
-      error_ = ACCESS_DENIED;
-      return INVALID_HANDLE;
-    }
-    return createBeside(name, temporaryName);
-  }
-
-  bool commitTemporary(Handle handle, const char* temporaryName, const char* name) override {
+  bool commitReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
+    if (replacement.temporaryName.empty()) return closeFile(handle);
     TemporariesGuard guard;
     // A failed close may have lost data: such a file does not take its name.
-    // Closed first: a file still open, even by this process, cannot be moved.
+    // Closed first: Windows moves no file while a handle holds it, and
+    // replaces none that a handle holds (the program lets go of the old
+    // file before this).
     bool kept = closeFile(handle);
-    if (kept && !MoveFileExA(temporaryName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (kept && !MoveFileExA(replacement.temporaryName.c_str(), replacement.target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       fail();
       kept = false;
     }
     if (!kept) {
       const std::int32_t code = error_;
-      (void)DeleteFileA(temporaryName);
+      (void)DeleteFileA(replacement.temporaryName.c_str());
       error_ = code;
     }
-    forgetTemporary(temporaryName);
+    forgetTemporary(replacement.temporaryName);
     return kept;
   }
 
-  bool discardTemporary(Handle handle, const char* temporaryName) override {
+  bool discardReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
+    if (replacement.temporaryName.empty()) return closeFile(handle);
     TemporariesGuard guard;
     const bool closed = closeFile(handle);
-    const bool removed = DeleteFileA(temporaryName) != 0;
+    const bool removed = DeleteFileA(replacement.temporaryName.c_str()) != 0;
     if (!removed) fail();
-    forgetTemporary(temporaryName);
+    forgetTemporary(replacement.temporaryName);
     return closed && removed;
   }
 
@@ -306,21 +336,14 @@ class WindowsPlatform final : public Platform {
     }
   }
 
-  // Free, held, or held with a thread waiting for it: the one atomic
-  // exchange each way when nobody waits (a statement per table row takes
-  // it), and a sleep on the word, woken by the release, when somebody does.
-  void lockStatements() override {
-    int seen = LOCK_FREE;
-    if (lock_.compare_exchange_strong(seen, LOCK_HELD, std::memory_order_acquire)) return;
-    if (seen != LOCK_WAITED) seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
-    while (seen != LOCK_FREE) {
-      lock_.wait(LOCK_WAITED, std::memory_order_relaxed);
-      seen = lock_.exchange(LOCK_WAITED, std::memory_order_acquire);
-    }
-  }
-  void unlockStatements() override {
-    if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
-  }
+  // A slim reader/writer lock, taken exclusively: one interlocked operation
+  // each way when nobody waits (a statement per table row takes it), a
+  // sleep in the kernel when somebody does. It needs no initialisation, so
+  // it works from the first statement of the process on, and like the
+  // POSIX lock it is not recursive. (The C++ library's atomic wait, which
+  // the POSIX lock sleeps on, loses wake-ups on MinGW-w64 with GCC 12.)
+  void lockStatements() override { AcquireSRWLockExclusive(&lock_); }
+  void unlockStatements() override { ReleaseSRWLockExclusive(&lock_); }
 
   void setDoublePrecision() override {
     // SSE arithmetic is binary64 already (x64 Windows computes doubles
@@ -368,32 +391,57 @@ class WindowsPlatform final : public Platform {
   }
 
   std::int64_t spaceForFile(const char* name) override {
-    std::int64_t held = 0;
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (GetFileAttributesExA(name, GetFileExInfoStandard, &info)) {
-      if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return -1;
-      if (!isDiskFile(name)) return -1;
-      held = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return -1;
-    }
-    ULARGE_INTEGER free;
+    std::string target;
     try {
-      if (!GetDiskFreeSpaceExA(directoryOf(name).c_str(), &free, nullptr, nullptr)) return -1;
+      if (isDevice(name) || !followLinks(name, target)) return -1;
+      const DWORD attributes = GetFileAttributesA(target.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                                : GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return -1;
+      }
+      // The free space for this user (quotas counted) of the volume the new
+      // file is written to, beside the old one.
+      ULARGE_INTEGER free;
+      if (!GetDiskFreeSpaceExA(directoryOf(target).c_str(), &free, nullptr, nullptr)) return -1;
+      const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+      return static_cast<std::int64_t>(std::min<std::uint64_t>(free.QuadPart, limit));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (free.QuadPart > limit - static_cast<std::uint64_t>(held)) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(free.QuadPart) + held;
   }
 
   bool sameFile(const char* first, const char* second) override {
     BY_HANDLE_FILE_INFORMATION one;
     BY_HANDLE_FILE_INFORMATION other;
-    if (!identity(first, one) || !identity(second, other)) return false;
-    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
-           one.nFileIndexLow == other.nFileIndexLow;
+    const bool firstThere = identity(first, one);
+    const DWORD firstError = GetLastError();
+    const bool secondThere = identity(second, other);
+    const DWORD secondError = GetLastError();
+    if (firstThere && secondThere) {
+      return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+             one.nFileIndexLow == other.nFileIndexLow;
+    }
+    if (firstThere || secondThere || firstError != ERROR_FILE_NOT_FOUND || secondError != ERROR_FILE_NOT_FOUND) {
+      return false;
+    }
+    // Neither is there yet: one file to be when both would be made in one
+    // directory under one name (which Windows compares without case).
+    try {
+      const std::string firstName = first;
+      const std::string secondName = second;
+      if (!namedFile(firstName) || !namedFile(secondName)) return false;
+      BY_HANDLE_FILE_INFORMATION firstPlace;
+      BY_HANDLE_FILE_INFORMATION secondPlace;
+      return identity(directoryOf(firstName).c_str(), firstPlace) &&
+             identity(directoryOf(secondName).c_str(), secondPlace) &&
+             firstPlace.dwVolumeSerialNumber == secondPlace.dwVolumeSerialNumber &&
+             firstPlace.nFileIndexHigh == secondPlace.nFileIndexHigh &&
+             firstPlace.nFileIndexLow == secondPlace.nFileIndexLow &&
+             CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, firstName.c_str() + baseNameAt(firstName), -1,
+                            secondName.c_str() + baseNameAt(secondName), -1) == CSTR_EQUAL;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
  private:
@@ -431,54 +479,104 @@ class WindowsPlatform final : public Platform {
     return base.empty() || base == "." || base == "..";
   }
 
-  // Whether an existing name is a file on a disk, not a device (NUL, CON,
-  // COM1, a pipe).
-  static bool isDiskFile(const char* name) {
-    HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return disk;
+  // A name that ends in a file's name, not in "\.", "\.." or a separator.
+  static bool namedFile(const std::string& name) { return !namesADirectory(name); }
+
+  // A device of the Win32 device namespace (NUL, CON, COM1, \\.\pipe\...),
+  // which keeps no file on a disk: GetFullPathNameA gives its name as
+  // "\\.\NAME".
+  static bool isDevice(const std::string& name) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    return length > 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
   }
 
-  // A new file beside `name`, under a temporary name of its own, noted so
-  // that an interruption removes it.
-  Handle createBeside(const char* name, std::string& temporaryName) {
-    try {
-      const std::string target = name;
-      const std::size_t baseAt = baseNameAt(target);
-      // The same directory, so that the move at commit stays on one volume;
-      // the process number keeps two runs apart, a counter a stale file of
-      // a process long gone. The name is cut so that the suffix still fits.
-      const std::string prefix = target.substr(0, baseAt) + "." +
-                                 target.substr(baseAt, TEMPORARY_STEM_LIMIT) + ".incomplete-";
-      removeStaleTemporaries(prefix);
-      const std::string stem = prefix + std::to_string(GetCurrentProcessId());
-      TemporariesGuard guard;
-      if (liveTemporaries == nullptr) liveTemporaries = new std::vector<std::string>;
-      liveTemporaries->reserve(liveTemporaries->size() + 1);
-      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
-        // Held against other programs' writes; delete sharing lets an
-        // interruption remove it while it is open.
-        HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, HELD_SHARING, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-          liveTemporaries->push_back(temporaryName);
-          return ours(handle);
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-      }
+  // `name` followed through its links to the file it reaches, as Windows
+  // opens it: a symbolic link (a reparse point; under Wine a Unix link too)
+  // leads to its target, which is what a replacement replaces. A name where
+  // nothing stands is its own target. A link that leads nowhere is refused
+  // with the open's code: Windows opens no file through it, and where it
+  // would lead is not read here.
+  bool followLinks(const char* name, std::string& target) {
+    target = name;
+    HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      const DWORD attributes = GetFileAttributesA(name);
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+      SetLastError(code);
       fail();
-    } catch (const std::bad_alloc&) {
-      error_ = ERROR_NOT_ENOUGH_MEMORY;
+      return false;
     }
+    char final[MAX_PATH + 8];
+    const DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= sizeof final) return true;  // the name as it is, then
+    // "\\?\C:\dir\file" and "\\?\UNC\server\share\file" as the names
+    // they stand for.
+    std::string reached(final, length);
+    if (reached.rfind("\\\\?\\UNC\\", 0) == 0) {
+      reached = "\\\\" + reached.substr(8);
+    } else if (reached.rfind("\\\\?\\", 0) == 0) {
+      reached = reached.substr(4);
+    }
+    target = std::move(reached);
+    return true;
+  }
+
+  // The refusal a write in place would meet: a file this user may not write
+  // (read-only, or its access control list says no) is not replaced behind
+  // its back. Any sharing, so that the program's own hold on the file, or
+  // another's, is no refusal here (another's stops the commit instead).
+  bool writable(const std::string& target) {
+    HANDLE handle = CreateFileA(target.c_str(), GENERIC_WRITE, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+      return true;
+    }
+    if (GetLastError() != ERROR_ACCESS_DENIED) return true;
+    error_ = ACCESS_DENIED;
+    return false;
+  }
+
+  // A new file beside `target`, under a temporary name of its own, noted so
+  // that an interruption removes it.
+  Handle createBeside(const std::string& target, DWORD attributes, std::string& temporaryName) {
+    const std::size_t baseAt = baseNameAt(target);
+    // The same directory, so that the move at commit stays on one volume;
+    // the process number keeps two runs apart, a counter a stale file of
+    // a process long gone. The name is cut so that the suffix still fits.
+    const std::string prefix =
+        target.substr(0, baseAt) + "." + target.substr(baseAt, TEMPORARY_STEM_LIMIT) + ".incomplete-";
+    removeStaleTemporaries(prefix);
+    const std::string stem = prefix + std::to_string(GetCurrentProcessId());
+    TemporariesGuard guard;
+    if (liveTemporaries == nullptr) liveTemporaries = new std::vector<std::string>;
+    liveTemporaries->reserve(liveTemporaries->size() + 1);
+    for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+      // Held against other programs' writes; delete sharing lets an
+      // interruption remove it while it is open.
+      HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, TEMPORARY_SHARING, nullptr,
+                                  CREATE_NEW, attributes, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        // Its full name, so that a change of directory cannot send the
+        // interruption's removal elsewhere.
+        char full[MAX_PATH];
+        const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
+        liveTemporaries->push_back(length > 0 && length < sizeof full ? std::string(full, length) : temporaryName);
+        return ours(handle);
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    fail();
     temporaryName.clear();
     return INVALID_HANDLE;
   }
 
   // Hidden temporaries of this name left by processes that no longer run
-  // (killed, or a machine that went down) are removed.
+  // (killed, or a machine that went down) are removed. A number that a new
+  // process has taken keeps its file: it is only in the way.
   static void removeStaleTemporaries(const std::string& prefix) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((prefix + "*").c_str(), &found);
@@ -486,29 +584,43 @@ class WindowsPlatform final : public Platform {
     const std::size_t directoryLength = baseNameAt(prefix);
     const std::size_t stemLength = prefix.size() - directoryLength;
     do {
-      const char* rest = found.cFileName + std::min(std::strlen(found.cFileName), stemLength);
-      char* end = nullptr;
-      const unsigned long id = std::strtoul(rest, &end, 10);
-      if (end == rest || (*end != '\0' && *end != '-')) continue;
-      if (id == GetCurrentProcessId() || processRuns(static_cast<DWORD>(id))) continue;
+      if (std::strlen(found.cFileName) <= stemLength) continue;
+      const char* rest = found.cFileName + stemLength;
+      const DWORD id = processOf(rest);
+      if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) continue;
       (void)DeleteFileA((prefix.substr(0, directoryLength) + found.cFileName).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
 
-  static void forgetTemporary(const char* temporaryName) {
+  // The process number in the rest of a temporary's name ("1234" or
+  // "1234-5"); 0 when the rest is something else.
+  static DWORD processOf(const char* rest) {
+    unsigned long long number = 0;
+    const char* at = rest;
+    while (*at >= '0' && *at <= '9' && number <= 0xFFFFFFFFull) number = number * 10 + static_cast<unsigned>(*at++ - '0');
+    if (at == rest || number == 0 || number > 0xFFFFFFFFull) return 0;
+    if (*at == '-') {
+      const char* digits = ++at;
+      while (*at >= '0' && *at <= '9') ++at;
+      if (at == digits) return 0;
+    }
+    return *at == '\0' ? static_cast<DWORD>(number) : 0;
+  }
+
+  static void forgetTemporary(const std::string& temporaryName) {
     if (liveTemporaries == nullptr) return;
-    std::erase_if(*liveTemporaries, [temporaryName](const std::string& name) { return name == temporaryName; });
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
+    const std::string name = length > 0 && length < sizeof full ? std::string(full, length) : temporaryName;
+    std::erase_if(*liveTemporaries, [&name](const std::string& live) { return live == name; });
   }
 
   static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
   static constexpr int TEMPORARY_ATTEMPTS = 100;
 
   std::int32_t error_ = 0;
-  static constexpr int LOCK_FREE = 0;
-  static constexpr int LOCK_HELD = 1;
-  static constexpr int LOCK_WAITED = 2;
-  std::atomic<int> lock_{LOCK_FREE};
+  SRWLOCK lock_ = SRWLOCK_INIT;
 };
 
 // Made before any code runs: no guard on the way to it.

@@ -164,6 +164,36 @@ TEST(Sharing, ASecondRunOnAHeldTableIsRefusedWithCode32) {
   EXPECT_EQ(wintest::fileBytes(directory / "BJT_input_data.txt"), parameters);
 }
 
+// A run ended outright (TerminateProcess, as the Task Manager ends it)
+// while it writes its table leaves the older table whole and its hidden
+// file; the next run there removes that file, whose process no longer runs.
+TEST(WholeFiles, AKilledRunLeavesTheOlderTableAndTheNextRemovesItsHiddenFile) {
+  std::vector<std::string> fields = defaultFields();
+  fields[6] = "0.00005";
+  Directory directory;
+  wintest::putFileBytes(directory / "BJT_input_data.txt", parameterFile(fields));
+  wintest::putFileBytes(directory / "BJT_Transistor_vi.csv", "an older table\r\n");
+  wintest::Process killed;
+  killed.program = wintest::programPath();
+  killed.directory = directory.path;
+  ASSERT_TRUE(killed.start());
+  while (wintest::filesIn(directory.path).size() < 3 && !killed.ended()) {
+  }
+  ASSERT_TRUE(killed.suspend()) << "the run ended before its hidden file was seen";
+  ASSERT_FALSE(killed.ended()) << "the run ended before its hidden file was seen";
+  killed.kill();
+  const auto left = wintest::filesIn(directory.path);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left.at("BJT_Transistor_vi.csv"), "an older table\r\n");
+
+  wintest::putFileBytes(directory / "BJT_input_data.txt", joined(defaultParameterRecords()));
+  wintest::Process next;
+  EXPECT_EQ(runIn(next, directory.path, wintest::programPath()), 0u) << next.err;
+  EXPECT_EQ(wintest::filesIn(directory.path),
+            (std::map<std::string, std::string>{{"BJT_input_data.txt", joined(defaultParameterRecords())},
+                                                {"BJT_Transistor_vi.csv", golden("table_default.csv")}}));
+}
+
 // --- What cannot be written ---
 
 // A directory where a file should be: the parameter file is there for the
@@ -253,18 +283,22 @@ class SmallDisk : public ::testing::Test {
       GTEST_SKIP() << "no small file system at BJT_SMALL_DISK (the set-up mounts one under Wine as root); the "
                       "platform fake covers this path";
     }
-    directory = std::string(mounted) + "\\run";
+    disk = mounted;
+    directory = disk + "\\run";
     wintest::removeTree(directory);
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
   }
   void TearDown() override {
-    if (!directory.empty()) wintest::removeTree(directory);
+    if (directory.empty()) return;
+    wintest::removeTree(directory);
+    DeleteFileA((disk + "\\.filler").c_str());
   }
-  // Fills the disk to all but `room` bytes with a file of its own.
+  // Fills the disk to all but `room` bytes (whole pages) with a file of its
+  // own, beside the run's directory.
   void fill(std::size_t room) {
-    const std::string kept = directory + "\\.room";
+    const std::string kept = disk + "\\.room";
     if (room > 0) wintest::putFileBytes(kept, std::string(room, 'r'));
-    HANDLE filler = CreateFileA((directory + "\\.filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE filler = CreateFileA((disk + "\\.filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const std::string chunk(4096, 'f');
     DWORD put = 0;
     while (WriteFile(filler, chunk.data(), static_cast<DWORD>(chunk.size()), &put, nullptr) && put == chunk.size()) {
@@ -272,18 +306,63 @@ class SmallDisk : public ::testing::Test {
     CloseHandle(filler);
     DeleteFileA(kept.c_str());
   }
+  std::string disk;
   std::string directory;
 };
 
-TEST_F(SmallDisk, ATableThatNoLongerFitsIsReportedAndTheOlderOneIsKept) {
+// The parameter file, the notes and the table belong together: a first run
+// whose notes no longer fit leaves none of them, and the next run, with
+// room, writes all three.
+TEST_F(SmallDisk, AFirstRunThatFailsLeavesNothingAndTheNextWritesAllThree) {
+  ProgramRun run(directory);
+  fill(4096);  // the parameter file fits, the notes do not
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err(), DISK_FULL + "? CLOSE(UNIT=12,...\n");
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(run.files(), (std::map<std::string, std::string>{}));
+  DeleteFileA((disk + "\\.filler").c_str());
+  EXPECT_EQ(run.run(), 0) << run.err();
+  EXPECT_EQ(run.file("BJT_input_data.txt"), joined(defaultParameterRecords()));
+  EXPECT_EQ(run.file("ReadMe2Use.txt"), joined(usageNoteRecords()));
+  EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), golden("table_default.csv"));
+}
+
+// A table rewritten over an older, longer one stays the older one, whole,
+// when the disk fills half-way: no new head on an old tail, nothing hidden left.
+TEST_F(SmallDisk, ARewrittenTableStaysWholeWhenTheDiskFills) {
   std::vector<std::string> fields = defaultFields();
   fields[6] = "0.02";  // about 960 rows: some 36000 bytes, at least 24000
   const std::string parameters = parameterFile(fields);
+  const std::string older(20000, 'x');
   ProgramRun run(directory);
   run.putFile("BJT_input_data.txt", parameters);
-  fill(7 * 4096);
+  run.putFile("BJT_Transistor_vi.csv", older);
+  fill(7 * 4096);  // the fourth buffer load no longer fits
   EXPECT_EQ(run.run(), 255);
-  EXPECT_EQ(run.err().substr(0, DISK_FULL.size()), DISK_FULL);
+  EXPECT_EQ(run.err(), DISK_FULL + "? WRITE(UNIT=11,...\n");
+  EXPECT_EQ(run.files(), (std::map<std::string, std::string>{{"BJT_input_data.txt", parameters},
+                                                             {"BJT_Transistor_vi.csv", older}}));
+}
+
+// A table that cannot fit even at its smallest is refused before it is
+// opened; the older table's bytes are no room, as the new one is written
+// beside it.
+TEST_F(SmallDisk, ATableLargerAtItsSmallestThanTheRoomIsRefused) {
+  std::vector<std::string> fields = defaultFields();
+  fields[6] = "0.01";  // about 1900 rows, at least 47000 bytes
+  const std::string parameters = parameterFile(fields);
+  ProgramRun run(directory);
+  run.putFile("BJT_input_data.txt", parameters);
+  run.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
+  fill(8192);
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err(),
+            "? Parameter refused:\r\n"
+            "? V_CEMax = 20.0000000000000 with V_CEDelta = 1.000000000000000E-002 and NIBase = 6 "
+            "(from BJT_input_data.txt) make a table of at least 47814 bytes, more than the 8192 bytes its "
+            "file system has room for.\r\n"
+            "? No curve table was written.\r\n");
+  EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n");
   EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
 }
 

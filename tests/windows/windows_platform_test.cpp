@@ -3,6 +3,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -98,67 +99,138 @@ TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
 
 // --- Files that appear only complete ---
 
-TEST_F(WindowsPlatformTest, ATemporaryTakesItsNameOnlyAtCommit) {
-  std::string temporary;
-  Handle h = os.createTemporary(path("new.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(temporary, path(".new.txt.incomplete-") + std::to_string(GetCurrentProcessId()));
-  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(temporary).filename().string()});
-  EXPECT_EQ(os.writeFile(h, "whole", 5), 5);
-  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("new.txt").c_str()));
+TEST_F(WindowsPlatformTest, ANewFileTakesItsNameOnlyAtCommit) {
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
+  EXPECT_EQ(made.temporaryName, path(".new.txt.incomplete-") + std::to_string(GetCurrentProcessId()));
+  EXPECT_EQ(made.target, path("new.txt"));
+  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(made.temporaryName).filename().string()});
+  EXPECT_EQ(os.writeFile(made.handle, "whole", 5), 5);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_FALSE(made.active());
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
   EXPECT_EQ(content("new.txt"), "whole");
 
-  h = os.createTemporary(path("gone.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "half", 4), 4);
-  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
+  ASSERT_TRUE(os.createReplacement(path("gone.txt").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
+  ASSERT_TRUE(os.discardReplacement(made));
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+
+  // A missing directory fails as a plain create does; a directory is no file.
+  EXPECT_FALSE(os.createReplacement(path("missing\\x").c_str(), made));
+  EXPECT_EQ(os.lastError(), PATH_NOT_FOUND);
+  for (const std::string& directory : {dir + "\\", dir}) {
+    EXPECT_FALSE(os.createReplacement(directory.c_str(), made)) << directory;
+    EXPECT_EQ(os.lastError(), ACCESS_DENIED) << directory;
+  }
+  EXPECT_FALSE(made.active());
 }
 
-// Windows moves no file over one that a handle holds open: the replacement
-// commits over a file nobody holds, and fails, leaving both whole and no
-// temporary, over one another program holds.
-TEST_F(WindowsPlatformTest, AReplacementTakesTheNameOfAFileNobodyHolds) {
+// The old file stays whole until the commit, and the new one keeps what it
+// says of itself (hidden here). Windows moves nothing over a file a handle
+// holds open, whatever its sharing: the commit over a file another program
+// holds fails and leaves both whole and no temporary; the program lets go
+// of its own hold first.
+TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
   put("picture.svg", "old");
-  std::string temporary;
-  Handle h = os.createReplacement(path("picture.svg").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "new", 3), 3);
+  SetFileAttributesA(path("picture.svg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
   EXPECT_EQ(content("picture.svg"), "old");
-  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("picture.svg").c_str()));
-  EXPECT_EQ(content("picture.svg"), "new");
+  ASSERT_TRUE(os.discardReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "old");
 
-  HANDLE viewer = CreateFileA(path("picture.svg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  Handle held = os.openFile(path("picture.svg").c_str(), OpenMode::existing);  // as a unit holds it
+  ASSERT_NE(held, INVALID_HANDLE);
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  os.closeFile(held);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "new");
+  EXPECT_NE(GetFileAttributesA(path("picture.svg").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  HANDLE viewer =
+      CreateFileA(path("picture.svg").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
-  h = os.createReplacement(path("picture.svg").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "newer", 5), 5);
-  EXPECT_FALSE(os.commitTemporary(h, temporary.c_str(), path("picture.svg").c_str()));
-  EXPECT_NE(os.lastError(), 0);
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "newer", 5), 5);
+  EXPECT_FALSE(os.commitReplacement(made));
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
   CloseHandle(viewer);
   EXPECT_EQ(entries(), std::vector<std::string>{"picture.svg"});
   EXPECT_EQ(content("picture.svg"), "new");
 }
 
-// A temporary of a process that no longer runs is removed by the next
-// replacement of the same name; one of a running process is left alone.
+// A device keeps no file: it is written as it is.
+TEST_F(WindowsPlatformTest, ADeviceIsWrittenAsItIs) {
+  for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
+    Replacement made;
+    ASSERT_TRUE(os.createReplacement(device, made)) << device;
+    EXPECT_EQ(made.temporaryName, "") << device;
+    EXPECT_EQ(os.fileKind(made.handle), FileKind::character) << device;
+    EXPECT_EQ(os.writeFile(made.handle, "gone", 4), 4) << device;
+    EXPECT_TRUE(os.commitReplacement(made)) << device;
+  }
+  EXPECT_TRUE(entries().empty());
+}
+
+// A symbolic link stays a link: the file it leads to is replaced.
+TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
+  CreateDirectoryA(path("sub").c_str(), nullptr);
+  put("sub\\target.svg", "reached");
+  if (!CreateSymbolicLinkA(path("link.svg").c_str(), path("sub\\target.svg").c_str(), 0) ||
+      GetFileAttributesA(path("link.svg").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic link can be made here: Windows lets only administrators and developer mode "
+                    "make one, and Wine 8's CreateSymbolicLinkA answers TRUE and makes none";
+  }
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("link.svg").c_str(), made));
+  EXPECT_EQ(fs::path(made.temporaryName).parent_path(), fs::path(path("sub")));
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_NE(GetFileAttributesA(path("link.svg").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(content("sub\\target.svg"), "new");
+}
+
+// Temporaries of processes that no longer run are removed by the next
+// replacement of the same name; those of running processes, and what only
+// looks like one, are left alone.
 TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   wintest::Process ended;
   childDoing(ended, "exit-zero").start();
   ended.wait();
-  const std::string stale = ".table.csv.incomplete-" + std::to_string(ended.id());
-  const std::string live = ".table.csv.incomplete-" + std::to_string(GetCurrentProcessId()) + "-7";
-  put(stale.c_str(), "left by a kill");
-  put((stale + "-3").c_str(), "left by a kill");
-  put(live.c_str(), "being written");
-  put(".other.csv.incomplete-1", "another name's");
-  std::string temporary;
-  Handle h = os.createReplacement(path("table.csv").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
-  EXPECT_EQ(entries(), (std::vector<std::string>{".other.csv.incomplete-1", live}));
+  const std::string dead = std::to_string(ended.id());
+  const std::string alive = std::to_string(GetCurrentProcessId()) + "-7";
+  for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
+                                  ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"),
+                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x"}) {
+    put(name.c_str(), "left");
+  }
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.commitReplacement(made));
+  std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries(), left);
+}
+
+// Ctrl-Break (as Ctrl-C and a closed console) removes the temporaries of
+// the process, which ends as Windows ends a console program on Ctrl-C.
+TEST_F(WindowsPlatformTest, AConsoleInterruptRemovesTheTemporaries) {
+  wintest::Process child;
+  childDoing(child, "interrupted").creationFlags = CREATE_NEW_PROCESS_GROUP;
+  child.directory = dir;
+  child.start();
+  const std::uint32_t code = child.wait();
+  if (code == 77) {
+    GTEST_SKIP() << "no console control event can be sent here (" << child.out
+                 << "); under Wine the test windows.interrupt sends SIGINT, which Wine turns into Ctrl-C";
+  }
+  EXPECT_EQ(code, static_cast<std::uint32_t>(CONTROL_C_EXIT));
+  EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
 // --- Calls and codes ---
@@ -265,26 +337,33 @@ TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
   EXPECT_TRUE(os.sameFile(path("one").c_str(), path("hard").c_str()));
   EXPECT_TRUE(os.sameFile(path("ONE").c_str(), (dir + "/one").c_str()));  // case and separators aside
   EXPECT_FALSE(os.sameFile(path("one").c_str(), path("other").c_str()));
-  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
   EXPECT_TRUE(os.sameFile((dir + "/.").c_str(), dir.c_str()));
   EXPECT_FALSE(os.sameFile((path("one") + "/.").c_str(), path("one").c_str()));
+  // Names of a file still to be made: one file when made in one directory
+  // under one name, which Windows compares without case.
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), (dir + "/./MISSING").c_str()));
+  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("elsewhere").c_str()));
+  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("one").c_str()));
+  EXPECT_FALSE(os.sameFile(path("no\\such\\a").c_str(), path("no\\such\\a").c_str()));
+  EXPECT_FALSE(os.sameFile((path("missing") + "/.").c_str(), path("missing").c_str()));
 }
 
-// Room for a file: the free space of its volume and its own bytes; a name
-// that leads to no disk file answers unknown.
-TEST_F(WindowsPlatformTest, SpaceForFileCountsTheFilesOwnBytes) {
-  const std::int64_t free = os.spaceForFile(path("new").c_str());
-  ASSERT_GT(free, 0);
+// Room for a file: the free space of its volume, whether or not a file
+// stands there (its replacement is written beside it); a name that leads
+// to no disk file answers unknown.
+TEST_F(WindowsPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
   put("held", std::string(1 << 20, 'h'));
-  std::int64_t extra = 0;
-  for (int tries = 0; tries < 20; ++tries) {
+  // Others share the volume: asked again until it held still between the questions.
+  std::int64_t difference = 1;
+  for (int tries = 0; tries < 200 && difference != 0; ++tries) {
     const std::int64_t before = os.spaceForFile(path("new").c_str());
     const std::int64_t room = os.spaceForFile(path("held").c_str());
     const std::int64_t after = os.spaceForFile(path("new").c_str());
-    extra = room - after;
-    if (before == after) break;
+    ASSERT_GT(room, 0);
+    if (before == after) difference = room - after;
   }
-  EXPECT_EQ(extra, 1 << 20);
+  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("NUL"), -1);
   EXPECT_EQ(os.spaceForFile(dir.c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no\\such\\directory\\file").c_str()), -1);
@@ -393,6 +472,23 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
     const std::string what = argv[1] + 8;
     if (what == "exit-zero") return 0;
+    if (what == "interrupted") {
+      platform::Replacement one;
+      platform::Replacement two;
+      platform::Platform& os = platform::windowsPlatform();
+      if (!os.createReplacement("one", one) || !os.createReplacement("two", two)) return 3;
+      (void)os.writeFile(one.handle, "half", 4);
+      if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetCurrentProcessId())) {
+        std::printf("GenerateConsoleCtrlEvent fails with %lu", GetLastError());
+        std::fflush(stdout);
+        // Nothing removed the temporaries: this run takes them away itself.
+        (void)os.discardReplacement(one);
+        (void)os.discardReplacement(two);
+        return 77;
+      }
+      Sleep(10000);
+      return 4;
+    }
     std::atexit([] { std::fputs(" and an atexit handler", stdout); });
     std::fputs("printed by the host, no newline", stdout);
     platform::windowsPlatform().exitProcess(what == "exit-minus-one" ? -1 : 3);

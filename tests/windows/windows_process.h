@@ -60,6 +60,8 @@ class Process {
   // Stops and goes on again, as SIGSTOP and SIGCONT do.
   bool suspend() { return SuspendThread(thread_) != static_cast<DWORD>(-1); }
   bool resume() { return ResumeThread(thread_) != static_cast<DWORD>(-1); }
+  // Ends it at once, as the Task Manager does (exit code TIMED_OUT).
+  void kill() { wait(0); }
   bool ended();
   // Waits at most `milliseconds`; a process still running then is ended
   // and TIMED_OUT returned. Else the process's exit code.

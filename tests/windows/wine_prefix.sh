@@ -12,7 +12,7 @@ case "$action" in
   up)
     mkdir -p "$prefix" "$small_disk"
     # Persistent until `down`, or a minute after the last process.
-    wineserver -p60
+    wineserver -p60 </dev/null >/dev/null 2>&1
     wine cmd /c exit >/dev/null 2>&1 || { echo "wine cannot start in $prefix" >&2; exit 1; }
     if ! mountpoint -q "$small_disk"; then
       mount -t tmpfs -o size=64k tmpfs "$small_disk" 2>/dev/null ||
