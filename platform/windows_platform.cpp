@@ -6,17 +6,17 @@
 // rest); platformErrorText gives the system's words for the ones the layer
 // does not name.
 //
-// Sharing. A file the program reads and writes (an existing file, or one it
-// creates in place) is opened with read sharing only: a second run, or a
-// spreadsheet that holds the table, makes the other's open fail with
-// ERROR_SHARING_VIOLATION (32). Delete sharing is granted as well, so that
-// holding a file never stops it being replaced by a completed one.
+// Sharing. A file the program opens to read and write is opened with read
+// sharing only: a second run, or a spreadsheet that holds the table and
+// lets no writer in, makes the other's open fail with
+// ERROR_SHARING_VIOLATION (32). The existence probe takes any sharing.
 //
-// Files that appear only complete are written beside their name and moved
-// over it (MoveFileExA) once closed: Windows refuses to replace a file that
-// any handle still holds open, whatever its sharing, so the commit closes
-// first. A console Ctrl-C, Ctrl-Break or close removes the temporaries of
-// the run before the process ends, as SIGINT does on POSIX.
+// Files that appear only complete are written beside their target and
+// moved over it (MoveFileExA) once closed: Windows replaces no file that a
+// handle holds open, whatever its sharing, so the commit closes the new
+// file first and the layer lets go of the old one before. A console Ctrl-C,
+// Ctrl-Break or close removes the temporaries of the run before the process
+// ends, as SIGINT does on POSIX.
 #include "platform/windows_platform.h"
 
 #ifndef NOMINMAX
