@@ -154,9 +154,10 @@ class WindowsPlatform final : public Platform {
       // CREATE_ALWAYS empties the file only once the open is granted: a
       // file another program holds stays whole.
       case OpenMode::create: return open(name, GENERIC_READ | GENERIC_WRITE, HELD_SHARING, CREATE_ALWAYS, 0);
-      // Any sharing: another program's hold never makes a file look absent.
-      // Backup semantics open a directory too, which is there although no
-      // file can be read from it (it is refused when opened for writing).
+      // Any sharing: a hold that lets readers in (the program's own, a
+      // spreadsheet's) never makes a file look absent. Backup semantics
+      // open a directory too, which is there although no file can be read
+      // from it (it is refused when opened for writing).
       case OpenMode::probe:
         return open(name, GENERIC_READ, ANY_SHARING, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     }
@@ -237,34 +238,14 @@ class WindowsPlatform final : public Platform {
 
   bool createReplacement(const char* name, Replacement& replacement) override {
     replacement = Replacement{};
+    bool made = false;
     try {
-      if (isDevice(name)) {
-        // NUL, CON, COM1, a pipe: written as it is, as any program writes one.
-        replacement.target = name;
-        replacement.handle = open(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
-        return replacement.active();
-      }
-      if (!followLinks(name, replacement.target)) return false;
-      const std::string& target = replacement.target;
-      DWORD attributes = GetFileAttributesA(target.c_str());
-      const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-      if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return fail(), false;
-      if (baseNameAt(target) == target.size() || (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
-        // A directory, which no file can replace.
-        error_ = ACCESS_DENIED;
-        return false;
-      }
-      if (exists && !writable(target)) return false;
-      // The new file has the old one's attributes (hidden, system, archive).
-      attributes = exists ? attributes & KEPT_ATTRIBUTES : 0;
-      replacement.handle = createBeside(target, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes,
-                                        replacement.temporaryName);
-      if (replacement.active()) return true;
+      made = makeReplacement(name, replacement);
     } catch (const std::bad_alloc&) {
       error_ = ERROR_NOT_ENOUGH_MEMORY;
     }
-    replacement = Replacement{};
-    return false;
+    if (!made) replacement = Replacement{};
+    return made;
   }
 
   bool commitReplacement(Replacement& replacement) override {
@@ -477,6 +458,33 @@ class WindowsPlatform final : public Platform {
   static bool namesADirectory(const std::string& name) {
     const std::string base = name.substr(baseNameAt(name));
     return base.empty() || base == "." || base == "..";
+  }
+
+  bool makeReplacement(const char* name, Replacement& replacement) {
+    if (isDevice(name)) {
+      // NUL, CON, COM1, a pipe: written as it is, as any program writes one.
+      replacement.target = name;
+      replacement.handle = open(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+      return replacement.active();
+    }
+    if (!followLinks(name, replacement.target)) return false;
+    const std::string& target = replacement.target;
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      fail();  // a missing folder, a name Windows refuses
+      return false;
+    }
+    if (baseNameAt(target) == target.size() || (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+      // A directory, which no file can replace.
+      error_ = ACCESS_DENIED;
+      return false;
+    }
+    if (exists && !writable(target)) return false;
+    // The new file has what the old one says of itself (hidden, system, archive).
+    const DWORD kept = exists ? attributes & KEPT_ATTRIBUTES : 0;
+    replacement.handle = createBeside(target, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept, replacement.temporaryName);
+    return replacement.active();
   }
 
   // A name that ends in a file's name, not in "\.", "\.." or a separator.
