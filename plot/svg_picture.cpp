@@ -233,6 +233,9 @@ struct CurveLook {
   std::string_view dash;
   bool hasPoint = false;  // any point at all, in view or not
   double endCurrent = 0.0;  // at the right edge of the view, or at the curve's last point before it
+  // The highest current up to the right edge: where a curve stands even
+  // when its line ends early (its later fields were too wide, or NaN).
+  double highestCurrent = 0.0;
 };
 
 std::string strokeOf(const CurveLook& look) {
@@ -272,6 +275,8 @@ std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& fr
     } else {
       look.endCurrent = points.back().current;
     }
+    look.highestCurrent = look.endCurrent;
+    for (const CurvePoint& point : points) look.highestCurrent = std::max(look.highestCurrent, point.current);
   }
   return looks;
 }
@@ -293,13 +298,15 @@ void drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer, 
   doc.text += "</g>\n";
 }
 
-// The curves in the order their lines stand at the right edge, the highest
-// first (the later curve first among equals); curves without a point last.
+// The curves in the order their lines stand, the highest first: by their
+// highest current, then by where they end at the right edge, then the later
+// curve first; curves without a point last.
 std::vector<std::size_t> standingOrder(const std::vector<CurveLook>& looks) {
   std::vector<std::size_t> order(looks.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&looks](std::size_t a, std::size_t b) {
     if (looks[a].hasPoint != looks[b].hasPoint) return looks[a].hasPoint;
+    if (looks[a].highestCurrent != looks[b].highestCurrent) return looks[a].highestCurrent > looks[b].highestCurrent;
     if (looks[a].endCurrent != looks[b].endCurrent) return looks[a].endCurrent > looks[b].endCurrent;
     return a > b;
   });
