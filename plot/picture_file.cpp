@@ -10,24 +10,25 @@ namespace plot {
 PictureFile::~PictureFile() { discard(); }
 
 void PictureFile::discard() {
-  if (handle_ == platform::INVALID_HANDLE || temporary_.empty()) return;
+  if (!replacing_) return;
+  replacing_ = false;
   // A failure here is not told: the failure that ended the run is.
-  (void)platform::current().discardTemporary(handle_, temporary_.c_str());
-  handle_ = platform::INVALID_HANDLE;
+  (void)platform::current().discardReplacement(replacement_);
 }
 
 std::string PictureFile::open(const std::string& name) {
   platform::Platform& os = platform::current();
-  name_ = name;
   if (name == STANDARD_STREAM_NAME) {
     handle_ = os.standardHandle(platform::StandardStream::output);
     return {};
   }
   // Told before a byte is written, in words that say what is in the way.
   if (isDirectoryName(name)) return "cannot replace it: Is a directory";
-  const platform::Handle file = os.createReplacement(name.c_str(), temporary_);
-  if (file == platform::INVALID_HANDLE) return "cannot create a file beside it: " + failureReason(os.lastError());
-  handle_ = file;
+  if (!os.createReplacement(name.c_str(), replacement_)) {
+    return "cannot create a file beside it: " + failureReason(os.lastError());
+  }
+  replacing_ = true;
+  handle_ = replacement_.handle;
   return {};
 }
 
@@ -42,13 +43,12 @@ void PictureFile::write(std::string_view bytes) {
 
 std::string PictureFile::commit() {
   if (failed_) return "cannot write: " + failureReason(writeError_);  // the destructor discards the file
-  if (temporary_.empty()) return {};  // standard output: every byte is out
-  platform::Platform& os = platform::current();
-  const platform::Handle handle = handle_;
   handle_ = platform::INVALID_HANDLE;
+  if (!replacing_) return {};  // standard output: every byte is out
+  replacing_ = false;
   // A failed commit has removed the new file already.
-  if (!os.commitTemporary(handle, temporary_.c_str(), name_.c_str())) {
-    return "cannot replace it: " + failureReason(os.lastError());
+  if (!platform::current().commitReplacement(replacement_)) {
+    return "cannot replace it: " + failureReason(platform::current().lastError());
   }
   return {};
 }

@@ -1,13 +1,15 @@
 // plot/picture_file.h: where the picture goes, written as it is made.
 //
 // A file is replaced only by complete new content: the bytes go to a new
-// file with a name of its own in the same directory, which then takes the
-// place of the target in one rename (the platform's replacement file).
-// Whatever fails on the way, and however the run ends short of the commit
-// (a table fault, memory running out), the target is left as it was and
-// the new file is removed: no reader ever sees a half-written picture, and
-// an older one survives a failed run. "-" is standard output, written as
-// the picture is made.
+// file with a name of its own beside the target, which then takes the
+// target's place in one rename (the platform's replacement). Whatever fails
+// on the way, and however the run ends short of the commit (a table fault,
+// memory running out, an interrupt), the target is left as it was and the
+// new file is removed: no reader ever sees a half-written picture, and an
+// older one survives a failed run. A name that is a symbolic link has the
+// file it leads to replaced; a device or a FIFO is written as it is, as
+// any program writes one. "-" is standard output, written as the picture
+// is made.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +37,9 @@ class PictureFile final : public SvgSink {
  private:
   void discard();
 
-  platform::Handle handle_ = platform::INVALID_HANDLE;
-  std::string name_;
-  std::string temporary_;  // empty for standard output
+  platform::Replacement replacement_;
+  bool replacing_ = false;  // between a created replacement and its commit or discard
+  platform::Handle handle_ = platform::INVALID_HANDLE;  // the replacement's, or standard output's
   std::int32_t writeError_ = 0;
   bool failed_ = false;
 };
