@@ -2,8 +2,11 @@
 
 import os
 import resource
+import signal
+import stat
 import subprocess
 import sys
+import threading
 import time
 import unittest
 import xml.etree.ElementTree as ET
@@ -671,6 +674,138 @@ class Memory(unittest.TestCase):
                         self.assertEqual(directory.read("wide.svg"), whole)
             print("of %d address-space limits from 8 MiB, %d ran out of memory" % (len(range(8, 240, 8)), refused))
             self.assertGreater(refused, 0)
+
+
+class Targets(unittest.TestCase):
+    """The picture's name followed where it leads: a device or a FIFO is
+    written as it is, a symbolic link's target is replaced and the link
+    stays, a hard link keeps the old picture, permission bits stay."""
+
+    def setUp(self):
+        require_programs(self)
+
+    def expected_picture(self, directory):
+        done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", "expected.svg"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        picture = directory.read("expected.svg")
+        os.remove(directory.file("expected.svg"))
+        return picture
+
+    def assert_no_hidden_file(self, directory):
+        self.assertEqual([n for n in directory.names() if ".incomplete-" in n], [])
+
+    def test_a_character_device_is_written_as_it_is(self):
+        with Directory() as directory:
+            make_table(directory)
+            if os.geteuid() == 0:
+                # A null device of its own, so that a fault cannot break the machine's.
+                os.mknod(directory.file("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+                target = "null"
+            else:
+                print("\nnot root: no device of its own can be made; /dev/null itself is the target")
+                target = "/dev/null"
+            done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", target])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"")
+            self.assertTrue(stat.S_ISCHR(os.stat(directory.file(target)).st_mode))
+            self.assert_no_hidden_file(directory)
+
+    def test_a_fifo_gives_its_reader_the_whole_picture(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            os.mkfifo(directory.file("out.svg"))
+            got = []
+            reader = threading.Thread(target=lambda: got.append(directory.read("out.svg")))
+            reader.start()
+            done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", "out.svg"], timeout=120)
+            if reader.is_alive():  # the program never opened it: let the reader go
+                with open(directory.file("out.svg"), "wb"):
+                    pass
+            reader.join()
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(got[0], expected)
+            self.assertTrue(stat.S_ISFIFO(os.stat(directory.file("out.svg")).st_mode))
+            self.assert_no_hidden_file(directory)
+
+    def test_a_symbolic_link_has_its_target_replaced_and_stays_a_link(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            os.mkdir(directory.file("pictures"))
+            directory.write("pictures/curves.svg", b"<svg>old</svg>")
+            os.symlink("pictures/curves.svg", directory.file("link.svg"))
+            os.symlink("pictures/new.svg", directory.file("dangling.svg"))  # leads to no file yet
+            for name, target in (("link.svg", "pictures/curves.svg"), ("dangling.svg", "pictures/new.svg")):
+                done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", name])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertTrue(os.path.islink(directory.file(name)))
+                self.assertEqual(directory.read(target), expected)
+            self.assert_no_hidden_file(directory)
+            self.assertEqual(sorted(os.listdir(directory.file("pictures"))), ["curves.svg", "new.svg"])
+
+    def test_a_hard_link_keeps_the_old_picture_and_the_bits_stay(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            directory.write("BJT_Transistor_vi.svg", b"<svg>old</svg>")
+            os.chmod(directory.file("BJT_Transistor_vi.svg"), 0o640)
+            os.link(directory.file("BJT_Transistor_vi.svg"), directory.file("other_name.svg"))
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(directory.read("BJT_Transistor_vi.svg"), expected)
+            self.assertEqual(stat.S_IMODE(os.stat(directory.file("BJT_Transistor_vi.svg")).st_mode), 0o640)
+            # The other name is the old file itself: the picture is a new file.
+            self.assertEqual(directory.read("other_name.svg"), b"<svg>old</svg>")
+
+    def test_a_hidden_file_left_by_a_run_that_no_longer_runs_is_removed(self):
+        with Directory() as directory:
+            make_table(directory)
+            stale = ".BJT_Transistor_vi.svg.incomplete-%d" % dead_process()
+            directory.write(stale, b"<svg>half")
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertNotIn(stale, directory.names())
+
+
+def dead_process():
+    """The number of a process that has ended."""
+    child = subprocess.Popen(["true"])
+    child.wait()
+    return child.pid
+
+
+class Interrupts(unittest.TestCase):
+    """SIGINT and SIGTERM while the picture is written: the hidden file is
+    removed, the older picture stays, and the run ends by the signal (a
+    shell shows 128 + its number)."""
+
+    OLD = b"<svg>an older picture</svg>\n"
+
+    def setUp(self):
+        require_programs(self)
+
+    def test_an_interrupted_run_leaves_the_older_picture_and_no_hidden_file(self):
+        with Directory() as directory:
+            # Enough curves that writing the picture takes a while.
+            directory.write("wide.csv", Memory.wide_table(32767, rows=40))
+            for sig in (signal.SIGINT, signal.SIGTERM):
+                with self.subTest(signal=sig.name):
+                    directory.write("wide.svg", self.OLD)
+                    child = subprocess.Popen([BJT_PLOT, "wide.csv"], cwd=directory.path, stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                    hidden = []
+                    while child.poll() is None and not hidden:
+                        hidden = [n for n in directory.names() if ".incomplete-" in n]
+                        time.sleep(0.002)
+                    self.assertTrue(hidden, "the picture was written before its hidden file was seen")
+                    child.send_signal(sig)
+                    child.wait(timeout=120)
+                    stderr = child.stderr.read()
+                    child.stderr.close()
+                    self.assertEqual(child.returncode, -sig, stderr)
+                    self.assertEqual(directory.names(), ["wide.csv", "wide.svg"])
+                    self.assertEqual(directory.read("wide.svg"), self.OLD)
 
 
 if __name__ == "__main__":
