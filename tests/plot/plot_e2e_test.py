@@ -1,6 +1,7 @@
 """bjt_plot end to end: the real programs in fresh directories."""
 
 import os
+import re
 import resource
 import signal
 import stat
@@ -375,6 +376,19 @@ class Names(unittest.TestCase):
             self.assertEqual(reader.wait(timeout=60), 1)
             self.assertEqual(reader.stderr.read(), b"bjt_plot: standard output: cannot write: Broken pipe\n")
             self.assertEqual(table, directory.read("BJT_Transistor_vi.csv"))
+
+    def test_the_manual_names_every_option_of_the_usage(self):
+        manual = os.environ.get("BJT_PLOT_MANUAL", "")
+        if not manual:
+            self.skipTest("BJT_PLOT_MANUAL is not set")
+        with open(manual, encoding="utf-8") as f:
+            page = f.read().replace("\\-", "-")
+        with Directory() as empty:
+            usage = run(BJT_PLOT, empty, ["--help"]).stdout.decode()
+        options = sorted(set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", usage)))
+        self.assertIn("--load-line", options)
+        for option in options:
+            self.assertIn(option, page)
 
     def test_version(self):
         with Directory() as empty:
