@@ -281,8 +281,10 @@ std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& fr
   return looks;
 }
 
-void drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer, std::span<const CurveName> names,
-                const std::vector<CurveLook>& looks, bool onScale) {
+// Returns the number of curves with a line in view.
+std::size_t drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer,
+                       std::span<const CurveName> names, const std::vector<CurveLook>& looks, bool onScale) {
+  std::size_t shown = 0;
   doc.text += "<g id=\"curves\" fill=\"none\" stroke-width=\"" + std::string(onScale ? "1.25" : "2") +
               "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   for (std::size_t curve = 0; curve < reducer.curveCount(); ++curve) {
@@ -291,11 +293,13 @@ void drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer, 
         keepColumnExtremes(line, [&frame](double voltage) { return frame.column(voltage); });
     const std::string d = pathData(points, frame);
     if (d.empty()) continue;
+    ++shown;
     doc.text += "<path id=\"curve-" + std::to_string(curve + 1) + "\" class=\"curve\" " + strokeOf(looks[curve]) +
                 " d=\"" + d + "\">" + hoverTitle(curveWords(names[curve])) + "</path>\n";
     doc.flushIfFull();
   }
   doc.text += "</g>\n";
+  return shown;
 }
 
 // The curves in the order their lines stand, the highest first: by their
@@ -463,8 +467,10 @@ PictureAxes chooseAxes(const CurveReducer& reducer, std::optional<double> voltag
                        std::optional<double> currentLimit) {
   const ValueRange& v = reducer.voltages();
   const ValueRange& i = reducer.currents();
-  return {voltageLimit ? chooseAxisScaleTo(v.low, *voltageLimit) : chooseAxisScale(v.low, v.high),
-          currentLimit ? chooseAxisScaleTo(i.low, *currentLimit) : chooseAxisScale(i.low, i.high)};
+  // No point below a limit: the axis starts at 0.
+  const auto lowest = [](const ValueRange& range) { return range.empty() ? 0.0 : range.low; };
+  return {voltageLimit ? chooseAxisScaleTo(lowest(v), *voltageLimit) : chooseAxisScale(v.low, v.high),
+          currentLimit ? chooseAxisScaleTo(lowest(i), *currentLimit) : chooseAxisScale(i.low, i.high)};
 }
 
 void drawPicture(const PictureContent& content, const CurveReducer& reducer, SvgSink& sink) {
@@ -490,13 +496,14 @@ void drawPicture(const PictureContent& content, const CurveReducer& reducer, Svg
                 "\n";
   }
   drawAxes(doc.text, frame);
-  drawCurves(doc, frame, reducer, content.names, looks, onScale);
+  const std::size_t shown = drawCurves(doc, frame, reducer, content.names, looks, onScale);
   if (!content.knees.empty()) drawKnees(doc, frame, content.knees, content.names);
   if (content.loadLine) drawLoadLine(doc, frame, *content.loadLine, content.operatingPoints, content.names, looks);
-  if (std::none_of(looks.begin(), looks.end(), [](const CurveLook& look) { return look.hasPoint; })) {
+  if (shown == 0) {
+    const bool anyPoint = std::any_of(looks.begin(), looks.end(), [](const CurveLook& look) { return look.hasPoint; });
     doc.text += "<text x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
-                coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) +
-                "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">no point to draw</text>\n";
+                coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) + "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">" +
+                (anyPoint ? "no point in this view" : "no point to draw") + "</text>\n";
   }
   if (onScale) {
     drawEndLabels(doc, frame, content.names, looks);

@@ -128,6 +128,12 @@ TEST(ParameterFile, WhatBjtViRefusesGivesNoParameters) {
   EXPECT_EQ(read.why, "ends before its line 10, which bjt_vi reads");
 
   fake::FakePlatform os;
+  os.files["failing.txt"].data = joined(DEFAULT_FILE);
+  os.failCall(fake::Op::readFile, 1, platform::ERRNO_CODE_BASE + 5);  // EIO
+  const ParameterFileRead failing = readParameterFile("failing.txt");
+  EXPECT_EQ(failing.status, ParameterFileRead::Status::unreadable);
+  EXPECT_EQ(failing.why, "cannot read line 1: Input/output error");
+  EXPECT_EQ(os.openHandles(), 0);
   EXPECT_EQ(readParameterFile("BJT_input_data.txt").status, ParameterFileRead::Status::absent);
   os.files["BJT_input_data.txt"].unreadable = true;
   const ParameterFileRead denied = readParameterFile("BJT_input_data.txt");

@@ -92,6 +92,22 @@ TEST(SvgPicture, LinesAreCutAtTheEdgesOfTheView) {
   EXPECT_NE(svg.find(">8</text>"), std::string::npos);
 }
 
+TEST(SvgPicture, AViewWithoutPointsStartsAtZero) {
+  CurveReducer reducer(1);
+  reducer.limitVoltages(2.0);
+  const double current = 30.0;
+  reducer.addRow(5.0, std::span(&current, 1));
+  const PictureAxes axes = chooseAxes(reducer, 2.0, 4.0);
+  EXPECT_EQ(axes.voltage.low, 0.0);
+  EXPECT_EQ(axes.voltage.high, 2.0);
+  EXPECT_EQ(axes.current.low, 0.0);
+  EXPECT_EQ(axes.current.high, 4.0);
+  const std::string svg = draw(reducer, 2.0, 4.0);
+  EXPECT_EQ(svg.find("class=\"curve\""), std::string::npos);
+  EXPECT_NE(svg.find(">no point in this view</text>"), std::string::npos);
+  EXPECT_EQ(legendLabels(svg), std::vector<std::string>{"0 uA"});
+}
+
 TEST(SvgPicture, ALineThatLeavesAndComesBackIsDrawnInPieces) {
   CurveReducer reducer(1);
   const double rows[][2] = {{0.0, 0.0}, {1.0, 10.0}, {2.0, 0.0}, {3.0, 10.0}};
