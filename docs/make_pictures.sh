@@ -23,6 +23,7 @@ fresh && "$build/plot/bjt_plot" --knee BJT_Transistor_vi.csv knee.svg && cp knee
 fresh && "$build/plot/bjt_plot" --load-line 12,1000 BJT_Transistor_vi.csv load_line.svg > /dev/null &&
   cp load_line.svg "$docs/"
 # IBDelta 1 uA, NIBase 199: 200 curves.
-fresh 's/^     10.0000000000000    ,IBDelta/                       1.,IBDelta/; s/^                        6,NIBasee/                      199,NIBasee/' &&
+fresh 's/^     10.0000000000000    ,IBDelta/                       1.,IBDelta/;
+       s/^                        6,NIBasee/                      199,NIBasee/' &&
   "$build/plot/bjt_plot" BJT_Transistor_vi.csv 200_curves.svg && cp 200_curves.svg "$docs/"
 echo "remade: $(cd "$docs" && ls ./*.svg | tr '\n' ' ')"

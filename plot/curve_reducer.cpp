@@ -130,7 +130,9 @@ void CurveReducer::addRow(double voltage, std::span<const double> currents) {
     const std::size_t n = std::min(currents.size(), curves_);
     for (std::size_t curve = 0; curve < n; ++curve) {
       // A NaN voltage (none yet) compares false: the first point is taken.
-      if (drawable(currents[curve]) && !(voltage >= beyond_[curve].voltage)) beyond_[curve] = {voltage, currents[curve]};
+      if (drawable(currents[curve]) && !(voltage >= beyond_[curve].voltage)) {
+        beyond_[curve] = {voltage, currents[curve]};
+      }
     }
     return;
   }

@@ -435,8 +435,8 @@ void drawCaptions(Document& doc, const PictureContent& content) {
   int row = 0;
   const auto y = [&row](double shift) { return coordinate(CAPTION_TOP + row * CAPTION_ROW + shift); };
   if (content.loadLine) {
-    doc.text += "<line x1=\"" + coordinate(LEGEND_LEFT) + "\" y1=\"" + y(-4) + "\" x2=\"" + coordinate(LEGEND_LEFT + 26) +
-                "\" y2=\"" + y(-4) + "\" stroke=\"" + std::string(MARK_COLOUR) +
+    doc.text += "<line x1=\"" + coordinate(LEGEND_LEFT) + "\" y1=\"" + y(-4) + "\" x2=\"" +
+                coordinate(LEGEND_LEFT + 26) + "\" y2=\"" + y(-4) + "\" stroke=\"" + std::string(MARK_COLOUR) +
                 "\" stroke-width=\"1.5\" stroke-dasharray=\"7,4\"/>\n";
     doc.text += "<text x=\"" + coordinate(LEGEND_LEFT + 32) + "\" y=\"" + y(0) + "\">load line</text>\n";
     ++row;
@@ -502,7 +502,8 @@ void drawPicture(const PictureContent& content, const CurveReducer& reducer, Svg
   if (shown == 0) {
     const bool anyPoint = std::any_of(looks.begin(), looks.end(), [](const CurveLook& look) { return look.hasPoint; });
     doc.text += "<text x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
-                coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) + "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">" +
+                coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) +
+                "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">" +
                 (anyPoint ? "no point in this view" : "no point to draw") + "</text>\n";
   }
   if (onScale) {

@@ -133,7 +133,8 @@ TEST_F(TableFile, HeaderOfMoreCurvesThanATableHasIsRefused) {
   EXPECT_EQ(reader().curveCount(), CurveTableReader::MAX_CURVES);
   open(header + ",0.0 uA\r\n");
   EXPECT_FALSE(reader().readHeader());
-  EXPECT_EQ(reader().problem().message, "a header of 32768 curves: bjt_plot draws at most 32767 (the most bjt_vi writes)");
+  EXPECT_EQ(reader().problem().message,
+            "a header of 32768 curves: bjt_plot draws at most 32767 (the most bjt_vi writes)");
   EXPECT_EQ(reader().problem().line, 1u);
 }
 

@@ -111,7 +111,8 @@ def check_rendering(png, picture):
                 for i in range(int(x) - reach, int(x) + reach + 1) if 0 <= i < width and 0 <= j < height]
 
     for mark in picture.root.iter(SVG + "circle"):
-        if mark.get("class") == "knee" and not any(dark(p) for p in near(float(mark.get("cx")), float(mark.get("cy")), 1)):
+        at = (float(mark.get("cx")), float(mark.get("cy")))
+        if mark.get("class") == "knee" and not any(dark(p) for p in near(*at, reach=1)):
             failures.append("no knee mark at %s,%s" % (mark.get("cx"), mark.get("cy")))
     for element in picture.root.iter(SVG + "path"):
         if element.get("id") == "load-line":

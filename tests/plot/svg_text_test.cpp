@@ -31,7 +31,8 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatIsNoXmlCharacter) {
 }
 
 TEST(RichText, SubscriptsGoDownAndTheTextAfterThemBackUp) {
-  EXPECT_EQ(richText("I_{C} (mA)", 15), "I<tspan font-size=\"10\" dy=\"3.8\">C</tspan><tspan dy=\"-3.8\"> (mA)</tspan>");
+  EXPECT_EQ(richText("I_{C} (mA)", 15),
+            "I<tspan font-size=\"10\" dy=\"3.8\">C</tspan><tspan dy=\"-3.8\"> (mA)</tspan>");
   EXPECT_EQ(richText("I_{B}", 15), "I<tspan font-size=\"10\" dy=\"3.8\">B</tspan>");
   EXPECT_EQ(richText("a<b & R_{sat} = 45", 15),
             "a&lt;b &amp; R<tspan font-size=\"10\" dy=\"3.8\">sat</tspan><tspan dy=\"-3.8\"> = 45</tspan>");
