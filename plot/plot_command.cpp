@@ -77,16 +77,18 @@ void say(const std::string& text) {
 struct OutOfMemoryNote {
   char table[160] = "";
   std::size_t curves = 0;
+  bool toOutput = false;  // the picture goes to standard output, which may have had part of it
 };
 OutOfMemoryNote outOfMemoryNote;
 
 void tellOutOfMemory() {
   char line[320];
-  const int length =
-      outOfMemoryNote.curves > 0
-          ? std::snprintf(line, sizeof line, "bjt_plot: %s: out of memory for its %zu curves; no picture was written\n",
-                          outOfMemoryNote.table, outOfMemoryNote.curves)
-          : std::snprintf(line, sizeof line, "bjt_plot: out of memory; no picture was written\n");
+  const char* const picture =
+      outOfMemoryNote.toOutput ? "the picture on standard output is cut short" : "no picture was written";
+  const int length = outOfMemoryNote.curves > 0
+                         ? std::snprintf(line, sizeof line, "bjt_plot: %s: out of memory for its %zu curves; %s\n",
+                                         outOfMemoryNote.table, outOfMemoryNote.curves, picture)
+                         : std::snprintf(line, sizeof line, "bjt_plot: out of memory; %s\n", picture);
   platform::Platform& os = platform::current();
   (void)os.writeFile(os.standardHandle(platform::StandardStream::error), line,
                      static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
@@ -167,6 +169,7 @@ int plotCommand(std::span<const std::string_view> args) {
   const std::string table = fromInput ? "standard input" : options.table;
   const std::string picture = toOutput ? "standard output" : options.picture;
   std::snprintf(outOfMemoryNote.table, sizeof outOfMemoryNote.table, "%s", table.c_str());
+  outOfMemoryNote.toOutput = toOutput;
 
   // The picture would take the table's place, and the table would be lost.
   if (!fromInput && !toOutput && os.sameFile(options.table.c_str(), options.picture.c_str())) {

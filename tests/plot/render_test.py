@@ -1,5 +1,6 @@
 """The pictures the README shows (the default table, the knee view, a load
-line, 200 curves), made afresh and rendered by real SVG engines:
+line, 200 curves) and a view cut at both axes, made afresh and rendered by
+real SVG engines:
 rsvg-convert (librsvg2-bin) and headless Chromium. Each PNG must show the
 whole picture, not a blank, with every curve's colour in it (of 200 curves,
 every tenth), the knees and the load line where they belong, and the labels
@@ -83,7 +84,22 @@ def dark(pixel):
     return max(pixel) < 110
 
 
-def check_rendering(png, picture):
+# The README's pictures, and a view cut at both axes (--vce-max, --ic-max),
+# whose lines must end at the plot's edges in the engine too.
+VIEWS = dict(DOCS_PICTURES)
+VIEWS["cut.svg"] = ({}, ["--vce-max", "5", "--ic-max", "12", "BJT_Transistor_vi.csv", "cut.svg"])
+
+
+def check_cut(pixels, picture):
+    """No curve's colour above the plot area, where the cut lines would run on."""
+    targets = [tuple(int(c[i:i + 2], 16) for i in (1, 3, 5)) for c in {p.get("stroke") for p in picture.curve_paths()}]
+    above = sum(1 for row in pixels[:60] for p in row[80:800]
+                if any(max(abs(a - b) for a, b in zip(p, t)) <= 24 for t in targets))
+    print("curve colours above the plot: %d pixels" % above)
+    return [] if above == 0 else ["curve colours in %d pixels above the plot" % above]
+
+
+def check_rendering(png, picture, cut=False):
     width, height, pixels = png_pixels(png)
     flat = [p for row in pixels for p in row]
     marked = sum(1 for p in flat if min(p) < 200)
@@ -95,7 +111,12 @@ def check_rendering(png, picture):
     paths = picture.curve_paths()
     many = len(paths) > 25
     # Of many thin curves each shows less, and a neighbour's colour is near.
-    colours = [p.get("stroke") for p in paths][::10 if many else 1]
+    # A cut view hides the curves of 40 uA and more but for their
+    # saturation lines, under the curves drawn after them: its colours are
+    # not each to be seen.
+    colours = [] if cut else [p.get("stroke") for p in paths][::10 if many else 1]
+    if cut:
+        failures += check_cut(pixels, picture)
     least = 20 if many else 300
     histogram = collections.Counter(flat)
     for colour in colours:
@@ -175,7 +196,7 @@ def main():
     engine = sys.argv[1] if len(sys.argv) > 1 else ""
     if engine not in ("rsvg", "chromium"):
         sys.exit(__doc__)
-    for name, (parameters, args) in DOCS_PICTURES.items():
+    for name, (parameters, args) in VIEWS.items():
         print("--- %s" % name)
         with Directory() as directory:
             make_table(directory, **parameters)
@@ -190,7 +211,7 @@ def main():
             if keep:
                 with open(os.path.join(keep, "%s-%s.png" % (engine, name[:-4])), "wb") as f:
                     f.write(png)
-            check_rendering(png, picture)
+            check_rendering(png, picture, cut=name == "cut.svg")
     print("rendered by %s: every view shows its curves, marks and legend" % engine)
 
 
