@@ -171,9 +171,14 @@ int plotCommand(std::span<const std::string_view> args) {
   std::snprintf(outOfMemoryNote.table, sizeof outOfMemoryNote.table, "%s", table.c_str());
   outOfMemoryNote.toOutput = toOutput;
 
-  // The picture would take the table's place, and the table would be lost.
+  // The picture would take the table's place, or that of the parameters
+  // beside it, and they would be lost.
   if (!fromInput && !toOutput && os.sameFile(options.table.c_str(), options.picture.c_str())) {
     say(picture + ": is the table itself; the picture needs another name");
+    return 1;
+  }
+  if (!fromInput && !toOutput && os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str())) {
+    say(picture + ": is the parameter file beside the table; the picture needs another name");
     return 1;
   }
 
