@@ -38,20 +38,28 @@ constexpr unsigned char SCALE[][3] = {
     {0x0b, 0x2f, 0x6b}, {0x1f, 0x5f, 0xbf}, {0x00, 0xa2, 0xb4}, {0x2a, 0x9d, 0x3a},
     {0x9a, 0x9a, 0x00}, {0xf2, 0x8e, 0x00}, {0xd7, 0x30, 0x1f}, {0x7f, 0x10, 0x10},
 };
-constexpr double DARKER = 0.7;  // the shade of every other curve
+// Every other curve is shaded: darkened where the scale is light, lightened
+// where it is dark (by its luminance), so that the two stay apart.
+constexpr double DARKER = 0.6, LIGHTER = 0.4, DARK_BELOW = 0.3;
 
 }  // namespace
 
-std::string scaleColour(std::size_t curve, std::size_t count) {
+std::string scaleColour(std::size_t curve, std::size_t count, bool shaded) {
   constexpr std::size_t SEGMENTS = std::size(SCALE) - 1;
   const double at = count > 1 ? static_cast<double>(curve) / static_cast<double>(count - 1) * SEGMENTS : 0.0;
   const std::size_t segment = std::min(static_cast<std::size_t>(at), SEGMENTS - 1);
   const double t = at - static_cast<double>(segment);
   static constexpr char HEX[] = "0123456789abcdef";
-  std::string colour = "#";
+  double rgb[3];
   for (int channel = 0; channel < 3; ++channel) {
-    double value = SCALE[segment][channel] + t * (SCALE[segment + 1][channel] - SCALE[segment][channel]);
-    if (curve % 2 == 1) value *= DARKER;
+    rgb[channel] = SCALE[segment][channel] + t * (SCALE[segment + 1][channel] - SCALE[segment][channel]);
+  }
+  if (shaded && curve % 2 == 1) {
+    const double luminance = (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) / 255.0;
+    for (double& value : rgb) value = luminance < DARK_BELOW ? value + (255.0 - value) * LIGHTER : value * DARKER;
+  }
+  std::string colour = "#";
+  for (double value : rgb) {
     const int byte = static_cast<int>(value + 0.5);
     colour += HEX[byte >> 4];
     colour += HEX[byte & 15];

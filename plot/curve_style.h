@@ -8,7 +8,8 @@
 // A family of more curves than a legend lists takes its colours from a
 // scale instead, in the order of the curves: navy for the first, through
 // blue, teal, green, olive, orange and red, to maroon for the last, every
-// other curve a shade darker so that two neighbours never look alike.
+// other curve a shade darker (lighter where the scale is dark) so that two
+// neighbours never look alike.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ inline constexpr std::size_t DISTINCT_COLOURS = 20;
 
 CurveStyle curveStyle(std::size_t curve);  // curve counted from 0
 
-// "#rrggbb" of curve `curve` (from 0) of `count` on the scale.
-std::string scaleColour(std::size_t curve, std::size_t count);
+// "#rrggbb" of curve `curve` (from 0) of `count` on the scale; unshaded,
+// the scale's own colour there (readable on white, for text).
+std::string scaleColour(std::size_t curve, std::size_t count, bool shaded = true);
 
 }  // namespace plot

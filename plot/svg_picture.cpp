@@ -371,7 +371,8 @@ void drawEndLabels(Document& doc, const Frame& frame, std::span<const CurveName>
                 coordinate(END_LABEL_LEFT + 10) + "\" y2=\"" + y + "\" stroke-width=\"2\" " +
                 strokeOf(looks[end.curve]) + "/>\n";
     doc.text += "<text class=\"label\" x=\"" + coordinate(END_LABEL_LEFT + 14) + "\" y=\"" + coordinate(end.y + 4) +
-                "\" fill=\"" + looks[end.curve].colour + "\">" + xmlText(names[end.curve].label) + "</text>\n";
+                "\" fill=\"" + scaleColour(end.curve, looks.size(), false) + "\">" + xmlText(names[end.curve].label) +
+                "</text>\n";
   }
   doc.text += "</g>\n";
 }

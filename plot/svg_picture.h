@@ -9,7 +9,7 @@
 // curves get a legend beside the plot, each its own colour and dash, in the
 // order their lines stand at the right edge (the highest at the top); more
 // curves are coloured along a scale in the order of their base currents,
-// every other one a shade darker so that neighbours differ, and labelled at
+// every other one a shade apart so that neighbours differ, and labelled at
 // their right ends, as many as fit without overlapping. Either way the
 // picture keeps its width. On request the knees of the curves and a load
 // line with each curve's operating point are drawn over the curves.

@@ -598,11 +598,14 @@ class ManyCurves(unittest.TestCase):
             self.assertTrue(all(b - a >= 13 for a, b in zip(ys, ys[1:])), ys)
             for label in labels:
                 self.assertLessEqual(float(label.get("x")) + 8 * len(text_of(label)), 960)
-                # Each label stands at its curve's right end, in its colour.
+                # Each label stands at its curve's right end, its sample line
+                # in the curve's colour.
                 n = int(text_of(label).split()[0])
                 end = picture.path_points(paths[n])[-1]
                 self.assertAlmostEqual(float(label.get("y")) - 4, end[1], delta=0.02)
-                self.assertEqual(label.get("fill"), paths[n].get("stroke"))
+                samples = [line for line in picture.by_id("legend").iter(SVG + "line")
+                           if abs(float(line.get("y1")) - end[1]) < 0.02]
+                self.assertEqual([line.get("stroke") for line in samples], [paths[n].get("stroke")])
 
 
 class DocsPictures(unittest.TestCase):
