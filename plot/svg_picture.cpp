@@ -143,7 +143,14 @@ std::string pathData(std::span<const CurvePoint> points, const Frame& frame) {
       joined = false;
       continue;
     }
-    if (!joined || !(a == points[i - 1])) {
+    const bool goesOn = joined && a == points[i - 1];
+    // What is left of a segment that only touches the edge where the line
+    // stands already adds nothing.
+    if (goesOn && a == b) {
+      joined = b == points[i];
+      continue;
+    }
+    if (!goesOn) {
       if (!d.empty()) d += ' ';
       d += 'M';
       appendPoint(d, frame, a);
