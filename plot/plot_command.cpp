@@ -78,13 +78,15 @@ struct OutOfMemoryNote {
   char table[160] = "";
   std::size_t curves = 0;
   bool toOutput = false;  // the picture goes to standard output, which may have had part of it
+  bool written = false;   // the picture is complete: only warnings or points were still to come
 };
 OutOfMemoryNote outOfMemoryNote;
 
 void tellOutOfMemory() {
   char line[320];
-  const char* const picture =
-      outOfMemoryNote.toOutput ? "the picture on standard output is cut short" : "no picture was written";
+  const char* const picture = outOfMemoryNote.written    ? "the picture is written, not all that follows it"
+                              : outOfMemoryNote.toOutput ? "the picture on standard output is cut short"
+                                                         : "no picture was written";
   const int length = outOfMemoryNote.curves > 0
                          ? std::snprintf(line, sizeof line, "bjt_plot: %s: out of memory for its %zu curves; %s\n",
                                          outOfMemoryNote.table, outOfMemoryNote.curves, picture)
@@ -280,6 +282,7 @@ int plotCommand(std::span<const std::string_view> args) {
     say(picture + ": " + problem);
     return 1;
   }
+  outOfMemoryNote.written = true;
 
   const LeftOutFields& leftOut = reader.leftOut();
   if (leftOut.count > 0) {
