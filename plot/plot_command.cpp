@@ -88,8 +88,9 @@ void tellOutOfMemory() {
                               : outOfMemoryNote.toOutput ? "the picture on standard output is cut short"
                                                          : "no picture was written";
   const int length = outOfMemoryNote.curves > 0
-                         ? std::snprintf(line, sizeof line, "bjt_plot: %s: out of memory for its %zu curves; %s\n",
-                                         outOfMemoryNote.table, outOfMemoryNote.curves, picture)
+                         ? std::snprintf(line, sizeof line, "bjt_plot: %s: out of memory for its %llu curves; %s\n",
+                                         outOfMemoryNote.table,
+                                         static_cast<unsigned long long>(outOfMemoryNote.curves), picture)
                          : std::snprintf(line, sizeof line, "bjt_plot: out of memory; %s\n", picture);
   platform::Platform& os = platform::current();
   (void)os.writeFile(os.standardHandle(platform::StandardStream::error), line,
