@@ -118,8 +118,8 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
     } else {
       const std::size_t comma = value.find(',');
       const std::optional<double> supply = number(value.substr(0, comma));
-      const std::optional<double> resistance =
-          comma == std::string_view::npos ? std::nullopt : number(value.substr(comma + 1));
+      std::optional<double> resistance;
+      if (comma != std::string_view::npos) resistance = number(value.substr(comma + 1));
       if (!positiveFinite(supply) || !positiveFinite(resistance)) {
         return refuse("--load-line wants VCC,RC (the supply in V and the collector resistor in ohms, both above 0, "
                       "e.g. 12,1000), not " + quoted(value));

@@ -56,9 +56,13 @@ TEST(CurveStyle, OnTheScaleNeighboursDifferAndUpToFiveHundredCurvesHaveAColourEa
       const std::string colour = scaleColour(i, count);
       colours.insert(colour);
       EXPECT_GT(distance(rgbOf(colour), white), 250.0) << colour;
-      if (i > 0) EXPECT_GT(distance(rgbOf(colour), rgbOf(scaleColour(i - 1, count))), 80.0) << count << " " << i;
+      if (i > 0) {
+        EXPECT_GT(distance(rgbOf(colour), rgbOf(scaleColour(i - 1, count))), 80.0) << count << " " << i;
+      }
     }
-    if (count <= 500) EXPECT_EQ(colours.size(), count);
+    if (count <= 500) {
+      EXPECT_EQ(colours.size(), count);
+    }
   }
   EXPECT_EQ(scaleColour(0, 200), "#0b2f6b");   // navy for the first
   EXPECT_EQ(scaleColour(198, 199), "#7f1010");  // maroon for the last (an even one: not darkened)
