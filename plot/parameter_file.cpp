@@ -72,7 +72,8 @@ std::optional<double> readReal(std::string_view field) {
     if (mantissa >= IMPLIED_DECIMALS) {
       text.insert(scan - IMPLIED_DECIMALS, 1, '.');
     } else {
-      text.insert(signEnd, "." + std::string(IMPLIED_DECIMALS - mantissa, '0'));
+      text.insert(signEnd, IMPLIED_DECIMALS - mantissa, '0');
+      text.insert(signEnd, 1, '.');
     }
   }
   for (std::size_t i = signEnd; i < text.size(); ++i) {
@@ -93,7 +94,8 @@ std::optional<double> readReal(std::string_view field) {
   bool negativeExponent = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
   for (; i < text.size() && isDigit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 100000L);
-  number += "e" + std::string(negativeExponent ? "-" : "") + std::to_string(exponent);
+  number += negativeExponent ? "e-" : "e";
+  number += std::to_string(exponent);
   double value = 0.0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) {
