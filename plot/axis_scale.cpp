@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plot/power_of_ten.h"
+
 namespace plot {
 
 namespace {
@@ -23,9 +25,9 @@ AxisScale stepFor(double low, double high) {
   if (!(high - low >= NARROWEST_SPAN)) high = low + NARROWEST_SPAN;
   const double raw = (high - low) / STEPS_WANTED;
   const double exponent = std::floor(std::log10(raw));
-  const double magnitude = std::pow(10.0, exponent);
+  const double magnitude = powerOfTen(exponent);
   const double normal = raw / magnitude;
-  // log10 and pow may land a hair off a power of ten: 1.0000001 is still a 1.
+  // log10 may land a hair off a power of ten: 1.0000001 is still a 1.
   const double factor = normal <= 1.000001 ? 1.0 : normal <= 2.000001 ? 2.0 : normal <= 5.000001 ? 5.0 : 10.0;
   AxisScale scale;
   scale.step = factor * magnitude;

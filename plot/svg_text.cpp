@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plot/power_of_ten.h"
+
 namespace plot {
 
 namespace {
@@ -141,10 +143,10 @@ std::string formatWithPrefix(double value, std::string_view unit) {
   if (std::isfinite(value) && value != 0.0) {
     exponent = static_cast<int>(std::floor(std::log10(std::fabs(value)) / 3.0)) * 3;
     // 999.96e-9 prints as 1000 at four digits: the next prefix then.
-    if (std::fabs(value) / std::pow(10.0, exponent) >= 999.95) exponent += 3;
+    if (std::fabs(value) / powerOfTen(exponent) >= 999.95) exponent += 3;
     exponent = exponent < LOWEST ? LOWEST : exponent > HIGHEST ? HIGHEST : exponent;
   }
-  const double scaled = std::isfinite(value) ? value / std::pow(10.0, exponent) : value;
+  const double scaled = std::isfinite(value) ? value / powerOfTen(exponent) : value;
   std::string text = formatSignificant(scaled, 4);
   text += ' ';
   text += PREFIXES[(exponent - LOWEST) / 3];
