@@ -69,12 +69,17 @@ TEST(WindowsRun, DefaultRunEndsWithExitCodeZeroAndTheLinuxBytes) {
   EXPECT_EQ(wintest::fileBytes(directory / "BJT_Transistor_vi.csv"), golden("table_default.csv"));
   EXPECT_EQ(wintest::filesIn(directory.path).size(), 3u);
 
-  // The picture of that table is the one the Linux build draws.
-  wintest::Process plot;
-  EXPECT_EQ(runIn(plot, directory.path, wintest::plotPath()), 0u) << plot.err;
-  EXPECT_EQ(plot.out + plot.err, "");
-  EXPECT_TRUE(wintest::fileBytes(directory / "BJT_Transistor_vi.svg") == wintest::fileBytes(BJT_DOCS_SVG))
-      << "the picture differs from docs/BJT_Transistor_vi.svg";
+  // The picture of that table is the one the Linux build draws, and a
+  // second one takes the place of the first (Windows reads "picture\." as
+  // "picture": no file is taken for a directory).
+  for (int run = 1; run <= 2; ++run) {
+    wintest::Process plot;
+    EXPECT_EQ(runIn(plot, directory.path, wintest::plotPath()), 0u) << run << ": " << plot.err;
+    EXPECT_EQ(plot.out + plot.err, "") << run;
+    EXPECT_TRUE(wintest::fileBytes(directory / "BJT_Transistor_vi.svg") == wintest::fileBytes(BJT_DOCS_SVG))
+        << run << ": the picture differs from docs/BJT_Transistor_vi.svg";
+  }
+  EXPECT_EQ(wintest::filesIn(directory.path).size(), 4u);
 }
 
 // Status -1 is the exit code 0xFFFFFFFF (cmd shows %ERRORLEVEL% -1).
