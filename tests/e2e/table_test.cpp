@@ -94,24 +94,22 @@ TEST(CurveTable, UnboundedGridsAreRefusedAndNoFileIsTouched) {
   }
 }
 
-// 2^32 steps are the most a grid may take. A knee above V_CEMax keeps the
-// table to its knee rows, so the limit itself is cheap to try.
-TEST(CurveTable, GridOfAtMost2To32StepsIsTaken) {
-  struct {
-    const char* max;
-    int status;
-  } const cases[] = {{"1073741824.", 0}, {"1073741825.", 255}};  // 2^30 / 0.25 = 2^32
-  for (const auto& c : cases) {
+// Only a grid that is walked is refused for its steps: with the last knee
+// above V_CEMax no grid row follows the knee rows, however fine the step
+// (the walked grid's own limit is tried on the fake, curve_table_test).
+TEST(CurveTable, GridBeyondTheLastKneeIsNeverRefusedForItsSteps) {
+  const std::vector<std::pair<Field, const char*>> cases[] = {
+      {{IC0, "1.e9"}, {V_CEDELTA, "1.e-12"}, {V_CEMAX, "1."}},  // the knees from 45 V up, V_CEMax 1 V
+      {{RSAT, "1.e12"}, {V_CEDELTA, "0.25"}, {V_CEMAX, "1073741825."}},  // 2^32 + 1 steps, all below the knee
+  };
+  for (const auto& overrides : cases) {
+    std::vector<std::string> fields = defaultFields();
+    for (const auto& [field, text] : overrides) fields[field] = text;
     ProgramRun run;
-    std::vector<std::string> fields = fieldsWith(RSAT, "1.e12");  // the last knee at 2.1e9 V
-    fields[V_CEDELTA] = "0.25";
-    fields[V_CEMAX] = c.max;
     run.putFile("BJT_input_data.txt", parameterFile(fields));
-    EXPECT_EQ(run.run(), c.status) << c.max << run.err();
-    if (c.status == 0) {
-      const std::string table = run.file("BJT_Transistor_vi.csv");
-      EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9);  // header, 0 V, seven knees
-    }
+    ASSERT_EQ(run.run(), 0) << overrides[0].second << run.err();
+    const std::string table = run.file("BJT_Transistor_vi.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9) << overrides[0].second;  // header, 0 V, seven knees
   }
 }
 
