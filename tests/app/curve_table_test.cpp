@@ -87,6 +87,19 @@ TEST(CurveTableName, LinkToTheParameterFileIsRefusedBeforeAnyWrite) {
   EXPECT_EQ(run.os.writes.size(), 3u) << "the report's lines alone";
 }
 
+// A first run writes all three files: a table that reaches the notes is
+// refused before the parameter file is written.
+TEST(CurveTableName, FirstRunWithATableReachingTheNotesWritesNothing) {
+  InProcessRun run;
+  run.os.files["ReadMe2Use.txt"].data = "older notes\r\n";
+  run.os.links[TABLE_FILE] = "ReadMe2Use.txt";
+  EXPECT_EQ(run.run(), -1);
+  EXPECT_EQ(run.os.standardError.rfind("? Table refused:\r\n", 0), 0u) << run.os.standardError;
+  EXPECT_EQ(run.os.files.count(PARAMETER_FILE), 0u);
+  EXPECT_EQ(run.os.files["ReadMe2Use.txt"].data, "older notes\r\n");
+  EXPECT_EQ(run.os.writes.size(), 3u) << "the report's lines alone";
+}
+
 // A grid is refused for its steps only as far as it is walked: from the
 // last knee (or 0) up to V_CEMax, at most 2^32 steps, and with a step that
 // the sums can carry up to the knee. Asked of the refusal alone, so the
