@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/parameter_check.h"
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
@@ -84,17 +85,15 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
   return os.writeFile(os.standardHandle(stream), text.data(), text.size()) >= 0;
 }
 
-// The text on standard output and status 0, or, when standard output cannot
-// take it, one line on standard error and -1: a lost text is no success.
-[[noreturn]] void printAndEnd(std::string_view text) {
-  if (writeStream(platform::StandardStream::output, text)) recio::endProgram(0);
+}  // namespace
+
+void printAndEnd(std::string_view text, std::int32_t status) {
+  if (writeStream(platform::StandardStream::output, text)) recio::endProgram(status);
   const std::string line =
       "bjt_vi: standard output cannot be written: " + recio::systemErrorText(platform::current().lastError()) + "\n";
   (void)writeStream(platform::StandardStream::error, line);
   recio::endProgram(-1);
 }
-
-}  // namespace
 
 std::string_view usageText() { return USAGE_TEXT; }
 std::string_view versionText() { return VERSION_TEXT; }
@@ -102,8 +101,9 @@ std::string_view versionText() { return VERSION_TEXT; }
 void answerCommandLine(int argc, const char* const* argv) {
   if (argc <= 1) return;
   const std::string_view first = argv[1];
-  const bool option = first == "--help" || first == "-h" || first == "--version";
-  if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT);
+  const bool option = first == "--help" || first == "-h" || first == "--version" || first == "--check";
+  if (argc == 2 && first == "--check") checkParameterFile();
+  if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT, 0);
 
   // Name the argument that spoils the line: the first, or the one after an option.
   const std::string_view refused = option ? std::string_view(argv[2]) : first;

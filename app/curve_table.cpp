@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -255,6 +256,9 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
   const double from = measure.lastKnee > 0.0 ? measure.lastKnee : 0.0;
   const double expectedGrid = gridWalked ? std::floor((p.V_CEMax - from) / p.V_CEDelta) + 1.0 : 0.0;
   const double stride = std::max(1.0, std::ceil((1.0 + curves + expectedGrid) * perRow / editedValues));
+  // Every stride-th row is edited, from the first.
+  const std::uint64_t everyNth = stride < 0x1p62 ? static_cast<std::uint64_t>(stride) : std::uint64_t{1} << 62;
+  std::uint64_t untilEdited = 1;
 
   table.values.resize(table.baseCurrents.size());
   const recio::StatementSequence sequence;
@@ -276,7 +280,8 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
       measure.lastGridVoltage = V_CE;
       ++gridSteps;
     }
-    if (std::fmod(rows, stride) == 0.0) {
+    if (--untilEdited == 0) {
+      untilEdited = everyNth;
       editedBytes += dataRowBytes(V_CE, record);
       ++editedRows;
     }

@@ -84,8 +84,9 @@ void readParameterFile(std::int32_t unit) {
                        failedCall);
 }
 
-void convertFileUnits() {
-  TransistorParameters& p = parameters();
+void convertFileUnits() { convertFileUnits(parameters()); }
+
+void convertFileUnits(TransistorParameters& p) {
   p.IC0 = p.IC0 / IC0_FILE_FACTOR;
   p.IBDelta = p.IBDelta / IBDELTA_FILE_FACTOR;
 }

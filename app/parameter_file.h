@@ -32,7 +32,8 @@ using ReadCall = std::int32_t (*)(const recio::IoStatement& call);
 std::int32_t readParameters(const recio::UnitDesignation& unit, TransistorParameters& p, ReadCall call,
                             int& failedCall);
 
-// IC0 = IC0 / 1e9, then IBDelta = IBDelta / 1e6.
+// IC0 = IC0 / 1e9, then IBDelta = IBDelta / 1e6: the run's record, or `p`.
 void convertFileUnits();
+void convertFileUnits(TransistorParameters& p);
 
 }  // namespace bjt

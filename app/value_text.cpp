@@ -47,7 +47,13 @@ std::string shortValueText(double value) {
   if (end == std::string::npos) end = text.size();
   std::size_t cut = end;
   while (cut > point + 1 && text[cut - 1] == '0') --cut;
-  if (cut == point + 1 && end == text.size()) cut = point;  // 350. becomes 350
+  if (cut == point + 1) {
+    if (end == text.size()) {
+      cut = point;  // 350. becomes 350
+    } else {
+      ++cut;  // 9.E-006 keeps a digit: 9.0E-006
+    }
+  }
   return text.erase(cut, end - cut);
 }
 

@@ -14,8 +14,8 @@ namespace bjt {
 // zero, is written in the same E form from its exact digits.
 std::string valueText(double value);
 
-// The same without the zeros that end its fraction, and without a point
-// that ends it: 350, 0.945009, 2.E-007.
+// The same without the zeros that end its fraction (but one before an
+// exponent), and without a point that ends it: 350, 0.945009, 2.0E-007.
 std::string shortValueText(double value);
 
 }  // namespace bjt
