@@ -117,18 +117,6 @@ TEST(CurveTable, GridBeyondTheLastKneeIsNeverRefusedForItsSteps) {
   }
 }
 
-// What a directory holds, links as their targets, files as their bytes.
-std::map<std::string, std::string> entries(const std::string& directory) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    found[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
-                                     : fileBytes(entry.path().string());
-  }
-  return found;
-}
-
 // No two of the program's files are one file: the table is never written
 // over the parameter file, and a first run, which writes all three, writes
 // none when any two reach one file (a symbolic link, a hard link, a link to
@@ -195,11 +183,11 @@ TEST(ProgramFiles, NoTwoOfThemAreOneFile) {
         case HARD: fs::create_hard_link(run.path(entry.what), path); break;
       }
     }
-    const std::map<std::string, std::string> before = entries(run.directory());
+    const std::map<std::string, std::string> before = directoryEntries(run.directory());
     EXPECT_EQ(run.run(), 255) << c.name;
     EXPECT_EQ(run.err(), c.err) << c.name;
     EXPECT_EQ(run.out(), "") << c.name;
-    EXPECT_EQ(entries(run.directory()), before) << c.name;
+    EXPECT_EQ(directoryEntries(run.directory()), before) << c.name;
   }
 }
 
