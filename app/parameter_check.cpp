@@ -409,11 +409,11 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
              (p.NIBase >= 10 ? " (base currents of 100 uA and more print as ****)" : "");
     case V_CEDELTA:
       return "the step of the voltage grid above the last knee" +
-             std::string(p.V_CEDelta < 0.1 ? ", finer than the table's 0.1 V: voltages repeat" : "");
+             std::string(p.V_CEDelta < 0.1 ? ";\nfiner than the table's 0.1 V, so printed voltages repeat" : "");
     case V_CEMAX:
       if (table && table->gridRows == 0.0 && table->lastKnee > p.V_CEMax) {
         return "the end of the grid, below the last knee at " + shortValueText(table->lastKnee) +
-               " V: no grid row, the table ends after the knee rows";
+               " V:\nno grid row follows the knee rows";
       }
       return "the end of the voltage grid";
   }
@@ -448,20 +448,19 @@ void describeTable(Report& report, const TableMeasure& table) {
               (!table.rowsExact    ? " (an estimate: the grid is too long to walk here):"
                : !table.bytesExact ? " (an estimate from an even sample of its rows):"
                                    : ":"));
-  std::string header = "the header (";
   if (table.curves == 0) {
-    header += "no curve)";
+    report.note("the header: no curve");
   } else {
-    header += std::to_string(table.curves) + (table.curves == 1 ? " curve, " : " curves, ") + "0 to " +
-              shortValueText(p.IBDelta * static_cast<double>(table.curves - 1) * 1.0e6) + " uA)";
+    report.note("the header: " + std::to_string(table.curves) + (table.curves == 1 ? " curve, " : " curves, ") +
+                "0 to " + shortValueText(p.IBDelta * static_cast<double>(table.curves - 1) * 1.0e6) + " uA");
   }
-  report.note(header + ", the 0 V row, " + std::to_string(table.curves) + " knee rows" +
-              (table.curves > 0 ? " (the last at " + shortValueText(table.lastKnee) + " V)" : "") + ",");
+  report.note("the 0 V row and " + std::to_string(table.curves) + (table.curves == 1 ? " knee row" : " knee rows") +
+              (table.curves > 0 ? ", the last at " + shortValueText(table.lastKnee) + " V" : ""));
   if (table.gridRows == 0.0) {
-    report.note("and no grid row.");
+    report.note("no grid row");
   } else {
     report.note(std::string(table.rowsExact ? "" : "about ") + countText(table.gridRows) + " grid rows from " +
-                shortValueText(table.firstGridVoltage) + " V to " + shortValueText(table.lastGridVoltage) + " V.");
+                shortValueText(table.firstGridVoltage) + " V to " + shortValueText(table.lastGridVoltage) + " V");
   }
 }
 

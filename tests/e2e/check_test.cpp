@@ -79,8 +79,9 @@ TEST(Check, TheDefaultFileReadsAsItStands) {
       "    the end of the voltage grid\n"
       "\n"
       "The table BJT_Transistor_vi.csv: 29 records, 1095 bytes:\n"
-      "    the header (7 curves, 0 to 60 uA), the 0 V row, 7 knee rows (the last at 0.945009 V),\n"
-      "    20 grid rows from 1 V to 20 V.\n"
+      "    the header: 7 curves, 0 to 60 uA\n"
+      "    the 0 V row and 7 knee rows, the last at 0.945009 V\n"
+      "    20 grid rows from 1 V to 20 V\n"
       "Standard output: the output admittance at 10 V and 1 mA, 10.0020000000000 micromhos,\n"
       "    and \"Normal exit.\".\n"
       "A run would go ahead: every field reads as it stands.\n";
