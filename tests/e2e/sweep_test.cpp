@@ -170,5 +170,27 @@ TEST(Sweep, TheSlurmArrayMakesWhatTheSweepMakes) {
   EXPECT_FALSE(std::filesystem::exists(place.path("out")));
 }
 
+// The README's line for GNU parallel, where it is installed: the same tasks,
+// the same summary.
+TEST(Sweep, GnuParallelRunsTheSameTasks) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  const std::vector<Set> sets = {
+      {"a", {"350.", "45.", "100.", "200.", "10.", "6", "1.", "20."}},
+      {"b", {"100", "45000", "50", "1000", "10", "11", "0.05", "30"}},
+  };
+  ProgramRun place;
+  place.putFile("sets.csv", csv(sets));
+  ChildRun parallel{.program = "/bin/bash",
+                    .arguments = {"-c", "parallel --will-cite -j 2 '" + SWEEP + "' one sets.csv {} byparallel ::: 1 2 && '" +
+                                            SWEEP + "' summary sets.csv byparallel"},
+                    .directory = place.directory()};
+  parallel.environment = environmentWith({});
+  ASSERT_EQ(parallel.run(), 0) << parallel.err;
+  ChildRun sweep{.program = "/bin/bash", .arguments = {SWEEP, "sets.csv", "swept"}, .directory = place.directory()};
+  sweep.environment = environmentWith({});
+  ASSERT_EQ(sweep.run(), 0) << sweep.err;
+  EXPECT_EQ(fileBytes(place.path("byparallel/summary.csv")), fileBytes(place.path("swept/summary.csv")));
+}
+
 }  // namespace
 }  // namespace e2e
