@@ -2,8 +2,10 @@
 #include "app/parameter_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,8 +127,7 @@ struct ReadOutcome {
 // file of 25-column records: the READ looks at nothing past column 25, and a
 // record cut there reads as the whole one.
 ReadOutcome readAsARun(const FileLines& file) {
-  std::string records(FIELD_COLUMNS, ' ');  // an internal file of no records still needs a place
-  records.clear();
+  std::string records;
   for (const Line& line : file.lines) records += line.field;
   ReadOutcome outcome;
   const recio::UnitDesignation unit =
@@ -348,7 +349,8 @@ void explainValue(Report& report, int index, const Line& line, const FieldRead& 
                 ": the field reads as zero");
   }
   const std::size_t comma = line.field.find(',');
-  if (comma != std::string::npos && comma + 1 < line.field.size() && std::isdigit(static_cast<unsigned char>(line.field[comma + 1]))) {
+  if (comma != std::string::npos && comma + 1 < line.field.size() &&
+      std::isdigit(static_cast<unsigned char>(line.field[comma + 1]))) {
     const std::string_view after = std::string_view(line.field).substr(comma + 1);
     report.warn("the comma in column " + std::to_string(comma + 1) + " ends the field: " +
                 quoted(trimmedText(after.substr(0, after.find_first_of(" ,")))) +
@@ -358,7 +360,8 @@ void explainValue(Report& report, int index, const Line& line, const FieldRead& 
 
   const std::string kept = trimmedText(taken);
   const std::size_t first = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
-  const char lead = first < kept.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(kept[first]))) : ' ';
+  const char lead =
+      first < kept.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(kept[first]))) : ' ';
   if (lead == 'N' || lead == 'I') {
     std::string word = kept.substr(first);
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -392,7 +395,7 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
       return "the current gain: the top curve (" + topMicroamps + ") carries " +
              shortValueText(activeCurrent(topBase, p) * 1000.0) + " mA when active";
     case RSAT: {
-      const double firstKnee = p.Saturation_Resistance * ((p.beta * 0.0) + p.IC0);
+      const double firstKnee = p.Saturation_Resistance * ((p.beta * (p.IBDelta * 0.0)) + p.IC0);
       const double last = p.Saturation_Resistance * ((p.beta * topBase) + p.IC0);
       return "the saturation resistance: the knees lie from " + shortValueText(firstKnee) + " V to " +
              shortValueText(last) + " V";
@@ -406,7 +409,8 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
       if (p.NIBase > MAX_NIBASE) return "more curves than a table row holds";
       if (p.NIBase < 0) return "no curve at all: the table holds the voltages alone";
       return countText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
-             (p.NIBase >= 10 ? " (base currents of 100 uA and more print as ****)" : "");
+             // F4.1 has no room for 99.95 and above.
+             (topBase * 1.0e6 >= 99.95 ? " (base currents of 100 uA and more print as ****)" : "");
     case V_CEDELTA:
       return "the step of the voltage grid above the last knee" +
              std::string(p.V_CEDelta < 0.1 ? ";\nfiner than the table's 0.1 V, so printed voltages repeat" : "");
