@@ -87,6 +87,8 @@ TEST(Check, TheDefaultFileReadsAsItStands) {
       "A run would go ahead: every field reads as it stands.\n";
   ProgramRun place;
   place.putFile("BJT_input_data.txt", joined(defaultParameterRecords()));
+  // A run removes what a killed run left; the check leaves that too.
+  place.putFile(".BJT_Transistor_vi.csv.incomplete-999999", "left by a run killed long ago");
   const ChildRun checked = check(place);
   EXPECT_EQ(checked.status, 0);
   EXPECT_EQ(checked.out, expected);
