@@ -18,7 +18,8 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 file(GLOB config ${prefix}/lib*/cmake/recio/recioConfig.cmake ${prefix}/lib/*/cmake/recio/recioConfig.cmake)
 file(GLOB libraries ${prefix}/lib*/librecio.a ${prefix}/lib/*/librecio.a
      ${prefix}/lib*/librecio_platform.a ${prefix}/lib/*/librecio_platform.a)
-foreach(installed IN ITEMS bin/bjt_vi share/man/man1/bjt_vi.1 include/recio/platform/platform.h
+foreach(installed IN ITEMS bin/bjt_vi share/man/man1/bjt_vi.1 bin/bjt_plot share/man/man1/bjt_plot.1
+                           include/recio/platform/platform.h
                            include/recio/recio/format/formatted_output.h include/recio/recio/units/unit_table.h
                            include/recio/recio/errors/termination.h)
   if(NOT EXISTS ${prefix}/${installed})
