@@ -214,9 +214,9 @@ double dataRowBytes(double V_CE, std::string& record) {
 
 std::optional<Refusal> findTableRefusal(std::string_view parameterFile) {
   if (std::optional<Refusal> refusal = findUnboundedTable(parameters())) return refusal;
-  // The table is written over whatever its name reaches: never the
-  // parameter file, whose values would be lost to the table's rows.
-  return findSharedFile(parameterFile, {}, NO_TABLE_WRITTEN);
+  // The table replaces whatever its name reaches: never the parameter file,
+  // whose values would be lost to the table's rows, nor the usage notes.
+  return findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::table, NO_TABLE_WRITTEN);
 }
 
 void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {

@@ -46,7 +46,7 @@ void runProgram() {
   } else {
     // The three files a first run writes must be three: checked before the first is written.
     if (const std::optional<Refusal> refusal =
-            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), "No file was written.")) {
+            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
       refuseRun(*refusal);
     }
     setDefaultParameters();

@@ -480,7 +480,7 @@ void describeRefusal(Report& report, const Refusal& refusal) {
 std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun) {
   if (firstRun) {
     if (std::optional<Refusal> refusal =
-            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), "No file was written.")) {
+            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
       return refusal;
     }
   }

@@ -23,11 +23,13 @@ bool oneFile(std::string_view first, std::string_view second) {
 }  // namespace
 
 std::optional<Refusal> findSharedFile(std::string_view parameterFile, std::string_view notesFile,
-                                      std::string_view outcome) {
+                                      FilesWritten written, std::string_view outcome) {
   // In the order a first run writes them: the notes after the parameter
-  // file, the table after both.
+  // file, the table after both. Notes a run does not write may be what the
+  // user likes, a link to the parameter file among them.
   const FilePair pairs[] = {
-      {notesFile, "usage notes", parameterFile, "the parameter file"},
+      {written == FilesWritten::all ? notesFile : std::string_view(), "usage notes", parameterFile,
+       "the parameter file"},
       {TABLE_FILE_NAME, "table", parameterFile, "the parameter file"},
       {TABLE_FILE_NAME, "table", notesFile, "the usage notes"},
   };

@@ -29,12 +29,16 @@ constexpr std::string_view trimmed(std::string_view field) {
   return field.substr(0, field.find_last_not_of(' ') + 1);
 }
 
+// Which of the program's files a run writes: the table always, the usage
+// notes (with the parameter file) only on a first run.
+enum class FilesWritten { table, all };
+
 // The first pair of the run's files that reach one file, as the refusal of
-// the later one written. The table is checked against the parameter file,
-// and when `notesFile` is not empty (a first run, which writes the notes) the
-// notes against the parameter file and the table against the notes. Asked of
-// a first run before it writes, `outcome` says that no file was written.
+// the later one written: the table against the parameter file and the usage
+// notes, whose text it would replace, and on a first run (FilesWritten::all)
+// the notes against the parameter file. Asked of a first run before it
+// writes, `outcome` says that no file was written.
 std::optional<Refusal> findSharedFile(std::string_view parameterFile, std::string_view notesFile,
-                                      std::string_view outcome);
+                                      FilesWritten written, std::string_view outcome);
 
 }  // namespace bjt

@@ -158,6 +158,11 @@ TEST(ProgramFiles, NoTwoOfThemAreOneFile) {
       {"later run, table a link to a link to the parameter file",
        {{FILE, PARAMETERS, parameters}, {SYMBOLIC, "between", PARAMETERS}, {SYMBOLIC, TABLE, "between"}},
        tableOverParameters + NO_TABLE},
+      {"later run, table a symbolic link to the notes",
+       {{FILE, PARAMETERS, parameters}, {FILE, NOTES, "notes\r\n"}, {SYMBOLIC, TABLE, NOTES}},
+       tableOverNotes + NO_TABLE},
+      {"later run, table a hard link to the notes",
+       {{FILE, PARAMETERS, parameters}, {FILE, NOTES, "notes\r\n"}, {HARD, TABLE, NOTES}}, tableOverNotes + NO_TABLE},
       {"first run, table a link to the parameter file not there yet", {{SYMBOLIC, TABLE, PARAMETERS}},
        tableOverParameters + NO_FILE},
       {"first run, notes a link to the parameter file not there yet", {{SYMBOLIC, NOTES, PARAMETERS}},
@@ -189,6 +194,14 @@ TEST(ProgramFiles, NoTwoOfThemAreOneFile) {
     EXPECT_EQ(run.out(), "") << c.name;
     EXPECT_EQ(directoryEntries(run.directory()), before) << c.name;
   }
+
+  // Notes that a later run does not write may be anything, the parameter
+  // file among them.
+  ProgramRun later;
+  later.putFile(PARAMETERS, parameters);
+  fs::create_symlink(PARAMETERS, later.path(NOTES));
+  EXPECT_EQ(later.run(), 0) << later.err();
+  EXPECT_EQ(later.file(PARAMETERS), parameters);
 }
 
 }  // namespace
