@@ -3,18 +3,22 @@
 // Everything the record I/O layer and the program need from the system goes
 // through the Platform interface below: files, the three standard handles,
 // error codes, the environment, the statement lock, the floating-point mode,
-// the end of the process, and whether a stream is a terminal and a clock. The real implementation (posix_platform.cpp) is
-// installed at start; tests install a fake that serves files from memory and
-// fails a chosen call, so every failure path can be reached.
+// the end of the process, and whether a stream is a terminal and a clock.
+// The real implementation (posix_platform.cpp on POSIX, windows_platform.cpp
+// on Windows) is installed at start; tests install a fake that serves files
+// from memory and fails a chosen call, so every failure path can be reached.
 //
 // Failure codes are the layer's platform codes: a failed call returns its
-// failure value and leaves the code for lastError(). The codes the layer knows
-// by name are below; every other failure carries ERRNO_CODE_BASE plus the
-// system's errno, and platformErrorText() describes it in words.
+// failure value and leaves the code for lastError(). On Windows they are the
+// system's own codes; on POSIX the codes the layer knows by name are below
+// and every other failure carries ERRNO_CODE_BASE plus the system's errno.
+// platformErrorText() describes a code that is not named in words.
 //
 // A write to a pipe whose reader has gone, or beyond the process's file size
 // limit, fails like any other write ("Broken pipe.", "File too large."): the
-// real platform never lets it end the process by a signal.
+// real platform never lets it end the process by a signal. The interrupts
+// of the notes at createReplacement are SIGINT, SIGTERM and SIGHUP on POSIX,
+// and Ctrl-C, Ctrl-Break and the closing of the console on Windows.
 #pragma once
 
 #include <cstddef>
@@ -171,7 +175,8 @@ class Platform {
   // looked up.
   virtual bool sameFile(const char* first, const char* second) = 0;
 
-  // Ends the process with the status (-1 is seen as 255 by a POSIX shell).
+  // Ends the process with the status (-1 is seen as 255 by a POSIX shell and
+  // is the exit code 0xFFFFFFFF on Windows).
   // Whatever a host program left in C stdio buffers is written out first;
   // no atexit handler or destructor runs.
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
