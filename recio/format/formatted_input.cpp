@@ -92,8 +92,7 @@ std::int32_t nextInputRecord(StatementState& state) {
 std::int32_t startRead(const IoStatement& statement) {
   if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
   StatementState& state = statementState();
-  // List-directed and namelist input are not offered (an internal file was
-  // refused at the start already).
+  // List-directed input is not offered.
   if (state.format == nullptr) return INTERNAL_ERROR;
   if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
   // The first record is read at once: an empty file fails before any item.

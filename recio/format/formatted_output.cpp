@@ -182,9 +182,6 @@ std::int32_t transferWrite(const IoStatement& statement) {
   if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
   if (statement.begin) {
     if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) return rc;
-    // Namelist output is not offered: with neither a template nor the
-    // list-directed form there is nothing to lay the items out by.
-    if (state.format == nullptr && !state.listDirected) return INTERNAL_ERROR;
     if (state.listDirected) {
       if (std::int32_t rc = startListRecord(state)) return rc;
     }

@@ -14,7 +14,7 @@
 
 namespace recio {
 
-struct ParsedFormat;
+class ParsedFormat;
 class FormatProgram;
 
 // The kind word of an item: the type class in its low 8 bits, the width in
@@ -36,7 +36,7 @@ inline constexpr std::uint32_t KIND_REAL64 = kindWord(TYPE_REAL, 64);
 inline constexpr std::uint32_t KIND_INTEGER32 = kindWord(TYPE_INTEGER, 32);
 inline constexpr std::uint32_t KIND_CHARACTER = kindWord(TYPE_CHARACTER, 8);
 
-enum class ItemShape : std::uint8_t { single, array, impliedLoop };
+enum class ItemShape : std::uint8_t { single, array };
 
 // One element of an I/O list. For a read the address is written to.
 struct DataItem {
@@ -75,7 +75,7 @@ struct UnitDesignation {
   }
 };
 
-enum class FormatForm : std::uint8_t { listDirected, templated, namelist };
+enum class FormatForm : std::uint8_t { listDirected, templated };
 
 struct FormatDesignation {
   FormatForm form = FormatForm::listDirected;

@@ -90,8 +90,6 @@ std::int32_t beginTransfer(const IoStatement& statement, StatementKind kind) {
 
   const UnitDesignation& unit = statement.unit;
   if (unit.form == UnitForm::internal || unit.form == UnitForm::internalArray) {
-    // Only formatted and list-directed transfers reach an internal file.
-    if (statement.format.form == FormatForm::namelist) return ILLEGAL_INTERNAL_FILE_USE;
     state.internal = true;
     state.internalNext = unit.buffer;
     state.internalRecordLength = unit.length;

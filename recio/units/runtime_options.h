@@ -17,19 +17,17 @@ inline constexpr char LINE_FEED = '\n';
 inline constexpr char CARRIAGE_RETURN = '\r';
 inline constexpr std::int32_t DEFAULT_TAB_SIZE = 8;
 
+// The switches the layer acts on. -fileprompt, -reclen32, -qx7nlexts,
+// -bigendian and -littleendian are known switches too (no warning), but
+// nothing here depends on them: no file is prompted for, and no transfer is
+// unformatted or namelist-directed.
 struct RuntimeOptions {
-  bool defaultCarriage = false;     // -defaultcarriage
-  bool filePrompt = false;          // -fileprompt
-  bool vaxNames = false;            // -vaxnames
-  bool unixNames = false;           // -unixnames, or neither naming switch given
-  bool bigEndian = false;           // -bigendian
-  bool littleEndian = false;        // -littleendian
-  bool noLeadZero = false;          // -noleadzero
-  bool recordLength32 = false;      // -reclen32
-  bool namelistExtensions = false;  // -qx7nlexts
-  bool printStop = false;           // -printstop
-  bool noUnit9 = true;              // -nounit9 sets it, -connectunit9 clears it
-  bool hexUppercase = false;        // -hex_uppercase
+  bool defaultCarriage = false;  // -defaultcarriage
+  bool vaxNames = false;         // -vaxnames; -unixnames clears it
+  bool noLeadZero = false;       // -noleadzero
+  bool printStop = false;        // -printstop
+  bool noUnit9 = true;           // -nounit9 sets it, -connectunit9 clears it
+  bool hexUppercase = false;     // -hex_uppercase
 
   // The byte that ends a record, and the byte written in front of it and
   // dropped wherever it appears on input: LF and CR unless -maceol swaps them.
