@@ -34,8 +34,8 @@ struct NumberParts {
 // width: no leading blanks and no overflow. Whenever the field does not
 // overflow and w is not 0, its parts fill exactly w columns, and zeros +
 // fraction is d.
-inline void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d, const EditingState& state,
-                       NumberParts& f) {
+[[gnu::always_inline]] constexpr void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d,
+                                              const EditingState& state, NumberParts& f) {
   const char sign = signFor(negative, state);
   const std::int32_t b = w == 0 ? 0 : w - (sign ? 1 : 0) - d - 1;  // room left of the point
 

@@ -499,7 +499,7 @@ bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> ite
       }
       double value;
       std::memcpy(&value, element, sizeof value);
-      const std::int32_t length = writeFixedTenths(out, value, w, EditingState{}, true, true);
+      const std::int32_t length = writeFixedTenths(out, value, w, tenthsLayout(w, EditingState{}), true, true);
       if (length < 0) return false;
       out += length;
       if (++place == pass) place = 0;

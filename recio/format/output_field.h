@@ -15,7 +15,7 @@
 namespace recio {
 
 // "-" for a negative value, "+" for another under SP, else none (0).
-inline char signFor(bool negative, const EditingState& state) {
+constexpr char signFor(bool negative, const EditingState& state) {
   if (negative) return '-';
   return state.plusSign ? '+' : 0;
 }
