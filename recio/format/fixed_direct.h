@@ -20,16 +20,12 @@
 #include "recio/format/editing_state.h"
 #include "recio/format/fixed_form.h"
 #include "recio/format/real_layout.h"
+#include "recio/format/write_roads.h"
 
 namespace recio {
 
 // Bytes past the field that writeFixedDirect may use as scratch.
 inline constexpr std::size_t FIXED_DIRECT_SLACK = 16;
-
-// Whether Fw.d can take the direct road at all. A field no wider than its
-// decimals always overflows, and the general road writes its asterisks;
-// more decimals than significant digits need the digit string's zeros.
-inline bool fixedDirectApplies(std::int32_t w, std::int32_t d) { return w > d && d >= 0 && d <= SIGNIFICANT_DIGITS; }
 
 // The text of F(w,1) for a rounded tenths value R < 10^4 without its sign
 // and blanks: the digits of R / 10 without leading zeros, the point and
@@ -49,12 +45,6 @@ inline constexpr std::array<std::uint64_t, TENTHS_TEXT_LIMIT> TENTHS_TEXT = [] {
   }
   return table;
 }();
-
-// The widths of F(w,1) that writeFixedTenths lays out: from the narrowest F
-// with a decimal to the widest whose overflow begins at a power of ten
-// below 10^17.
-inline constexpr std::int32_t TENTHS_NARROWEST = 2;
-inline constexpr std::int32_t TENTHS_WIDEST = 17;
 
 // One sign's half of F(w,1)'s field by its rounded tenths R, as fixedParts
 // lays it out for a width and modes. Texts are in TENTHS_TEXT's form, their
@@ -279,8 +269,8 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return writeTenthsOnSide(field, tenths, w, layout.side[0], withoutBlanks, scratch);
 }
 
-// Writes Fw.d of `value` at `field` (for w and d that fixedDirectApplies
-// to, and a scale factor of 0), the field's leading blanks (an F field has
+// Writes Fw.d of `value` at `field` (for w and d whose road is not the
+// digit string's under a scale factor of 0), the field's leading blanks (an F field has
 // no others) left out when `withoutBlanks`; returns the count of bytes
 // written, or -1 when the value needs the digit string: infinity and NaN,
 // or digits beyond the 16 significant ones, where the cap at 17 digits
@@ -289,7 +279,7 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
 // without it nothing past the field is touched.
 [[gnu::always_inline]] inline std::int32_t writeFixedDirect(char* field, double value, std::int32_t w, std::int32_t d,
                                      const EditingState state, bool withoutBlanks, bool scratch) {
-  if (d == 1 && w >= TENTHS_NARROWEST && w <= TENTHS_WIDEST) {
+  if (fixedRoadOf(w, d, 0) == FixedRoad::tenths) {
     const std::int32_t length = writeFixedTenths(field, value, w, tenthsLayout(w, state), withoutBlanks, scratch);
     if (length >= 0) return length;
   }

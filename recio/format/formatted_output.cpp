@@ -12,6 +12,7 @@
 #include "recio/format/list_output.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/statement_state.h"
+#include "recio/format/write_roads.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/unit_table.h"
 
@@ -153,26 +154,32 @@ std::int32_t endWrite(StatementState& state) {
   return endRecord(state);
 }
 
-// A whole statement (one call) of a kept template by its compiled first
-// pass. Returns 0 when the record was made and ended, an error code, or
-// PROGRAM_NOT_TAKEN with the statement as it was at its start, for the walk.
-std::int32_t writeByProgram(StatementState& state, const IoStatement& statement, ProgramRun& run,
-                            std::size_t recordLimit) {
-  const EditingState start = state.editing;
-  std::int32_t rc = runProgram(*statement.format.program, statement.items, state.editing, state.record, run);
-  if (rc == 0 && run.fullLength > recordLimit) rc = PROGRAM_NOT_TAKEN;
-  if (rc == PROGRAM_NOT_TAKEN) {
-    state.editing = start;
-    state.record.clear();
-    return rc;
+// The record of a whole statement (one call) on a fast road, joined fields
+// or the compiled pass (write_roads.h), into `record` under `editing`; the
+// record is left for the caller to end. False, with both as they were, when
+// the road leaves the statement to the walk: an item of another kind, or a
+// row without blanks longer than `recordLimit` with its blanks. True with
+// `rc` set otherwise: 0, or an editing error, as the walk would meet it.
+bool writeOnFastRoad(const IoStatement& statement, WriteRoad road, bool withoutBlanks, std::size_t recordLimit,
+                     EditingState& editing, RecordBuffer& record, std::int32_t& rc) {
+  const FormatProgram& program = *statement.format.program;
+  rc = 0;
+  if (road == WriteRoad::joinedFields) {
+    std::size_t fullLength = 0;
+    if (runJoinedFields(program, statement.items, editing, record, fullLength)) {
+      if (fullLength <= recordLimit) return true;
+      record.clear();
+      return false;
+    }
   }
-  if (rc != 0) return rc;
-  return endRecord(state);
-}
-
-bool programApplies(const IoStatement& statement) {
-  return statement.begin && statement.end && statement.format.form == FormatForm::templated &&
-         statement.format.program != nullptr && statement.format.program->compiled();
+  const EditingState start = editing;
+  ProgramRun run;
+  run.withoutBlanks = withoutBlanks;
+  rc = runProgram(program, statement.items, editing, record, run);
+  if (rc != 0 || (run.taken && run.fullLength <= recordLimit)) return true;
+  editing = start;
+  record.clear();
+  return false;
 }
 
 // One call of a write statement. On an error the statement stays as it is,
@@ -185,13 +192,13 @@ std::int32_t transferWrite(const IoStatement& statement) {
     if (state.listDirected) {
       if (std::int32_t rc = startListRecord(state)) return rc;
     }
-    if (programApplies(statement)) {
-      ProgramRun run;
-      const std::int32_t rc = writeByProgram(state, statement, run, SIZE_MAX);
-      if (rc != PROGRAM_NOT_TAKEN) {
-        if (rc == 0) finishTransfer();
-        return rc;
-      }
+    const WriteRoad road = chooseWriteRoad(statement, false);
+    std::int32_t rc = 0;
+    if (road == WriteRoad::compiledPass &&
+        writeOnFastRoad(statement, road, false, SIZE_MAX, state.editing, state.record, rc)) {
+      if (rc == 0) rc = endRecord(state);
+      if (rc == 0) finishTransfer();
+      return rc;
     }
   }
   for (const DataItem& item : statement.items) {
@@ -223,13 +230,13 @@ namespace {
 // a sequence that holds the floating-point mode: of a transfer's state only
 // the record is needed, so only the statement's name, lock and record are
 // taken. False, with nothing done, where the whole statement is needed: a
-// unit to look for or connect, or a transfer that cannot start or that the
-// compiled pass leaves (it then fails or goes the walk's way the same).
+// unit to look for or connect, a transfer that cannot start, or a row that
+// no fast road takes (it then fails or goes the walk's way the same).
 bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength) {
   StatementState& state = statementState();
-  if (state.fpModeHeld == 0 || state.active || statement.unit.form != UnitForm::number || !programApplies(statement)) {
-    return false;
-  }
+  if (state.fpModeHeld == 0 || state.active || statement.unit.form != UnitForm::number) return false;
+  const WriteRoad road = chooseWriteRoad(statement, true);
+  if (road != WriteRoad::joinedFields && road != WriteRoad::compiledPass) return false;
   startStatement(StatementKind::write, StatementUnit::ofNumber(statement.unit.number));
   Unit* unit = unitFoundBefore(statement.unit.number, StatementKind::write);
   if (unit == nullptr || startOutputTransfer(*unit) != 0) {
@@ -237,14 +244,10 @@ bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength)
     return false;
   }
   EditingState editing = startingModes();
-  ProgramRun run;
-  run.withoutBlanks = true;
   RecordBuffer& record = state.record;
   record.clear();
-  std::int32_t rc = runProgram(*statement.format.program, statement.items, editing, record, run);
-  if (rc == 0 && run.fullLength > recordLength) rc = PROGRAM_NOT_TAKEN;
-  if (rc == PROGRAM_NOT_TAKEN) {
-    record.clear();
+  std::int32_t rc = 0;
+  if (!writeOnFastRoad(statement, road, true, recordLength, editing, record, rc)) {
     endStatement();
     return false;
   }
@@ -260,14 +263,14 @@ bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength)
 void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {
   if (writeRowOnFoundUnit(statement, recordLength)) return;
   StatementState& state = statementState();
-  if (programApplies(statement)) {
+  const WriteRoad road = chooseWriteRoad(statement, true);
+  if (road == WriteRoad::joinedFields || road == WriteRoad::compiledPass) {
     // One statement on the unit: the fields go into its record without
     // their blanks, as long as the record with them fits the length.
     if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) reportError(rc);
-    ProgramRun run;
-    run.withoutBlanks = true;
-    const std::int32_t rc = writeByProgram(state, statement, run, recordLength);
-    if (rc != PROGRAM_NOT_TAKEN) {
+    std::int32_t rc = 0;
+    if (writeOnFastRoad(statement, road, true, recordLength, state.editing, state.record, rc)) {
+      if (rc == 0) rc = endRecord(state);
       if (rc != 0) reportError(rc);
       finishTransfer();
       return;
