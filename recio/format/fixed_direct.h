@@ -1,11 +1,12 @@
-// recio/format/fixed_direct.h: F's direct road, from the scaled value straight to the field.
+// recio/format/fixed_direct.h: F's direct roads, from the value straight to the field.
 //
 // Fw.d without a scale factor shows R / 10^d, R being the first P + d
 // digits of the value's digit string rounded half-up at the next one: the
-// same digits the general road (real_layout.cpp) takes from the rounded
-// string, found here without building it and laid out by the same
-// fixedParts. Inline, so that a compiled template's loop (format_program.cpp)
-// and editReal both have it without a call.
+// same digits the digit string (real_layout.cpp) gives once rounded, found
+// here without building it, from the scaled value (any d) or, for one
+// decimal, from the value's bits. Either is laid out by fixedParts. Inline,
+// so that the compiled pass (format_program.cpp) and editReal both have it
+// without a call.
 #pragma once
 
 #include <array>

@@ -1,12 +1,13 @@
-// recio/format/fixed_form.h: the rules of Fw.d, for both of its roads.
+// recio/format/fixed_form.h: the rules of Fw.d, for every road of an F field.
 //
 // An F field is decided by the point position P of the value's digits once
 // they are rounded to d decimals (and moved by the scale factor): where the
 // sign goes and whether it shows, whether a leading "0" fits, whether the
-// value rounds to zero, and whether the field overflows. The general road
-// (real_layout.cpp) finds P in the rounded digit string; the direct road
-// (real_editing.cpp) finds it from the rounded integer it writes. Both take
-// the field's parts from fixedParts, so each rule lives here once.
+// value rounds to zero, and whether the field overflows. The digit string
+// (real_layout.cpp) finds P in the rounded string, the scaled digits
+// (fixed_direct.h) from the rounded integer they write, the tenths road
+// from the tenths R, for each width and modes once (TENTHS_LAYOUTS). All
+// take the field's parts from fixedParts, so each rule lives here once.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The general road of real editing: the value's digit string (digits.h) is
 // rounded by the form's own rule and laid out as F (fixed_form.h), E, D, Q
 // and ES, EN, or G, then written in one pass. F without a scale factor
-// usually takes the direct road instead (real_editing.cpp); both write the
+// usually takes a direct road instead (fixed_direct.h); all write the
 // same text.
 #pragma once
 
