@@ -225,7 +225,8 @@ void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {
     }
   }
   table.progress.finish();
-  recio::closeStatement(unit);
+  // The last of the run's files: the ones held back take their names with it.
+  recio::closeAndReleaseStatement(unit);
 }
 
 }  // namespace bjt

@@ -38,6 +38,11 @@ void openUnit(std::int32_t unit, std::string_view name) { recio::openStatement(u
 
 void runProgram() {
   platform::current().setDoublePrecision();
+  // The parameter file, the usage notes and the table belong together: they
+  // take their names at the table's CLOSE, so a run that fails before leaves
+  // all three as they were, and a first run that fails nothing for the next
+  // to miss.
+  recio::holdFileNamesStatement();
 
   const std::string_view parameterFile = trimmed(PARAMETER_FILE_FIELD);
   if (recio::inquireStatement(parameterFile.data(), parameterFile.size()) != 0) {

@@ -66,6 +66,18 @@ struct FpMode {
   std::uint32_t sse = 0;
 };
 
+// A file being written to take a name only when complete (createReplacement).
+struct Replacement {
+  Handle handle = INVALID_HANDLE;
+  // Where the bytes go until the commit; empty when the handle writes the
+  // target itself (a device, a FIFO).
+  std::string temporaryName;
+  // The name the file takes: the given name followed through its links.
+  std::string target;
+
+  bool active() const { return handle != INVALID_HANDLE; }
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -87,28 +99,31 @@ class Platform {
   virtual bool deleteFile(const char* name) = 0;
 
   // --- Files that appear under their name only complete ---
-  // A new file for `name`, made for reading and writing under a temporary
-  // name in the same directory (written into `temporaryName`, which says
-  // what it is and keeps out of the way: "." + the name + ".incomplete-" +
-  // a number). Nothing appears under `name` until commitTemporary. When
-  // something already stands under `name` although no file could be read
-  // there (a link to nowhere, a file without read permission), it is
-  // created in place as by OpenMode::create and `temporaryName` stays empty:
-  // the handle is then an ordinary one, for closeFile.
-  virtual Handle createTemporary(const char* name, std::string& temporaryName) = 0;
-  // A new file to take the place of whatever stands under `name` once it is
-  // complete: made under a temporary name as createTemporary makes one, but
-  // also when a file stands there already. That file stays whole until
-  // commitTemporary renames the new one over it (a link there is replaced,
-  // not followed), and a discarded replacement leaves it untouched.
-  // `temporaryName` is set whenever a handle is returned.
-  virtual Handle createReplacement(const char* name, std::string& temporaryName) = 0;
-  // Closes the handle and gives the temporary file its name, replacing what
-  // stands there. On failure nothing is left: the handle is closed and the
-  // temporary file removed.
-  virtual bool commitTemporary(Handle handle, const char* temporaryName, const char* name) = 0;
-  // Closes the handle and removes the temporary file.
-  virtual bool discardTemporary(Handle handle, const char* temporaryName) = 0;
+  // A file that is to take the place of whatever `name` reaches once it is
+  // complete. `name` is followed through its symbolic links to the name it
+  // reaches, the target (a link stays a link and its target is replaced).
+  // - A target that exists and is no regular file (a device, a FIFO) is
+  //   opened for writing as it is, as any program writes one: `temporaryName`
+  //   stays empty and commit and discard only close the handle. A FIFO's
+  //   open waits for its reader.
+  // - Otherwise a new empty file is made beside the target under a name that
+  //   says what it is and keeps out of the way ("." + the base name +
+  //   ".incomplete-" + the process number, "-n" added when that is taken),
+  //   held against other programs as an opened file is, with the permission
+  //   bits of the file it will replace. A target this user may not write is
+  //   refused with ACCESS_DENIED, as writing it in place would be. Nothing
+  //   changes under the target until commitReplacement; hidden files of the
+  //   same name left by processes that no longer run are removed first, and
+  //   the process removes its own when it is interrupted (SIGINT, SIGTERM,
+  //   SIGHUP) before it ends.
+  // False, with the platform's code, when nothing could be made.
+  virtual bool createReplacement(const char* name, Replacement& replacement) = 0;
+  // Gives the new file the target's name, replacing what stood there (which
+  // stayed whole until now), and closes the handle. On failure nothing is
+  // left: the handle is closed and the new file removed.
+  virtual bool commitReplacement(Replacement& replacement) = 0;
+  // Closes the handle and removes the new file; the target stays as it was.
+  virtual bool discardReplacement(Replacement& replacement) = 0;
 
   // The handle of a standard stream; never closed by the layer.
   virtual Handle standardHandle(StandardStream stream) = 0;
@@ -124,7 +139,9 @@ class Platform {
   virtual void unlockStatements() = 0;
 
   // Floating-point control: binary64 arithmetic for the whole program, and
-  // round to nearest with every exception masked inside each statement.
+  // inside each statement round to nearest with every exception masked and
+  // subnormal numbers computed as such (no flush to zero of results or
+  // operands), the caller's whole mode given back at its end.
   virtual void setDoublePrecision() = 0;
   virtual FpMode saveFpMode() = 0;
   virtual void setStatementFpMode() = 0;
@@ -140,14 +157,18 @@ class Platform {
   // fails: a question the system cannot answer gets the answer that refuses
   // nothing.
   //
-  // The bytes a write to the named file can still put on its file system:
-  // the space free there (for the caller's user) plus what the file holds
-  // now, which is rewritten in place. -1 when unknown: the name is not a
-  // regular file (a device or pipe keeps nothing on a disk), a dangling
-  // link, or the system cannot tell.
+  // The bytes a new file for the named name can put on its file system: the
+  // space free there for the caller's user. A file that stands there now is
+  // not counted: its replacement is written beside it, and its blocks are
+  // freed only when the new file takes its name. -1 when unknown: the name
+  // reaches no regular file and no place for one (a device or pipe keeps
+  // nothing on a disk; a link that leads nowhere), or the system cannot tell.
   virtual std::int64_t spaceForFile(const char* name) = 0;
-  // Whether the two names reach one existing file: the same name, a symbolic
-  // or hard link, or any other way. False when either cannot be looked up.
+  // Whether the two names reach one file: one existing file (the same name,
+  // a symbolic or hard link, or any other way), or one name once both are
+  // followed through their links, although nothing stands there yet (a link
+  // to a file still to be made). False when neither holds or a name cannot be
+  // looked up.
   virtual bool sameFile(const char* first, const char* second) = 0;
 
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell).

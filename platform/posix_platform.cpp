@@ -1,7 +1,8 @@
-// platform/posix_platform.cpp: the platform on POSIX, the only file that calls the OS.
+// platform/posix_platform.cpp: the platform on POSIX; with posix_temporaries.cpp the only code that calls the OS.
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,7 +19,10 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/posix_temporaries.h"
 
 namespace platform {
 
@@ -48,9 +52,13 @@ std::int32_t codeForErrno(int error, bool forName) {
 namespace {
 
 // MXCSR: rounding control in bits 13-14 (00 = to nearest), exception masks in
-// bits 7-12. Flags (bits 0-5) are left to the caller.
+// bits 7-12, flush-to-zero in bit 15 and denormals-are-zero in bit 6 (both
+// cleared inside a statement: binary64 as written has subnormals). Flags
+// (bits 0-5) are left to the caller.
 constexpr std::uint32_t MXCSR_ROUNDING = 0x6000;
 constexpr std::uint32_t MXCSR_MASKS = 0x1F80;
+constexpr std::uint32_t MXCSR_FLUSH_TO_ZERO = 0x8000;
+constexpr std::uint32_t MXCSR_DENORMALS_ARE_ZERO = 0x0040;
 // x87 control word: precision in bits 8-9 (10 = 53 bits).
 constexpr std::uint16_t X87_PRECISION = 0x0300;
 constexpr std::uint16_t X87_DOUBLE = 0x0200;
@@ -158,49 +166,98 @@ class PosixPlatform final : public Platform {
     return false;
   }
 
-  Handle createTemporary(const char* name, std::string& temporaryName) override {
-    temporaryName.clear();
-    // Something stands under the name although the probe could read no file
-    // there: it is replaced in place as before, so a link keeps leading where
-    // it led and a file keeps its owner and mode.
-    struct stat info {};
-    if (::lstat(name, &info) == 0 || errno != ENOENT) return createInPlace(name);
-    if (baseNameLength(name) == 0) return createInPlace(name);  // names a directory: fails as it always did
-    return createBeside(name, temporaryName);
-  }
-
-  Handle createReplacement(const char* name, std::string& temporaryName) override {
-    temporaryName.clear();
-    if (baseNameLength(name) == 0) {
-      // "dir/" names a directory, which no file can replace.
-      fail(EISDIR, true);
-      return INVALID_HANDLE;
+  bool createReplacement(const char* name, Replacement& replacement) override {
+    replacement = Replacement{};
+    try {
+      if (baseNameLength(name) == 0) {
+        // "dir/" names a directory, which no file can replace.
+        fail(EISDIR, true);
+        return false;
+      }
+      if (const int error = followLinks(name, replacement.target)) {
+        fail(error, true);
+        return false;
+      }
+      const char* target = replacement.target.c_str();
+      struct stat info {};
+      const bool exists = ::stat(target, &info) == 0;
+      if (exists && S_ISDIR(info.st_mode)) {
+        fail(EISDIR, true);
+        return false;
+      }
+      if (exists && !S_ISREG(info.st_mode)) {
+        // A device or FIFO is written as it is: it keeps no file to replace.
+        replacement.handle = isFifo(target) ? waitForFifo(target) : opened(openRetrying(target, O_WRONLY));
+        return replacement.active();
+      }
+      // The refusal a write in place would meet: a file this user may not
+      // write is not replaced behind its back.
+      if (exists && ::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
+        fail(errno, true);
+        return false;
+      }
+      posix::removeStaleTemporaries(replacement.target);
+      const mode_t mode = exists ? (info.st_mode & 0777) : 0666;
+      const int fd = posix::createTemporaryFor(replacement.target, replacement.temporaryName, mode, exists);
+      if (fd >= 0) {
+        replacement.handle = fd;
+        return true;
+      }
+      if (exists && (errno == EACCES || errno == EPERM)) {
+        // A directory that takes no new file, holding a file this user may
+        // write: the file is written in place and cut at the commit. Not
+        // held, since its opener holds it already.
+        const int inPlace = openRetrying(target, O_WRONLY);
+        if (inPlace >= 0) {
+          replacement.handle = inPlace;
+          return true;
+        }
+      }
+      fail(errno, true);
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
     }
-    return createBeside(name, temporaryName);
+    replacement = Replacement{};
+    return false;
   }
 
-  bool commitTemporary(Handle handle, const char* temporaryName, const char* name) override {
+  bool commitReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
+    if (replacement.temporaryName.empty()) {
+      // Written in place: a regular file is cut behind what was written.
+      struct stat info {};
+      bool kept = true;
+      if (::fstat(static_cast<int>(handle), &info) == 0 && S_ISREG(info.st_mode)) kept = truncateFile(handle);
+      const std::int32_t code = error_;
+      if (!closeFile(handle)) return false;
+      error_ = code;
+      return kept;
+    }
     // A failed close may have lost data: such a file does not take its name.
+    // Once closed it is no longer held, but its process still runs, so no
+    // other run takes it for stale before the rename.
     bool kept = closeFile(handle);
-    if (kept && ::rename(temporaryName, name) != 0) {
+    if (kept && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) != 0) {
       fail(errno, true);
       kept = false;
     }
     if (!kept) {
       const std::int32_t code = error_;
-      (void)::unlink(temporaryName);
+      (void)::unlink(replacement.temporaryName.c_str());
       error_ = code;
     }
+    posix::forgetTemporary(replacement.temporaryName);
     return kept;
   }
 
-  bool discardTemporary(Handle handle, const char* temporaryName) override {
+  bool discardReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
     const bool closed = closeFile(handle);
-    if (::unlink(temporaryName) != 0) {
-      fail(errno, true);
-      return false;
-    }
-    return closed;
+    if (replacement.temporaryName.empty()) return closed;
+    const bool removed = ::unlink(replacement.temporaryName.c_str()) == 0;
+    if (!removed) fail(errno, true);
+    posix::forgetTemporary(replacement.temporaryName);
+    return closed && removed;
   }
 
   Handle standardHandle(StandardStream stream) override {
@@ -249,7 +306,8 @@ class PosixPlatform final : public Platform {
 
   FpMode enterStatementFpMode() override {
     const std::uint32_t sse = _mm_getcsr();
-    const std::uint32_t wanted = (sse & ~MXCSR_ROUNDING) | MXCSR_MASKS;
+    const std::uint32_t wanted =
+        (sse & ~(MXCSR_ROUNDING | MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO)) | MXCSR_MASKS;
     if (wanted != sse) _mm_setcsr(wanted);
     return FpMode{sse};
   }
@@ -276,38 +334,44 @@ class PosixPlatform final : public Platform {
   }
 
   std::int64_t spaceForFile(const char* name) override {
+    std::string target;
+    if (followLinks(name, target) != 0) return -1;
     struct stat info {};
-    std::int64_t held = 0;
-    std::string onFileSystem = name;
-    if (::stat(name, &info) == 0) {
+    if (::stat(target.c_str(), &info) == 0) {
       if (!S_ISREG(info.st_mode)) return -1;
-      held = std::max<std::int64_t>(info.st_size, static_cast<std::int64_t>(info.st_blocks) * 512);
-    } else {
-      // A link that leads nowhere would create its target, perhaps on
-      // another file system: unknown.
-      struct stat link {};
-      if (errno != ENOENT || ::lstat(name, &link) == 0) return -1;
-      const std::string path = name;
-      const auto slash = path.find_last_of('/');
-      onFileSystem = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    } else if (errno != ENOENT || target != name) {
+      // A link that leads nowhere: unknown, as is a name that cannot be looked up.
+      return -1;
     }
+    const std::size_t baseAt = posix::baseNameAt(target);
+    const std::string directory = baseAt == 0 ? "." : baseAt == 1 ? "/" : target.substr(0, baseAt - 1);
     struct statvfs volume {};
-    if (::statvfs(onFileSystem.c_str(), &volume) != 0) return -1;
+    if (::statvfs(directory.c_str(), &volume) != 0) return -1;
     // Blocks kept back for the superuser are free to it.
     const unsigned long long blocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
     const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
     const unsigned long long blockSize = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
-    if (blockSize != 0 && blocks > (limit - static_cast<unsigned long long>(held)) / blockSize) {
-      return std::numeric_limits<std::int64_t>::max();
-    }
-    return static_cast<std::int64_t>(blocks * blockSize) + held;
+    if (blockSize != 0 && blocks > limit / blockSize) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(blocks * blockSize);
   }
 
   bool sameFile(const char* first, const char* second) override {
     struct stat one {};
     struct stat other {};
-    if (::stat(first, &one) != 0 || ::stat(second, &other) != 0) return false;
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    const bool firstThere = ::stat(first, &one) == 0;
+    const int firstError = errno;
+    const bool secondThere = ::stat(second, &other) == 0;
+    const int secondError = errno;
+    if (firstThere && secondThere) return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    if (firstThere || secondThere || firstError != ENOENT || secondError != ENOENT) return false;
+    // Neither is there yet: one file to be when both lead to one name.
+    std::string firstPlace;
+    std::string secondPlace;
+    try {
+      return placeOf(first, firstPlace) && placeOf(second, secondPlace) && firstPlace == secondPlace;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
  private:
@@ -322,35 +386,38 @@ class PosixPlatform final : public Platform {
   }
   static std::size_t baseNameLength(const char* name) { return std::strlen(name + baseNameAt(name)); }
 
-  // A new file beside `name`, under a temporary name of its own.
-  Handle createBeside(const char* name, std::string& temporaryName) {
-    const std::size_t baseAt = baseNameAt(name);
-    const std::size_t baseLength = baseNameLength(name);
-    try {
-      // The same directory, so that the rename at commit is atomic; the
-      // process number keeps two runs apart, a counter a stale file of a
-      // process long gone. The name is cut so that the suffix still fits.
-      const std::string stem = std::string(name, baseAt) + "." +
-                               std::string(name + baseAt, std::min<std::size_t>(baseLength, TEMPORARY_STEM_LIMIT)) +
-                               ".incomplete-" + std::to_string(::getpid());
-      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
-        int fd;
-        do {
-          fd = ::open(temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-          (void)::flock(fd, LOCK_EX | LOCK_NB);  // nobody else knows the name
-          return fd;
-        }
-        if (errno != EEXIST) break;
-      }
-      fail(errno, true);
-    } catch (const std::bad_alloc&) {
-      fail(ENOMEM);
+  // `name` followed through its symbolic links to the name it reaches (which
+  // need not exist: a link may lead to a file still to be made). An errno
+  // value when the way cannot be followed (a loop, a name too long).
+  static int followLinks(const char* name, std::string& target) {
+    target = name;
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+      struct stat info {};
+      if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+      if (!S_ISLNK(info.st_mode)) return 0;
+      char text[PATH_MAX];
+      const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+      if (length < 0) return errno;
+      if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
+      std::string next(text, static_cast<std::size_t>(length));
+      // A relative link is read from the directory that holds it.
+      if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
+      target = std::move(next);
     }
-    temporaryName.clear();
-    return INVALID_HANDLE;
+    return ELOOP;
+  }
+
+  // Where a name that is not there yet would be made: its directory's real
+  // path and its base name, after its links. False when the directory cannot
+  // be found.
+  static bool placeOf(const char* name, std::string& place) {
+    if (followLinks(name, place) != 0) return false;
+    const std::size_t baseAt = posix::baseNameAt(place);
+    const std::string directory = baseAt == 0 ? "." : place.substr(0, baseAt);
+    char real[PATH_MAX];
+    if (::realpath(directory.c_str(), real) == nullptr) return false;
+    place = std::string(real) + "/" + place.substr(baseAt);
+    return true;
   }
 
   static int openRetrying(const char* name, int flags) {
@@ -482,8 +549,7 @@ class PosixPlatform final : public Platform {
     int fd;
     std::string path;
   };
-  static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
-  static constexpr int TEMPORARY_ATTEMPTS = 100;
+  static constexpr int MAX_LINK_HOPS = 40;
 
   std::int32_t error_ = 0;
   static constexpr int LOCK_FREE = 0;

@@ -25,9 +25,10 @@ void startStatement(StatementKind kind, StatementUnit unit) {
 }
 
 void endStatement() {
+  // The statement's name stays until the next one names its own: a failure
+  // between statements (memory that runs out in the program's own code) is
+  // reported with the statement before it, so that no report lacks its line.
   StatementInProgress& statement = statementInProgress();
-  statement.kind = StatementKind::none;
-  statement.unit = StatementUnit{};
   if (statement.locked) {
     statement.locked = false;
     platform::current().unlockStatements();

@@ -4,8 +4,8 @@
 // STOP) runs under the one statement lock, from its first call to its last.
 // While it runs, the layer knows its kind and the unit it names, because an
 // error report ends with a line like "? WRITE(UNIT=11,...". The report owns
-// this record; the statements above fill it in at their start and clear it
-// at their end.
+// this record; the statements above fill it in at their start, and it keeps
+// naming the last statement until the next one begins.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +46,9 @@ void beginStatement();
 // beginStatement, then names the statement and loads the run-time options:
 // the start of OPEN, CLOSE, INQUIRE, READ and WRITE.
 void startStatement(StatementKind kind, StatementUnit unit);
-// Clears the statement's name and releases the lock, once. An error report
-// never gets here: the process ends inside the statement.
+// Releases the lock, once; the statement's name stays for a report between
+// statements. An error report never gets here: the process ends inside the
+// statement.
 void endStatement();
 
 // Forgets the statement, its lock and any report. For tests, which run many

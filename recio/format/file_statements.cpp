@@ -29,4 +29,17 @@ std::int32_t inquireStatement(const char* name, std::size_t length) {
   return exists ? 1 : 0;
 }
 
+void holdFileNamesStatement() {
+  beginStatement();
+  holdFileNames();
+  endStatement();
+}
+
+void closeAndReleaseStatement(std::int32_t number) {
+  startStatement(StatementKind::close, StatementUnit::ofNumber(number));
+  if (std::int32_t rc = closeUnit(number)) reportError(rc);
+  if (std::int32_t rc = releaseFileNames()) reportError(rc);
+  endStatement();
+}
+
 }  // namespace recio

@@ -22,4 +22,14 @@ void closeStatement(std::int32_t number);
 // INQUIRE with FILE= and EXIST=: EXIST as the statement stores it, 1 or 0.
 std::int32_t inquireStatement(const char* name, std::size_t length);
 
+// Files that belong together: those the program closes from now on wait,
+// complete, and take their names together at closeAndReleaseStatement (or
+// at a STOP); a program that fails first leaves every name as it was
+// (holdFileNames in unit_table.h says more).
+void holdFileNamesStatement();
+// CLOSE with UNIT= of the last file of such a group: the unit closed, then it
+// and every file held back take their names; a name that cannot be taken is
+// this CLOSE's failure.
+void closeAndReleaseStatement(std::int32_t number);
+
 }  // namespace recio

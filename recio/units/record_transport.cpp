@@ -15,10 +15,54 @@ namespace {
 constexpr char FORM_FEED = '\f';
 constexpr char TAB = '\t';
 
+// The first write to an existing disk file: it and every later one go to a
+// replacement, which takes the file's place at the CLOSE, so that the file
+// stays whole until then and a run that stops half-way leaves it as it was.
+// What stands in the file before the block this write begins (records read
+// first) is copied over. In a directory that takes no new file the file is
+// written as it is and cut behind the new data, as a file written in place.
+std::int32_t beginReplacement(Unit& unit) {
+  platform::Platform& os = platform::current();
+  platform::Replacement made;
+  if (!os.createReplacement(unit.fileName.c_str(), made)) return os.lastError();
+  if (made.temporaryName.empty()) {
+    (void)os.discardReplacement(made);
+    return 0;
+  }
+  const std::int64_t block = unit.has(Unit::bufferFromFile) ? unit.blockCount - 1 : unit.blockCount;
+  const std::int64_t kept = unit.baseOffset + block * unit.bufferSize;
+  if (kept > 0) {
+    if (!os.seekFile(unit.handle, 0)) {
+      const std::int32_t code = os.lastError();
+      (void)os.discardReplacement(made);
+      return code;
+    }
+    char piece[FILE_BUFFER_SIZE];
+    for (std::int64_t left = kept; left > 0;) {
+      const std::int64_t got =
+          os.readFile(unit.handle, piece, static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof piece)));
+      if (got <= 0 || os.writeFile(made.handle, piece, static_cast<std::size_t>(got)) < 0) {
+        // A file shorter than what was read of it changed under the unit.
+        const std::int32_t code = got == 0 ? READ_PAST_END_OF_FILE : os.lastError();
+        (void)os.discardReplacement(made);
+        return code;
+      }
+      left -= got;
+    }
+  }
+  unit.replaced = unit.handle;
+  unit.handle = made.handle;
+  unit.replacement = std::move(made);
+  return 0;
+}
+
 // Writes the fill bytes; a buffer that came from the file goes back over the
 // block it was read from. An empty buffer needs no platform call.
 std::int32_t writeBufferInPlace(Unit& unit) {
   platform::Platform& os = platform::current();
+  if (unit.has(Unit::truncatePending) && unit.isDiskFile() && !unit.replacement.active()) {
+    if (std::int32_t rc = beginReplacement(unit)) return rc;
+  }
   if (unit.has(Unit::bufferFromFile) && unit.isDiskFile()) {
     --unit.blockCount;
     if (!os.seekFile(unit.handle, unit.baseOffset + unit.blockCount * unit.bufferSize)) return os.lastError();
@@ -156,7 +200,8 @@ std::int32_t writeUnitBuffer(Unit& unit) {
 
 std::int32_t cutFileAfterWrite(Unit& unit) {
   unit.clear(Unit::truncatePending);
-  if (unit.has(Unit::consoleUnit) || unit.has(Unit::unbuffered)) return 0;
+  // A replacement holds only what was written to it: nothing to cut.
+  if (unit.has(Unit::consoleUnit) || unit.has(Unit::unbuffered) || unit.replacementHidden()) return 0;
   platform::Platform& os = platform::current();
   // blockCount still names the block just written.
   const std::int64_t end = unit.baseOffset + unit.blockCount * unit.bufferSize + unit.fill;

@@ -3,7 +3,9 @@
 // On output a record built in the statement's RecordBuffer gets its
 // terminator, goes into the unit's buffer and reaches the platform in whole
 // buffer loads (8192 bytes for a file) or at once (the console). The first
-// buffer write of a connection cuts an older, longer file behind the new data.
+// buffer write to an existing disk file begins its replacement, which takes
+// the file's place at the CLOSE; a file that must be written in place is cut
+// behind the new data at that first write.
 // On input the unit's buffer is refilled in whole loads and cut into records
 // at the terminator. Everything returns 0 or an error code; the caller reports.
 #pragma once
@@ -36,7 +38,8 @@ std::int32_t putRecordBytes(Unit& unit, const char* bytes, std::size_t count);
 // Writes the buffer's fill bytes to the file or console.
 std::int32_t writeUnitBuffer(Unit& unit);
 
-// Cuts the file behind the data just written; once per connection.
+// Cuts a file written in place behind the data just written; once per
+// connection (a replacement holds nothing to cut).
 std::int32_t cutFileAfterWrite(Unit& unit);
 
 // Reads the next input record into `record` (length = record length,

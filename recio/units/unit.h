@@ -62,10 +62,15 @@ struct Unit {
   platform::Handle handle = platform::INVALID_HANDLE;  // file units only
   platform::StandardStream stream = platform::StandardStream::output;  // console units only
   std::string fileName;  // trimmed; empty for a console unit
-  // A file this connection created is written under this name beside
-  // fileName and takes fileName only when it is complete, at its CLOSE or
-  // STOP. Empty for a file that existed: that one is rewritten in place.
-  std::string temporaryName;
+  // The file that takes fileName's place only when it is complete, at its
+  // CLOSE or STOP: the file a connection creates, and an existing disk file
+  // from its first buffer write on (record_transport.h). Inactive for a file
+  // rewritten as it is (a device, a FIFO). While active, `handle` is its
+  // handle.
+  platform::Replacement replacement;
+  // The existing file a replacement takes the place of, still open and held
+  // while the replacement is written.
+  platform::Handle replaced = platform::INVALID_HANDLE;
   std::int32_t recordLimit = NO_RECORD_LIMIT;
   std::int64_t baseOffset = 0;  // file offset of block 0
   std::int64_t recordCount = 0;
@@ -76,16 +81,35 @@ struct Unit {
   void clear(Flag flag) { flags &= ~static_cast<std::uint32_t>(flag); }
   bool isDiskFile() const { return (kindFlags & diskFile) != 0; }
 
-  bool createdFile() const { return !temporaryName.empty(); }
+  // The connection made the file: nothing stood under its name before.
+  bool createdFile() const { return replacement.active() && replaced == platform::INVALID_HANDLE; }
+  // What is written goes to a file that takes the name only when complete:
+  // a replacement under way, or one the first buffer write of an existing
+  // disk file will begin.
+  bool writesReplacement() const { return replacement.active() || (isDiskFile() && has(truncatePending)); }
+  // A replacement whose file waits under a hidden name (not a device or
+  // FIFO written as it is).
+  bool replacementHidden() const { return replacement.active() && !replacement.temporaryName.empty(); }
 
-  // Closes a file unit's handle. A file the connection created gets its name
-  // only when `complete`; otherwise it is removed, so no half-written file
-  // ever stands under the name. False, with the platform's code, on failure.
-  bool closeHandle(bool complete) const {
+  // Closes a file unit's handle. A replacement takes the file's name only
+  // when `complete`; otherwise it is removed, so no half-written file ever
+  // stands under the name, and a file that stood there stays as it was.
+  // False, with the platform's code, on failure.
+  bool closeHandle(bool complete) {
     platform::Platform& os = platform::current();
-    if (!createdFile()) return os.closeFile(handle);
-    return complete ? os.commitTemporary(handle, temporaryName.c_str(), fileName.c_str())
-                    : os.discardTemporary(handle, temporaryName.c_str());
+    if (!replacement.active()) return os.closeFile(handle);
+    handle = platform::INVALID_HANDLE;
+    closeReplaced();
+    return complete ? os.commitReplacement(replacement) : os.discardReplacement(replacement);
+  }
+
+  // Lets go of the file a replacement takes the place of (or was given up
+  // for), before the replacement takes its name: a system may refuse to
+  // replace a file that is open. Only read from, so its close loses nothing.
+  void closeReplaced() {
+    if (replaced == platform::INVALID_HANDLE) return;
+    (void)platform::current().closeFile(replaced);
+    replaced = platform::INVALID_HANDLE;
   }
 
   // The handle a transfer uses: a console unit's standard handle is resolved

@@ -121,10 +121,15 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
   }
   unit->recordLimit = NO_RECORD_LIMIT;
   unit->bufferSize = FILE_BUFFER_SIZE;
-  // An existing file is opened as it is; its old content is cut only by the
-  // first buffer write (cutFileAfterWrite).
-  unit->handle = existing ? os.openFile(unit->fileName.c_str(), platform::OpenMode::existing)
-                          : os.createTemporary(unit->fileName.c_str(), unit->temporaryName);
+  // An existing file is opened as it is (for reading, and held); what is
+  // written goes to its replacement from the first buffer write on. A new
+  // file is written under a hidden name until it is complete.
+  if (existing) {
+    unit->handle = os.openFile(unit->fileName.c_str(), platform::OpenMode::existing);
+  } else {
+    unit->handle = os.createReplacement(unit->fileName.c_str(), unit->replacement) ? unit->replacement.handle
+                                                                                    : platform::INVALID_HANDLE;
+  }
   if (unit->handle == platform::INVALID_HANDLE) {
     unit->lastError = os.lastError();
   } else {
@@ -160,6 +165,42 @@ std::int32_t connectFile(UnitTable& table, Unit* unit) {
   return 0;
 }
 
+// Keeps a complete replacement, still open and held, for the end of the
+// run; the unit lets go of it.
+std::int32_t holdForStop(UnitTable& table, Unit& unit) {
+  try {
+    table.heldNames.push_back(HeldName{unit.replacement, unit.replaced});
+  } catch (const std::bad_alloc&) {
+    (void)unit.closeHandle(false);
+    return BUFFER_ALLOCATION_FAILED;
+  }
+  unit.replacement = platform::Replacement{};
+  unit.replaced = unit.handle = platform::INVALID_HANDLE;
+  return 0;
+}
+
+// The files held back take their names when `take`; otherwise, and after a
+// name that could not be taken, they are removed. The last closed goes
+// first: the first of a group is the one a later run looks for, and it
+// appears only when the others did. The code of the failed commit, or 0.
+std::int32_t endHeldNames(UnitTable& table, bool take) {
+  platform::Platform& os = platform::current();
+  std::int32_t failure = 0;
+  for (auto it = table.heldNames.rbegin(); it != table.heldNames.rend(); ++it) {
+    HeldName& held = *it;
+    // The file it replaces is let go first, as Unit::closeReplaced does.
+    if (held.replaced != platform::INVALID_HANDLE) (void)os.closeFile(held.replaced);
+    if (!take) {
+      (void)os.discardReplacement(held.replacement);
+    } else if (!os.commitReplacement(held.replacement)) {
+      failure = os.lastError();
+      take = false;
+    }
+  }
+  table.heldNames.clear();
+  return failure;
+}
+
 // CLOSE of one unit: the buffer written out, the handle closed (and the file
 // deleted when asked), the unit removed. The first failure is the result; the
 // unit is gone whatever happened.
@@ -170,10 +211,15 @@ std::int32_t disconnect(UnitTable& table, Unit* unit) {
   if (!unit->has(Unit::consoleUnit)) {
     platform::Platform& os = platform::current();
     unit->set(Unit::closing);
-    // A created file takes its name only when all of it was written.
-    if (!unit->closeHandle(code == 0 && !unit->has(Unit::deleteOnClose))) {
+    const bool complete = code == 0 && !unit->has(Unit::deleteOnClose);
+    const bool created = unit->createdFile();
+    if (complete && table.holdingNames && unit->replacementHidden()) {
+      // Complete, but its name waits for the end of the run.
+      if (std::int32_t rc = holdForStop(table, *unit)) code = rc;
+    } else if (!unit->closeHandle(complete)) {
+      // A replacement takes its name only when all of it was written.
       unit->lastError = os.lastError();
-    } else if (unit->has(Unit::deleteOnClose) && !unit->createdFile() && !os.deleteFile(unit->fileName.c_str())) {
+    } else if (unit->has(Unit::deleteOnClose) && !created && !os.deleteFile(unit->fileName.c_str())) {
       unit->lastError = os.lastError();
     }
   }
@@ -365,8 +411,10 @@ std::int32_t closeAllUnits(bool runComplete) {
     if (unit.has(Unit::consoleUnit)) continue;
     // A file the run created takes its name only when all of it was
     // written: not after a failed run, nor when its last buffer is lost.
+    // A file rewritten as it is (a device, a FIFO) gets what was written
+    // even after a failure; a replacement then is given up unwritten.
     bool complete = runComplete;
-    if (unit.has(Unit::bufferDirty) && (complete || !unit.createdFile())) {
+    if (unit.has(Unit::bufferDirty) && (complete || !unit.writesReplacement())) {
       // A buffer that cannot be written is lost, but the other files are
       // still written out and every handle closed.
       if (std::int32_t rc = writeUnitBuffer(unit)) {
@@ -375,8 +423,13 @@ std::int32_t closeAllUnits(bool runComplete) {
       }
     }
     unit.set(Unit::closing);
-    if (!unit.closeHandle(complete)) unit.lastError = os.lastError();
+    if (complete && table.holdingNames && unit.replacementHidden()) {
+      if (std::int32_t rc = holdForStop(table, unit)) failure = rc;
+    } else if (!unit.closeHandle(complete)) {
+      unit.lastError = os.lastError();
+    }
   }
+  if (std::int32_t rc = endHeldNames(table, runComplete && failure == 0)) failure = rc;
   table.units.clear();
   table.currentUnit = nullptr;
   table.lastFound = nullptr;
@@ -384,8 +437,18 @@ std::int32_t closeAllUnits(bool runComplete) {
   return failure;
 }
 
+void holdFileNames() { unitTable().holdingNames = true; }
+
+std::int32_t releaseFileNames() {
+  UnitTable& table = unitTable();
+  table.holdingNames = false;
+  return endHeldNames(table, true);
+}
+
 void resetUnitTable() {
   UnitTable& table = unitTable();
+  table.heldNames.clear();
+  table.holdingNames = false;
   table.units.clear();
   table.currentUnit = nullptr;
   table.lastFound = nullptr;

@@ -28,6 +28,12 @@ inline Unit internalPseudoUnit() {
   return unit;
 }
 
+// A complete file whose name waits for the others (holdFileNames).
+struct HeldName {
+  platform::Replacement replacement;
+  platform::Handle replaced = platform::INVALID_HANDLE;
+};
+
 struct UnitTable {
   std::vector<std::unique_ptr<Unit>> units;  // creation order
   Unit* currentUnit = nullptr;               // the unit of the statement in progress
@@ -38,6 +44,10 @@ struct UnitTable {
   StatementKind lastFoundKind = StatementKind::none;
   Unit internalUnit = internalPseudoUnit();
   bool closingAll = false;  // closeAllUnits is running
+  // Whether a file closed complete takes its name at once (false) or waits
+  // for the others (holdFileNames); the files that wait.
+  bool holdingNames = false;
+  std::vector<HeldName> heldNames;
 };
 
 UnitTable& unitTable();
@@ -74,13 +84,28 @@ std::int32_t openUnit(std::int32_t number, const char* name, std::size_t length)
 std::int32_t closeUnit(std::int32_t number);
 std::int32_t inquireFileExists(const char* name, std::size_t length, bool& exists);
 
-// Writes out and closes every file unit and empties the table. A file the run
-// created takes its name only when `runComplete` (the end of a program that
-// ran well, not of one that failed) and all of its buffer was written;
-// otherwise it is removed. A buffer that cannot be written does not stop the
-// others: every unit is still closed, and the code of the last such failure
-// is the result. A failed close is recorded in its unit only.
+// Writes out and closes every file unit and empties the table. A replacement
+// (a file the run created, or an existing one it wrote) takes its name only
+// when `runComplete` (the end of a program that ran well, not of one that
+// failed) and all of its buffer was written; otherwise it is removed and the
+// file that stood there stays as it was. A buffer that cannot be written does
+// not stop the others: every unit is still closed, and the code of the last
+// such failure is the result. A failed close is recorded in its unit only.
+// The files held back (holdFileNames) take their names last.
 std::int32_t closeAllUnits(bool runComplete);
+
+// From now on a file written through a unit does not take its name at its
+// CLOSE: it waits, complete and held, until releaseFileNames or the end of a
+// program that ran well (closeAllUnits(true)), when all such files take
+// their names together; a program that fails first leaves every name as it
+// was. For files that belong together, which the program does not open again
+// meanwhile: until then an INQUIRE or OPEN by the name finds what stood there.
+void holdFileNames();
+// The files held back take their names now, the last closed first, so that
+// the first of the group appears only after the others; files closed later
+// take theirs at their CLOSE again. The code of a name that could not be
+// taken (the files after it are removed), or 0.
+std::int32_t releaseFileNames();
 
 // Empties the table without any platform call and forgets the run-time
 // options. For tests, which run many programs in one process.

@@ -142,14 +142,13 @@ Outcome runChild(std::uint64_t nth, const std::string& parameters) {
   return outcome;
 }
 
-// The report of error 10004, with the unit line of the statement it met (an
-// allocation between statements has none).
+// The report of error 10004, whole: with the unit line of the statement it
+// met, or, between statements, of the statement before.
 bool isAllocationReport(const std::string& err) {
   if (err.rfind(ALLOCATION_REPORT, 0) != 0) return false;
   const std::string rest = err.substr(ALLOCATION_REPORT.size());
-  return rest.empty() || (rest.rfind("? ", 0) == 0 && rest.find("(UNIT=") != std::string::npos &&
-                          rest.size() >= 5 && rest.compare(rest.size() - 5, 5, ",...\n") == 0 &&
-                          rest.find('\n') == rest.size() - 1);
+  return rest.rfind("? ", 0) == 0 && rest.find("(UNIT=") != std::string::npos && rest.size() >= 5 &&
+         rest.compare(rest.size() - 5, 5, ",...\n") == 0 && rest.find('\n') == rest.size() - 1;
 }
 
 void everyAllocationFailedInTurn(const std::string& parameters) {

@@ -62,14 +62,15 @@ TEST(CurveTableRoom, TableThatFitsIsNeverRefused) {
   }
 }
 
-// The room of a file that is rewritten in place includes its own bytes.
-TEST(CurveTableRoom, OlderTableCountsAsRoom) {
+// An older table is no room for the new one: that is written beside it, and
+// the old one stays whole.
+TEST(CurveTableRoom, OlderTableIsNoRoomForItsReplacement) {
   InProcessRun run;
   run.os.files[PARAMETER_FILE].data = e2e::joined(e2e::defaultParameterRecords());
   run.os.files[TABLE_FILE].data = std::string(2000, 'x');
   run.os.freeSpace = 0;
-  EXPECT_EQ(run.run(), 0) << run.os.standardError;
-  EXPECT_EQ(run.os.files[TABLE_FILE].data, e2e::golden("table_default.csv"));
+  EXPECT_EQ(run.run(), -1);
+  EXPECT_EQ(run.os.files[TABLE_FILE].data, std::string(2000, 'x'));
 }
 
 TEST(CurveTableName, LinkToTheParameterFileIsRefusedBeforeAnyWrite) {

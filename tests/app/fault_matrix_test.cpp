@@ -35,20 +35,13 @@ struct Statement {
   std::string unit;
 };
 
-// The file behind each unit the program uses.
-std::string fileOfUnit(const std::string& unit) {
-  if (unit == "13") return PARAMETER_FILE;
-  if (unit == "12") return NOTES_FILE;
-  if (unit == "11") return TABLE_FILE;
-  return "";
-}
-
 // The driver's statements in their order: the parameter file read or
 // written (with the notes), the table (the header, then one WRITE for each
 // row, which lays the row out, removes its blanks and writes it in one
 // statement), two console lines, STOP.
 std::vector<Statement> runStatements(bool reading, std::size_t tableRows) {
-  std::vector<Statement> statements = {{"INQUIRE", ""}, {"OPEN", "13"}};
+  // The first takes the lock to hold the files' names back; it makes no call.
+  std::vector<Statement> statements = {{"HOLD", ""}, {"INQUIRE", ""}, {"OPEN", "13"}};
   if (reading) {
     statements.insert(statements.end(), {{"READ", "13"}, {"CLOSE", "13"}});
   } else {
@@ -124,9 +117,9 @@ const Injection INJECTIONS[] = {
     {Op::fileKind, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::closeFile, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
     {Op::deleteFile, platform::ACCESS_DENIED, "Access Denied."},
-    {Op::createTemporary, platform::ERRNO_CODE_BASE + EMFILE, "Too many open files."},
-    {Op::commitTemporary, platform::ACCESS_DENIED, "Access Denied."},
-    {Op::discardTemporary, platform::ACCESS_DENIED, "Access Denied."},
+    {Op::createReplacement, platform::ERRNO_CODE_BASE + EMFILE, "Too many open files."},
+    {Op::commitReplacement, platform::ACCESS_DENIED, "Access Denied."},
+    {Op::discardReplacement, platform::ACCESS_DENIED, "Access Denied."},
 };
 
 struct Scenario {
@@ -175,10 +168,11 @@ class Matrix {
     return 0;
   }
 
-  // Whether a CLOSE before the statement at `index` closed `file`.
-  bool closedBefore(const std::string& file, std::size_t index) const {
+  // Whether the table's CLOSE, which gives the run's files their names,
+  // came before the statement at `index`.
+  bool releasedBefore(std::size_t index) const {
     for (std::size_t i = 0; i < index; ++i) {
-      if (statements_[i].name == "CLOSE" && fileOfUnit(statements_[i].unit) == file) return true;
+      if (statements_[i].name == "CLOSE" && statements_[i].unit == "11") return true;
     }
     return false;
   }
@@ -220,11 +214,14 @@ class Matrix {
       EXPECT_TRUE(sameBytes(seen.files.at(PARAMETER_FILE), old(PARAMETER_FILE))) << "the parameter file changed";
     }
 
-    // What cannot fail the run: the close of a probe's read-only handle
-    // (INQUIRE and OPEN close nothing else here).
-    const bool probeClose =
-        injection.op == Op::closeFile && (statement.name == "INQUIRE" || statement.name == "OPEN");
-    if (probeClose) {
+    // What cannot fail the run: the close of a handle only read from, a
+    // probe's (INQUIRE and OPEN close nothing else here) or that of a file
+    // whose replacement took its place (the table's CLOSE, where the names
+    // are taken, closes nothing else here).
+    const bool readOnlyClose = injection.op == Op::closeFile &&
+                               (statement.name == "INQUIRE" || statement.name == "OPEN" ||
+                                (statement.name == "CLOSE" && statement.unit == "11"));
+    if (readOnlyClose) {
       EXPECT_EQ(seen.status, 0);
       EXPECT_EQ(seen.err, "");
       EXPECT_EQ(seen.out, clean_.out);
@@ -239,34 +236,33 @@ class Matrix {
     std::string report = emptyRead ? "? MERIDEX Runtime Error:\r\n? Attempt to read past end of file\r\n"
                                    : "? System Error:\r\n? " + std::string(injection.text) + "\r\n";
     // A failure inside STOP's close-all names no statement.
-    if (statement.name != "STOP") report += "? " + statement.name + "(UNIT=" + statement.unit + ",...\n";
+    if (statement.name != "STOP" && statement.name != "HOLD") report += "? " + statement.name + "(UNIT=" + statement.unit + ",...\n";
     EXPECT_EQ(seen.err, report);
     EXPECT_EQ(seen.out, consoleBefore(index));
 
+    // The three files take their names together at the table's CLOSE: before
+    // it each is as it was (missing, or the older file whole), after it each
+    // is complete, and inside it each is one or the other, the parameter file
+    // last, so that a run that finds it finds the others.
+    const bool released = releasedBefore(index);
+    const bool releasing = statement.name == "CLOSE" && statement.unit == "11";
     for (const std::string& file : {PARAMETER_FILE, NOTES_FILE, TABLE_FILE}) {
       const bool present = seen.files.count(file) != 0;
       const std::string bytes = present ? seen.files.at(file) : "";
       const std::string clean = clean_.files.count(file) ? clean_.files.at(file) : "";
-      if (closedBefore(file, index)) {
+      const bool complete = present && clean_.files.count(file) != 0 && bytes == clean;
+      const bool asBefore = scenario_.before.count(file) != 0 ? present && bytes == old(file) : !present;
+      if (released) {
         EXPECT_TRUE(sameBytes(bytes, clean)) << file << " is not complete";
-        continue;
+      } else if (releasing) {
+        EXPECT_TRUE(complete || asBefore) << file << " is neither complete nor as it was";
+      } else {
+        EXPECT_TRUE(asBefore) << file << " changed before the run's files were complete";
       }
-      // A file the run creates appears only whole, at its CLOSE.
-      if (scenario_.before.count(file) == 0) {
-        EXPECT_FALSE(present) << file << " appeared, incomplete";
-        continue;
-      }
-      // Whatever reached the file is the start of what a clean run writes;
-      // behind it lies nothing, or the older content not yet cut away.
-      const std::size_t written = seen.written.count(file) ? seen.written.at(file) : 0;
-      EXPECT_TRUE(sameBytes(bytes.substr(0, written), clean.substr(0, written))) << file;
-      const std::string rest = bytes.substr(std::min(written, bytes.size()));
-      if (!rest.empty()) {
-        EXPECT_TRUE(sameBytes(rest, old(file).substr(std::min(written, old(file).size())))) << file;
-      }
-      if (written == 0 && present && !old(file).empty()) {
-        EXPECT_TRUE(sameBytes(bytes, old(file))) << file << " changed though nothing was written to it";
-      }
+    }
+    if (!scenario_.reading && seen.files.count(PARAMETER_FILE) != 0 && scenario_.before.count(PARAMETER_FILE) == 0) {
+      EXPECT_TRUE(seen.files.count(NOTES_FILE) != 0 && seen.files.at(NOTES_FILE) == clean_.files.at(NOTES_FILE))
+          << "a parameter file without its usage notes";
     }
   }
 

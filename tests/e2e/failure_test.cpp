@@ -204,16 +204,17 @@ TEST_F(SmallFileSystem, LongTableFailsAtAFullBufferDuringItsWrite) {
 }
 
 // A table that cannot fit even at its smallest is refused before it is
-// opened; the older table's own bytes count as room, since it is rewritten.
+// opened; the older table's own bytes are no room, since the new one is
+// written beside it.
 TEST_F(SmallFileSystem, TableLargerAtItsSmallestThanTheRoomIsRefused) {
   std::vector<std::string> fields = defaultFields();
   fields[6] = "0.01";  // about 1900 rows, at least 47000 bytes
   const std::string parameters = parameterFile(fields);
   run.putFile("BJT_input_data.txt", parameters);
   run.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
-  fill(4096);
+  fill(8192);
   EXPECT_EQ(run.run(), 255);
-  // The room is the file system's free pages and the older table's page.
+  // The room is the file system's free pages.
   const std::string refusal =
       "? Parameter refused:\r\n"
       "? V_CEMax = 20.0000000000000 with V_CEDelta = 1.000000000000000E-002 and NIBase = 6 "

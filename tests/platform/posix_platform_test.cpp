@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,15 +60,16 @@ class PosixPlatformTest : public ::testing::Test {
 
 // --- Files that appear only complete ---
 
-TEST_F(PosixPlatformTest, ATemporaryTakesItsNameOnlyAtCommit) {
-  std::string temporary;
-  Handle h = os.createTemporary(path("new.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
+TEST_F(PosixPlatformTest, ANewFileTakesItsNameOnlyAtCommit) {
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
   // Beside the name, hidden, saying what it is.
-  EXPECT_EQ(temporary, path(".new.txt.incomplete-") + std::to_string(::getpid()));
-  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(temporary).filename().string()});
-  EXPECT_EQ(os.writeFile(h, "whole", 5), 5);
-  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("new.txt").c_str()));
+  EXPECT_EQ(made.temporaryName, path(".new.txt.incomplete-") + std::to_string(::getpid()));
+  EXPECT_EQ(made.target, path("new.txt"));
+  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(made.temporaryName).filename().string()});
+  EXPECT_EQ(os.writeFile(made.handle, "whole", 5), 5);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_FALSE(made.active());
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
   EXPECT_EQ(content("new.txt"), "whole");
   // Made with the mode a plain create gives, not a private one.
@@ -76,73 +80,197 @@ TEST_F(PosixPlatformTest, ATemporaryTakesItsNameOnlyAtCommit) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 
   // Discarded, nothing is left.
-  h = os.createTemporary(path("gone.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "half", 4), 4);
-  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
+  ASSERT_TRUE(os.createReplacement(path("gone.txt").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
+  ASSERT_TRUE(os.discardReplacement(made));
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+
+  // A missing directory fails as a plain create does.
+  EXPECT_FALSE(os.createReplacement(path("missing/x").c_str(), made));
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+  // A name that ends in "/" is a directory's, which no file replaces.
+  EXPECT_FALSE(os.createReplacement((dir + "/").c_str(), made));
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  EXPECT_FALSE(made.active());
 }
 
 TEST_F(PosixPlatformTest, ACommitThatCannotNameTheFileLeavesNothing) {
-  std::string temporary;
-  Handle h = os.createTemporary(path("new.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
   fs::create_directory(path("new.txt"));  // something the file cannot replace appeared meanwhile
   fs::create_directory(path("new.txt/inside"));
-  EXPECT_FALSE(os.commitTemporary(h, temporary.c_str(), path("new.txt").c_str()));
+  EXPECT_FALSE(os.commitReplacement(made));
   EXPECT_NE(os.lastError(), 0);
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
 }
 
-TEST_F(PosixPlatformTest, SomethingUnderTheNameIsCreatedInPlace) {
-  // A link to nowhere keeps leading where it led: the file is made there.
-  fs::create_symlink(path("target.txt"), path("link.txt"));
-  std::string temporary = "stale";
-  Handle h = os.createTemporary(path("link.txt").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(temporary, "");
-  EXPECT_EQ(os.writeFile(h, "data", 4), 4);
-  EXPECT_TRUE(os.closeFile(h));
-  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
-  EXPECT_EQ(content("target.txt"), "data");
-  // A missing directory fails as a plain create does.
-  EXPECT_EQ(os.createTemporary(path("missing/x").c_str(), temporary), INVALID_HANDLE);
-  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+TEST_F(PosixPlatformTest, AReplacementLeavesTheOldFileWholeUntilItsCommitAndKeepsItsMode) {
+  std::ofstream(path("picture.svg")) << "old";
+  ::chmod(path("picture.svg").c_str(), 0640);
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(made.temporaryName, path(".picture.svg.incomplete-") + std::to_string(::getpid()));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
+  EXPECT_EQ(content("picture.svg"), "old");
+  ASSERT_TRUE(os.discardReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "old");
+
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(path("picture.svg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"picture.svg"});
 }
 
-TEST_F(PosixPlatformTest, AReplacementLeavesTheOldFileWholeUntilItsCommit) {
-  std::ofstream(path("picture.svg")) << "old";
-  fs::create_symlink(path("target.svg"), path("link.svg"));
-  std::ofstream(path("target.svg")) << "reached";
-  std::string temporary;
-  Handle h = os.createReplacement(path("picture.svg").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(temporary, path(".picture.svg.incomplete-") + std::to_string(::getpid()));
-  EXPECT_EQ(os.writeFile(h, "half", 4), 4);
-  EXPECT_EQ(content("picture.svg"), "old");
-  ASSERT_TRUE(os.discardTemporary(h, temporary.c_str()));
-  EXPECT_EQ(content("picture.svg"), "old");
+// A link stays a link: the file it leads to is replaced, in its own
+// directory, and a link to nowhere makes the file it names.
+TEST_F(PosixPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
+  fs::create_directory(path("sub"));
+  std::ofstream(path("sub/target.svg")) << "reached";
+  fs::create_symlink("sub/target.svg", path("link.svg"));
+  fs::create_symlink("link.svg", path("chain.svg"));
+  fs::create_symlink("sub/later.svg", path("dangling.svg"));
+  struct Case {
+    const char* name;
+    const char* target;
+  } const cases[] = {{"link.svg", "sub/target.svg"}, {"chain.svg", "sub/target.svg"}, {"dangling.svg", "sub/later.svg"}};
+  for (const Case& c : cases) {
+    Replacement made;
+    ASSERT_TRUE(os.createReplacement(path(c.name).c_str(), made)) << c.name;
+    EXPECT_EQ(fs::path(made.temporaryName).parent_path(), fs::path(path("sub"))) << c.name;
+    EXPECT_EQ(os.writeFile(made.handle, c.name, std::strlen(c.name)), static_cast<std::int64_t>(std::strlen(c.name)));
+    ASSERT_TRUE(os.commitReplacement(made)) << c.name;
+    EXPECT_TRUE(fs::is_symlink(path(c.name))) << c.name;
+    EXPECT_EQ(content(c.target), c.name);
+    EXPECT_EQ(content(c.name), c.name);
+  }
+  fs::create_symlink("loop.svg", path("loop.svg"));
+  Replacement made;
+  EXPECT_FALSE(os.createReplacement(path("loop.svg").c_str(), made));
+}
 
-  h = os.createReplacement(path("picture.svg").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "new", 3), 3);
-  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("picture.svg").c_str()));
-  EXPECT_EQ(content("picture.svg"), "new");
+// What keeps no file, a device or a FIFO, is written as it is, as any
+// program writes one.
+TEST_F(PosixPlatformTest, ADeviceOrAFifoIsWrittenAsItIs) {
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement("/dev/null", made));
+  EXPECT_EQ(made.temporaryName, "");
+  EXPECT_EQ(os.writeFile(made.handle, "gone", 4), 4);
+  ASSERT_TRUE(os.commitReplacement(made));
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
 
-  // A link is replaced by the new file; what it led to stays.
-  h = os.createReplacement(path("link.svg").c_str(), temporary);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.writeFile(h, "own", 3), 3);
-  ASSERT_TRUE(os.commitTemporary(h, temporary.c_str(), path("link.svg").c_str()));
-  EXPECT_FALSE(fs::is_symlink(path("link.svg")));
-  EXPECT_EQ(content("link.svg"), "own");
-  EXPECT_EQ(content("target.svg"), "reached");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"link.svg", "picture.svg", "target.svg"}));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(path("pipe"), std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  ASSERT_TRUE(os.createReplacement(path("pipe").c_str(), made));
+  EXPECT_EQ(made.temporaryName, "");
+  EXPECT_EQ(os.writeFile(made.handle, "streamed", 8), 8);
+  ASSERT_TRUE(os.commitReplacement(made));
+  reader.join();
+  EXPECT_EQ(received, "streamed");
+  EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
 
-  // A name that ends in "/" is a directory's, which no file replaces.
-  EXPECT_EQ(os.createReplacement((dir + "/").c_str(), temporary), INVALID_HANDLE);
-  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
-  EXPECT_EQ(temporary, "");
+// The refusals of a write in place stay: a file this user may not write is
+// not replaced; a directory that takes no new file has its writable file
+// written in place, cut behind the new bytes at the commit. Root writes any
+// file and any directory, so as root the checks run in a child as "nobody";
+// the result is the number of the first check that failed, 0 for none.
+TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
+  std::ofstream(path("locked")) << "kept";
+  ::chmod(path("locked").c_str(), 0444);
+  fs::create_directory(path("closed"));
+  std::ofstream(path("closed/table")) << "a longer old content";
+  ::chmod(path("closed/table").c_str(), 0666);
+  ::chmod(path("closed").c_str(), 0555);
+  ::chmod(dir.c_str(), 0755);
+  const auto checks = [this]() -> int {
+    Replacement made;
+    if (os.createReplacement(path("locked").c_str(), made)) return 1;
+    if (os.lastError() != ACCESS_DENIED) return 2;
+    if (!os.createReplacement(path("closed/table").c_str(), made)) return 3;
+    if (!made.temporaryName.empty()) return 4;
+    if (os.writeFile(made.handle, "new", 3) != 3 || !os.commitReplacement(made)) return 5;
+    if (os.createReplacement(path("closed/other").c_str(), made) || os.lastError() != ACCESS_DENIED) return 6;
+    return 0;
+  };
+  int failed = 0;
+  if (::geteuid() == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(checks());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    failed = WEXITSTATUS(status);
+  } else {
+    failed = checks();
+  }
+  ::chmod(path("closed").c_str(), 0755);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(content("locked"), "kept");
+  EXPECT_EQ(content("closed/table"), "new");
+}
+
+// A hidden file whose process no longer runs, and that nobody holds, is
+// removed when the same name is written again; the others stay.
+TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
+                                  ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"), ".other.incomplete-" + dead,
+                                  ".t.csv.incomplete-" + dead + "x"}) {
+    std::ofstream(path(name.c_str())) << "left";
+  }
+  // Held by a process elsewhere (here this one): it is being written.
+  const std::string held = ".t.csv.incomplete-" + dead + "-7";
+  std::ofstream(path(held.c_str())) << "held";
+  const int holder = ::open(path(held.c_str()).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.commitReplacement(made));
+  ::close(holder);
+  std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries(), left);
+}
+
+// SIGINT, SIGTERM and SIGHUP remove the hidden files of the process, which
+// then ends by the signal as it would have.
+TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Replacement one;
+      Replacement two;
+      if (!os.createReplacement(path("one").c_str(), one) || !os.createReplacement(path("two").c_str(), two)) {
+        ::_exit(3);
+      }
+      (void)os.writeFile(one.handle, "half", 4);
+      ::raise(signal);
+      ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(entries(), std::vector<std::string>{}) << signal;
+  }
 }
 
 // --- Files held by another program ---
@@ -338,15 +466,19 @@ TEST_F(PosixPlatformTest, SameFileFollowsLinksOfEitherKind) {
   EXPECT_TRUE(os.sameFile(path("one").c_str(), path("hard").c_str()));
   EXPECT_TRUE(os.sameFile(path("symbolic").c_str(), path("hard").c_str()));
   EXPECT_FALSE(os.sameFile(path("one").c_str(), path("other").c_str()));
-  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
-  EXPECT_FALSE(os.sameFile(path("dangling").c_str(), path("missing").c_str()));
+  // Names of a file still to be made: one file once followed to their end.
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
+  EXPECT_TRUE(os.sameFile(path("dangling").c_str(), path("missing").c_str()));
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), (dir + "/./missing").c_str()));
+  EXPECT_FALSE(os.sameFile(path("dangling").c_str(), path("elsewhere").c_str()));
+  EXPECT_FALSE(os.sameFile(path("dangling").c_str(), path("one").c_str()));
+  EXPECT_FALSE(os.sameFile(path("no/such/a").c_str(), path("no/such/a").c_str()));
 }
 
-// Room for a file: the free space of its file system and its own bytes; a
-// name that leads to no disk file answers unknown.
-TEST_F(PosixPlatformTest, SpaceForFileCountsTheFilesOwnBytes) {
-  const std::int64_t free = os.spaceForFile(path("new").c_str());
-  ASSERT_GT(free, 0);
+// Room for a file: the free space of its file system, whether or not a file
+// stands there (a replacement is written beside it); a name that leads to
+// no disk file answers unknown.
+TEST_F(PosixPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
   {
     std::FILE* f = std::fopen(path("held").c_str(), "w");
     const std::string bytes(1 << 20, 'h');
@@ -354,16 +486,15 @@ TEST_F(PosixPlatformTest, SpaceForFileCountsTheFilesOwnBytes) {
     std::fclose(f);
   }
   // Others share the file system: asked again until it held still between the two questions.
-  std::int64_t extra = 0;
-  for (int tries = 0; tries < 20; ++tries) {
+  std::int64_t difference = 1;
+  for (int tries = 0; tries < 20 && difference != 0; ++tries) {
     const std::int64_t before = os.spaceForFile(path("new").c_str());
     const std::int64_t room = os.spaceForFile(path("held").c_str());
     const std::int64_t after = os.spaceForFile(path("new").c_str());
-    extra = room - after;
-    if (before == after) break;
+    ASSERT_GT(room, 0);
+    if (before == after) difference = room - after;
   }
-  EXPECT_GE(extra, 1 << 20);
-  EXPECT_LE(extra, (1 << 20) + (64 << 10));  // its last block at most
+  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("/dev/null"), -1);
   fs::create_symlink("nowhere/missing", path("dangling"));
   EXPECT_EQ(os.spaceForFile(path("dangling").c_str()), -1);
@@ -441,6 +572,26 @@ TEST(FloatingPoint, StatementModeRoundsToNearestAndIsRestored) {
   EXPECT_EQ(inside, 1.0 / 3.0);  // to nearest inside a statement
   EXPECT_NE(upward, inside);
   EXPECT_EQ(after, upward);      // the caller's mode is back
+}
+
+// A caller that flushes subnormals to zero (a host built for speed) does not
+// carry that into a statement, and has its whole mode back after it.
+TEST(FloatingPoint, StatementModeComputesSubnormalsWhateverTheCallerFlushes) {
+  Platform& os = posixPlatform();
+  constexpr unsigned FLUSH_TO_ZERO = 0x8000;
+  constexpr unsigned DENORMALS_ARE_ZERO = 0x0040;
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
+  volatile double smallest = 0x1p-1022;
+  const double flushed = smallest / 2.0;
+  const FpMode caller = os.enterStatementFpMode();
+  const double inside = smallest / 2.0;
+  os.restoreFpMode(caller);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(flushed, 0.0);
+  EXPECT_EQ(inside, 0x1p-1023);
+  EXPECT_EQ(after & (FLUSH_TO_ZERO | DENORMALS_ARE_ZERO), FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
 }
 
 }  // namespace

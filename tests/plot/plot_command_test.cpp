@@ -78,7 +78,7 @@ TEST(PlotCommand, EveryFileFaultGivesOneLineAndKeepsTheOlderPicture) {
       {Op::createReplacement, 1, platform::DISK_FULL,
        PICTURE + ": cannot create a file beside it: No space left on device"},
       {Op::writeFile, 1, platform::HANDLE_DISK_FULL, PICTURE + ": cannot write: No space left on device"},
-      {Op::commitTemporary, 1, platform::ERRNO_CODE_BASE + EIO, PICTURE + ": cannot replace it: Input/output error"},
+      {Op::commitReplacement, 1, platform::ERRNO_CODE_BASE + EIO, PICTURE + ": cannot replace it: Input/output error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(fake::opName(c.op)) + " " + std::to_string(c.nth));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/posix_platform.h"
 
@@ -17,7 +18,7 @@ constexpr platform::Handle STDERR_HANDLE = 2;
 const char* opName(Op op) {
   static const char* const names[] = {"openFile",     "readFile",  "writeFile",  "seekFile", "fileSize",
                                       "truncateFile", "fileKind",  "closeFile",  "deleteFile",
-                                      "createTemporary", "commitTemporary", "discardTemporary", "createReplacement"};
+                                      "createReplacement", "commitReplacement", "discardReplacement"};
   return names[static_cast<int>(op)];
 }
 
@@ -204,52 +205,53 @@ bool FakePlatform::deleteFile(const char* name) {
   return true;
 }
 
-platform::Handle FakePlatform::createTemporary(const char* name, std::string& temporaryName) {
-  temporaryName.clear();
-  if (faulted(Op::createTemporary)) return platform::INVALID_HANDLE;
-  // As on the real platform: a file that stands under the name is made anew
-  // in place, refusals included.
-  auto it = files.find(name);
-  if (it != files.end()) {
-    if (it->second.readOnly || it->second.unreadable) return fail(platform::ACCESS_DENIED), platform::INVALID_HANDLE;
-    it->second.data.clear();
+bool FakePlatform::createReplacement(const char* name, platform::Replacement& replacement) {
+  replacement = platform::Replacement{};
+  if (faulted(Op::createReplacement)) return false;
+  auto link = links.find(name);
+  replacement.target = link == links.end() ? name : link->second;
+  auto it = files.find(replacement.target);
+  if (it != files.end() && (it->second.readOnly || it->second.unreadable)) return !fail(platform::ACCESS_DENIED);
+  if (noNewFiles && it == files.end()) return !fail(platform::ACCESS_DENIED);
+  platform::Handle handle = nextHandle_++;
+  if (it != files.end() && (it->second.kind != platform::FileKind::disk || noNewFiles)) {
+    open_[handle] = OpenFile{replacement.target, 0, ""};
   } else {
-    temporaryName = temporaryNameFor(name, ++temporariesMade_);
-    files[temporaryName] = FakeFile{};
+    replacement.temporaryName = temporaryNameFor(replacement.target, ++temporariesMade_);
+    files[replacement.temporaryName] = FakeFile{};
+    open_[handle] = OpenFile{replacement.temporaryName, 0, replacement.target};
   }
-  platform::Handle handle = nextHandle_++;
-  open_[handle] = temporaryName.empty() ? OpenFile{name, 0, ""} : OpenFile{temporaryName, 0, name};
-  return handle;
-}
-
-platform::Handle FakePlatform::createReplacement(const char* name, std::string& temporaryName) {
-  temporaryName.clear();
-  if (faulted(Op::createReplacement)) return platform::INVALID_HANDLE;
-  temporaryName = temporaryNameFor(name, ++temporariesMade_);
-  files[temporaryName] = FakeFile{};
-  platform::Handle handle = nextHandle_++;
-  open_[handle] = OpenFile{temporaryName, 0, name};
-  return handle;
-}
-
-bool FakePlatform::commitTemporary(platform::Handle handle, const char* temporaryName, const char* name) {
-  open_.erase(handle);
-  if (faulted(Op::commitTemporary)) {
-    files.erase(temporaryName);  // nothing is left of a failed commit
-    return false;
-  }
-  auto it = files.find(temporaryName);
-  if (it == files.end()) return !fail(platform::FILE_NOT_FOUND);
-  FakeFile made = std::move(it->second);
-  files.erase(it);
-  files[name] = std::move(made);
+  replacement.handle = handle;
   return true;
 }
 
-bool FakePlatform::discardTemporary(platform::Handle handle, const char* temporaryName) {
-  open_.erase(handle);
-  if (faulted(Op::discardTemporary)) return false;  // the temporary stays, as after a failed unlink
-  if (files.erase(temporaryName) == 0) return !fail(platform::FILE_NOT_FOUND);
+bool FakePlatform::commitReplacement(platform::Replacement& replacement) {
+  const auto opened = open_.find(std::exchange(replacement.handle, platform::INVALID_HANDLE));
+  const std::int64_t written = opened == open_.end() ? 0 : opened->second.position;
+  if (opened != open_.end()) open_.erase(opened);
+  if (faulted(Op::commitReplacement)) {
+    files.erase(replacement.temporaryName);  // nothing is left of a failed commit
+    return false;
+  }
+  if (replacement.temporaryName.empty()) {
+    // Written in place: a disk file is cut behind what was written.
+    FakeFile& file = files[replacement.target];
+    if (file.kind == platform::FileKind::disk) file.data.resize(static_cast<std::size_t>(written));
+    return true;
+  }
+  auto it = files.find(replacement.temporaryName);
+  if (it == files.end()) return !fail(platform::FILE_NOT_FOUND);
+  FakeFile made = std::move(it->second);
+  files.erase(it);
+  files[replacement.target] = std::move(made);
+  return true;
+}
+
+bool FakePlatform::discardReplacement(platform::Replacement& replacement) {
+  open_.erase(std::exchange(replacement.handle, platform::INVALID_HANDLE));
+  if (faulted(Op::discardReplacement)) return false;  // the temporary stays, as after a failed unlink
+  if (replacement.temporaryName.empty()) return true;
+  if (files.erase(replacement.temporaryName) == 0) return !fail(platform::FILE_NOT_FOUND);
   return true;
 }
 
@@ -304,19 +306,15 @@ std::int64_t FakePlatform::steadyMilliseconds() {
   return now;
 }
 
-std::int64_t FakePlatform::spaceForFile(const char* name) {
-  if (freeSpace < 0) return -1;
-  auto it = files.find(name);
-  return freeSpace + (it == files.end() ? 0 : static_cast<std::int64_t>(it->second.data.size()));
-}
+std::int64_t FakePlatform::spaceForFile(const char*) { return freeSpace; }
 
 bool FakePlatform::sameFile(const char* first, const char* second) {
   auto reached = [this](const std::string& name) {
     auto link = links.find(name);
     return link == links.end() ? name : link->second;
   };
-  const std::string one = reached(first);
-  return one == reached(second) && files.count(one) != 0;
+  // One file, or one name for a file still to be made.
+  return reached(first) == reached(second);
 }
 
 }  // namespace fake

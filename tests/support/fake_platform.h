@@ -29,10 +29,9 @@ enum class Op {
   closeFile,
   deleteFile,
   // Files that appear under their name only complete.
-  createTemporary,
-  commitTemporary,
-  discardTemporary,
   createReplacement,
+  commitReplacement,
+  discardReplacement,
   count_,
 };
 inline constexpr int OP_COUNT = static_cast<int>(Op::count_);
@@ -112,14 +111,19 @@ class FakePlatform final : public platform::Platform {
   platform::FileKind fileKind(platform::Handle handle) override;
   bool closeFile(platform::Handle handle) override;
   bool deleteFile(const char* name) override;
-  // A temporary is served as a file of its own under its temporary name
-  // (see temporaryNameFor), so a test sees it while the unit writes it.
-  platform::Handle createTemporary(const char* name, std::string& temporaryName) override;
-  bool commitTemporary(platform::Handle handle, const char* temporaryName, const char* name) override;
-  bool discardTemporary(platform::Handle handle, const char* temporaryName) override;
-  // Always a temporary, whatever stands under the name: that file stays
-  // as it is until the commit.
-  platform::Handle createReplacement(const char* name, std::string& temporaryName) override;
+  // A replacement is served as a file of its own under its temporary name
+  // (see temporaryNameFor), so a test sees it while it is written; the file
+  // under the name stays as it is until the commit. As on the real platform
+  // a file that refuses writing is refused (ACCESS_DENIED), a name listed in
+  // `links` is followed, and a file of another kind than disk is written as
+  // it is, without a temporary.
+  // With `noNewFiles` the directory takes no new file, as one without write
+  // permission: an existing disk file is written in place (and cut at the
+  // commit), a missing one refused.
+  bool noNewFiles = false;
+  bool createReplacement(const char* name, platform::Replacement& replacement) override;
+  bool commitReplacement(platform::Replacement& replacement) override;
+  bool discardReplacement(platform::Replacement& replacement) override;
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
@@ -132,8 +136,8 @@ class FakePlatform final : public platform::Platform {
   platform::FpMode saveFpMode() override;
   void setStatementFpMode() override;
   void restoreFpMode(platform::FpMode mode) override;
-  // Where a file lands: spaceForFile answers `freeSpace` plus the size of
-  // the named file when it is there (-1, unknown, by default); sameFile
+  // Where a file lands: spaceForFile answers `freeSpace` (-1, unknown, by
+  // default); sameFile
   // answers whether the names are equal or one is listed in `links` as
   // reaching the other (the fake's files themselves are not linked).
   std::int64_t freeSpace = -1;

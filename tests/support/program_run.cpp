@@ -113,8 +113,7 @@ void ProgramRun::start() {
     ::dup2(out, 1);
     ::dup2(err, 2);
     // As a shell would start it, whatever this test process ignores.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
+    for (int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     if (fileSizeLimit_) {
       const rlimit limit{*fileSizeLimit_, *fileSizeLimit_};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);

@@ -3,8 +3,8 @@
 // Every end-to-end test goes through this: it makes an empty temporary
 // directory, places the files a test gives, runs the built program there with
 // a chosen environment (ZEPHRA_RT_FLAGS and TABSIZE only as the test sets
-// them), standard input on /dev/null, SIGPIPE and SIGXFSZ at their default
-// actions (as a shell starts it), and captures standard output, standard
+// them), standard input on /dev/null, SIGPIPE, SIGXFSZ and the interrupts at
+// their default actions (as a shell starts it), and captures standard output, standard
 // error, the exit status and every file the directory holds afterwards.
 #pragma once
 

@@ -97,60 +97,43 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
   }
 }
 
-TEST_F(ErrorReport, FilesHoldTheirBufferedDataBeforeTheReportAppears) {
+// A failed run leaves the files that stood on disk as they were and removes
+// the ones it was making: nothing half-written appears.
+TEST_F(ErrorReport, AFailedRunLeavesDiskFilesAsTheyWere) {
   os.files[PARAMETER_FILE] = fake::FakeFile{"title\r\n"};
-  // Files that were there are rewritten in place; one the run created would
-  // be removed by the report instead (unit_table_test).
-  os.files["ReadMe2Use.txt"] = fake::FakeFile{};
-  os.files["BJT_Transistor_vi.csv"] = fake::FakeFile{};
+  os.files["ReadMe2Use.txt"] = fake::FakeFile{"old notes\r\n"};
   openStatement(12, "ReadMe2Use.txt", 14);
   writeStatement(12, {"notes", ""});
   openStatement(11, "BJT_Transistor_vi.csv", 21);
   writeStatement(11, {"V_CE V,  1.0 uA"});
   openStatement(13, PARAMETER_FILE.data(), PARAMETER_FILE.size());
   EXPECT_EQ(exitStatusOf([] { readStatement(13, 2); }), -1);
-  EXPECT_EQ(os.files["ReadMe2Use.txt"].data, "notes\r\n\r\n");
-  EXPECT_EQ(os.files["BJT_Transistor_vi.csv"].data, "V_CE V,  1.0 uA\r\n");
-  ASSERT_EQ(os.writes.size(), 6u);
-  EXPECT_EQ(os.writes[0].target, "ReadMe2Use.txt");
-  EXPECT_EQ(os.writes[1].target, "BJT_Transistor_vi.csv");
-  EXPECT_EQ(os.writes[2].target, "<stderr>");
-  EXPECT_EQ(os.openHandles(), 0);
-}
-
-TEST_F(ErrorReport, DiskFullNamesTheWriteOrTheClose) {
-  // A full buffer that cannot be written during the WRITE.
-  openStatement(11, "BJT_Transistor_vi.csv", 21);
-  os.failCall(Op::writeFile, 1, platform::DISK_FULL);
-  EXPECT_EQ(exitStatusOf([] { writeStatement(11, {std::string(9000, '1')}); }), -1);
-  EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n? WRITE(UNIT=11,...\n");
-
-  // The last buffer that cannot be written at CLOSE.
-  resetRecordLayer();
-  os.standardError.clear();
-  openStatement(11, "BJT_Transistor_vi.csv", 21);
-  writeStatement(11, {"row"});
-  os.failCall(Op::writeFile, os.calls(Op::writeFile) + 1, platform::DISK_FULL);
-  EXPECT_EQ(exitStatusOf([] { closeStatement(11); }), -1);
-  EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n? CLOSE(UNIT=11,...\n");
+  EXPECT_EQ(os.files["ReadMe2Use.txt"].data, "old notes\r\n");
+  EXPECT_EQ(os.files.count("BJT_Transistor_vi.csv"), 0u);
+  for (const auto& [name, file] : os.files) EXPECT_FALSE(fake::isTemporaryName(name)) << name;
+  ASSERT_EQ(os.writes.size(), 4u);
+  EXPECT_EQ(os.writes[0].target, "<stderr>");
   EXPECT_EQ(os.openHandles(), 0);
 }
 
 TEST_F(ErrorReport, ABufferThatCannotBeWrittenWhileClosingGivesOneReportOfThatError) {
   os.files[PARAMETER_FILE] = fake::FakeFile{""};
-  // Files that were there: the report writes their buffers out.
+  // Files rewritten in place (in a directory that takes no new file), whose
+  // first buffer went out already: the report writes the rest out.
+  os.noNewFiles = true;
   os.files["first.txt"] = fake::FakeFile{};
   os.files["second.txt"] = fake::FakeFile{};
+  const std::string record(9000, 'r');
   openStatement(12, "first.txt", 9);
-  writeStatement(12, {"lost"});
+  writeStatement(12, {record});
   openStatement(14, "second.txt", 10);
-  writeStatement(14, {"kept"});
+  writeStatement(14, {record});
   openStatement(13, PARAMETER_FILE.data(), PARAMETER_FILE.size());
-  os.failCall(Op::writeFile, 1, platform::DISK_FULL);  // first.txt, inside the report
+  os.failCall(Op::writeFile, 3, platform::DISK_FULL);  // the rest of first.txt, inside the report
   EXPECT_EQ(exitStatusOf([] { readStatement(13, 1); }), -1);
   EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n");
-  EXPECT_EQ(os.files["second.txt"].data, "kept\r\n");
-  EXPECT_EQ(os.calls(Op::writeFile), 4);  // first.txt once, second.txt, two report lines
+  EXPECT_EQ(os.files["second.txt"].data, record + "\r\n");
+  EXPECT_EQ(os.calls(Op::writeFile), 6);  // a buffer each, first.txt's rest, second.txt's rest, two report lines
   EXPECT_EQ(os.openHandles(), 0);
 }
 

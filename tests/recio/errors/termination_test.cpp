@@ -58,7 +58,7 @@ TEST_F(Termination, StopClosesEveryFileBeforeTheHookAndEndsWithZero) {
   // The console units are passed over: only the file was closed, and took
   // its name, being one the run created.
   EXPECT_EQ(os.calls(Op::closeFile) - closesBefore, 0);
-  EXPECT_EQ(os.calls(Op::commitTemporary), 1);
+  EXPECT_EQ(os.calls(Op::commitReplacement), 1);
   EXPECT_TRUE(unitTable().units.empty());
   EXPECT_EQ(os.standardOutput, " Normal exit.\r\n");
   EXPECT_EQ(os.standardError, "");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
@@ -471,6 +473,22 @@ TEST_F(FormattedRead, ConvertsRoundingToNearestAndGivesTheCallersModeBack) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(realBits(value), realBits(0.3));  // 3 / 10 rounded up would be one unit higher
   EXPECT_EQ(after, FE_UPWARD);
+}
+
+// Binary64 as written has subnormals: a caller's flush-to-zero and
+// denormals-are-zero do not reach the conversion, and are back after it.
+TEST_F(FormattedRead, SubnormalsAreReadWhateverTheCallerFlushes) {
+  connect("4.941e-324\r\n");
+  constexpr unsigned FLUSHING = 0x8000 | 0x0040;
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | FLUSHING);
+  double value = 0;
+  const std::int32_t rc = readReal("(1P,E25.2)", value);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(realBits(value), 1u);  // the smallest subnormal, not zero
+  EXPECT_EQ(after & FLUSHING, FLUSHING);
 }
 
 }  // namespace

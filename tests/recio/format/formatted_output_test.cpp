@@ -2,10 +2,13 @@
 // console and internal buffers, the control descriptors, and their errors.
 #include "recio/format/formatted_output.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <xmmintrin.h>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +389,21 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
   }
 }
 
+// A caller that flushes subnormals to zero (a host built for speed) does not
+// carry that into a statement: the smallest negative subnormal is a value
+// other than zero, with its sign; the caller's mode is whole afterwards.
+TEST_F(WriteStatement, SubnormalsAreEditedAsSuchWhateverTheCallerFlushes) {
+  constexpr unsigned FLUSHING = 0x8000 | 0x0040;  // flush-to-zero, denormals-are-zero
+  const double value = std::bit_cast<double>(std::uint64_t{0x8000000000000001});
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | FLUSHING);
+  const std::string written = fileOf("(E12.4)", DataItem::real64(value));
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(written, " -0.0000E+00\r\n");
+  EXPECT_EQ(after & FLUSHING, FLUSHING);
+}
+
 // A statement that returns its code instead of reporting it gives back the
 // lock and the caller's floating-point mode: a second statement must not
 // wait for a lock nobody will release.
@@ -452,7 +470,8 @@ TEST_F(WriteStatement, TheReportNamesTheStatementsUnit) {
 }
 
 TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
-  os.files[FILE_NAME] = fake::FakeFile{};  // rewritten in place, so what was written stays after the report
+  // A device is written as it is, so what was written stays after the report.
+  os.files[FILE_NAME] = fake::FakeFile{"", false, false, platform::FileKind::character};
   const std::string text = "('first'/" + std::string(21, '(') + "i3" + std::string(21, ')') + ")";
   const std::int32_t value = 1;
   EXPECT_EQ(exitStatusOf([&] { fileOf(text, DataItem::integer32(value)); }), -1);
@@ -468,7 +487,8 @@ TEST_F(WriteStatement, GroupOverflowIsFoundAfterTheRecordsBeforeItWereWritten) {
 }
 
 TEST_F(WriteStatement, TemplateWithoutDataDescriptorEndsTheProgramAfterWhatWasWritten) {
-  os.files[FILE_NAME] = fake::FakeFile{};  // rewritten in place, so what was written stays after the report
+  // A device is written as it is, so what was written stays after the report.
+  os.files[FILE_NAME] = fake::FakeFile{"", false, false, platform::FileKind::character};
   const std::vector<std::int32_t> values = {1, 2};
   EXPECT_EQ(exitStatusOf([&] { fileOf("(i2,('x'/))", integers(values)); }), -1);
   EXPECT_EQ(reportedMessage(), "Error in format string");

@@ -130,28 +130,25 @@ TEST_F(FakeLayer, WritingAfterReadingReplacesTheRestOfTheFileInPlace) {
 
 // --- Cutting a rewritten file ---
 
-TEST_F(RealFiles, ARewrittenFileEndsWithItsNewRecords) {
-  struct Case {
-    std::size_t written;
-    std::size_t sizeAfterFirstBufferWrite;  // 0: no buffer write before CLOSE
-  };
-  for (const Case c : {Case{500, 0}, Case{9000, 8192}}) {
+// Less than a buffer, and more (a buffer written before the CLOSE).
+TEST_F(RealFiles, ARewrittenFileStaysWholeUntilItsCloseAndThenEndsWithItsNewRecords) {
+  for (const std::size_t written : {500, 9000}) {
     put("params.txt", std::string(10000, 'o'));
     openOrFail(13, path("params.txt"));
     Unit& unit = *unitNumbered(13);
-    const std::string text(c.written - 2, 'n');
+    const std::string text(written - 2, 'n');
     ASSERT_EQ(writeRecord(unit, text), 0);
-    if (c.sizeAfterFirstBufferWrite != 0) {
-      EXPECT_EQ(content("params.txt").size(), c.sizeAfterFirstBufferWrite);
-    } else {
-      EXPECT_EQ(content("params.txt").size(), 10000u);
-    }
+    // The records go to its replacement.
+    EXPECT_EQ(content("params.txt"), std::string(10000, 'o')) << written;
     ASSERT_EQ(closeUnit(13), 0);
-    EXPECT_EQ(content("params.txt"), text + "\r\n") << c.written;
+    EXPECT_EQ(content("params.txt"), text + "\r\n") << written;
   }
 }
 
-TEST_F(FakeLayer, TheFileIsCutOncePerConnection) {
+// In a directory that takes no new file, a file is rewritten in place and
+// cut behind its new records.
+TEST_F(FakeLayer, AFileRewrittenInPlaceIsCutOncePerConnection) {
+  os.noNewFiles = true;
   os.files["params.txt"] = fake::FakeFile{std::string(30000, 'o')};
   openOrFail(13, "params.txt");
   for (int i = 0; i < 3; ++i) ASSERT_EQ(writeRecord(*unitNumbered(13), std::string(9000, 'n')), 0);
@@ -161,6 +158,7 @@ TEST_F(FakeLayer, TheFileIsCutOncePerConnection) {
 }
 
 TEST_F(FakeLayer, AFailedCutOrSizeQueryIsTheWritesResult) {
+  os.noNewFiles = true;
   for (Op failing : {Op::truncateFile, Op::fileSize, Op::seekFile}) {
     resetRecordLayer();
     os.files["params.txt"] = fake::FakeFile{std::string(100, 'o')};

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A name needs nothing after it.
         OptionsCase{"-doseol-maceol", DEFAULTS, LFCR, ""},
         OptionsCase{"-doseolx", DEFAULTS, CRLF, warning("x")},
-        // Only 0x20 separates: the tab starts a token of its own.
-        OptionsCase{"-maceol\t-doseol", DEFAULTS, LFCR, warning("\t-doseol")},
+        // Only 0x20 separates: the tab starts a token of its own, shown escaped.
+        OptionsCase{"-maceol\t-doseol", DEFAULTS, LFCR, warning("\\x09-doseol")},
         OptionsCase{"a  b ", DEFAULTS, CRLF, warning("a") + warning("b")},
         OptionsCase{"-defaultcarriage -noleadzero -printstop -hex_uppercase",
                     "defaultCarriage noLeadZero printStop noUnit9 hexUppercase", CRLF, ""},
@@ -87,6 +87,35 @@ INSTANTIATE_TEST_SUITE_P(
       // Leading blanks are part of what some cases show.
       return value->starts_with(' ') ? "Blanks_" + name : name;
     });
+
+// A warning repeats a token so that it cannot act on the terminal and stays
+// one short line: bytes other than printable ASCII escaped, the backslash
+// doubled, a long token cut with its length said.
+TEST(OptionWarnings, ShowTokensEscapedAndCut) {
+  struct Case {
+    std::string token;
+    std::string shown;
+  } const cases[] = {
+      {"-\x1b]0;owned\x07", "-\\x1b]0;owned\\x07"},
+      {std::string("-a\0b", 4), "-a\\x00b"},
+      {"-back\\slash", "-back\\\\slash"},
+      {"-caf\xc3\xa9\x7f", "-caf\\xc3\\xa9\\x7f"},
+      {std::string(64, 'x'), std::string(64, 'x')},
+      {std::string(65, 'x'), std::string(64, 'x') + "... (65 bytes)"},
+      {"-" + std::string(130000, '\x1b'), "-" + [] {
+         std::string escaped;
+         for (int i = 0; i < 63; ++i) escaped += "\\x1b";
+         return escaped;
+       }() + "... (130001 bytes)"},
+  };
+  for (const Case& c : cases) {
+    fake::FakePlatform os;
+    RuntimeOptions options;
+    parseRuntimeOptions(c.token + " -maceol", options);
+    EXPECT_EQ(os.standardError, warning(c.shown)) << c.shown;
+    EXPECT_EQ(options.recordTerminator, CARRIAGE_RETURN) << "parsing goes on after the token";
+  }
+}
 
 TEST_F(FakeLayer, OptionsAreReadOncePerProcess) {
   os.environment["ZEPHRA_RT_FLAGS"] = "-noleadzero";

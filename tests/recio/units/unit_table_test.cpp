@@ -123,7 +123,7 @@ TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
   // A new file: written beside its name, which it takes at CLOSE.
   EXPECT_FALSE(os.files.count("fort.7"));
   EXPECT_TRUE(unit->createdFile());
-  EXPECT_TRUE(os.files.count(unit->temporaryName));
+  EXPECT_TRUE(os.files.count(unit->replacement.temporaryName));
   EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
   EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
   EXPECT_EQ(unitTable().currentUnit, unit);
@@ -219,7 +219,7 @@ TEST_F(FakeLayer, AFailedOpenLeavesNoUnitBehind) {
   EXPECT_EQ(os.files["read-only.txt"].data, "data");
 
   // The creation after the probe of new.txt.
-  os.failCall(fake::Op::createTemporary, 1, platform::SHARING_VIOLATION);
+  os.failCall(fake::Op::createReplacement, 1, platform::SHARING_VIOLATION);
   EXPECT_EQ(openUnit(12, "new.txt", 7), platform::SHARING_VIOLATION);
   EXPECT_EQ(openUnit(12, "   ", 3), BAD_FILE_SPECIFICATION);
   EXPECT_EQ(openUnit(DEFAULT_UNIT, "new.txt", 7), ILLEGAL_UNIT);
@@ -261,7 +261,7 @@ TEST_F(FakeLayer, CloseFailuresAreItsResultAndTheUnitIsGoneAnyway) {
 
   // Nor one that cannot be given its name.
   openOrFail(12, "notes.txt");
-  os.failCall(fake::Op::commitTemporary, 1, platform::ACCESS_DENIED);
+  os.failCall(fake::Op::commitReplacement, 1, platform::ACCESS_DENIED);
   EXPECT_EQ(closeUnit(12), platform::ACCESS_DENIED);
   EXPECT_TRUE(unitTable().units.empty());
   EXPECT_TRUE(os.files.empty());
@@ -386,9 +386,9 @@ TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
   EXPECT_EQ(os.standardOutput, "");
 }
 
-// STOP's close-all gives a file the run created its name; the close-all of
-// an error report removes it without writing it, so a failed run leaves no
-// half-written new file. A file that was there is written out either way.
+// STOP's close-all gives a file the run wrote its name; the close-all of an
+// error report removes it without writing it, so a failed run leaves no
+// half-written new file and a file that was there as it was.
 TEST_F(FakeLayer, CloseAllNamesNewFilesOnlyWhenTheRunEndsWell) {
   for (const bool failedRun : {false, true}) {
     resetRecordLayer();
@@ -400,7 +400,7 @@ TEST_F(FakeLayer, CloseAllNamesNewFilesOnlyWhenTheRunEndsWell) {
     ASSERT_EQ(writeRecord(*unitNumbered(12), "new"), 0);
     ASSERT_EQ(writeRecord(*unitNumbered(11), "rewritten"), 0);
     (void)closeAllUnits(!failedRun);
-    EXPECT_EQ(os.files["old.txt"].data, "rewritten\r\n") << failedRun;
+    EXPECT_EQ(os.files["old.txt"].data, failedRun ? "old" : "rewritten\r\n") << failedRun;
     if (failedRun) {
       EXPECT_EQ(os.files.size(), 1u);
       EXPECT_EQ(os.writesTo("new.txt"), 0);
@@ -423,8 +423,11 @@ TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
   EXPECT_NE(unitNumbered(13), nullptr);
   closeStatement(13);
   EXPECT_TRUE(unitTable().units.empty());
-  EXPECT_EQ(statementInProgress().kind, Kind::none);
-  EXPECT_EQ(statementInProgress().unit.form, StatementUnit::Form::none);
+  // Idle, the lock free; the last statement stays named for a report that
+  // comes between statements.
+  EXPECT_EQ(statementInProgress().kind, Kind::close);
+  EXPECT_EQ(statementInProgress().unit.number, 13);
+  EXPECT_FALSE(statementInProgress().locked);
   EXPECT_EQ(os.lockDepth(), 0);
   EXPECT_EQ(os.files["BJT_input_data.txt"].data, "x");
 }

@@ -1,0 +1,215 @@
+// platform/posix_temporaries.cpp: hidden files beside their targets, and their removal.
+#include "platform/posix_temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace platform::posix {
+
+namespace {
+
+constexpr std::size_t STEM_LIMIT = 200;  // of the base name, so that the suffix still fits a name
+constexpr int ATTEMPTS = 100;
+constexpr std::string_view MARK = ".incomplete-";
+
+// The hidden files an interrupt removes. A signal handler may only read
+// memory that is never freed under it, so each slot is a fixed path buffer
+// published by its flag. A process that writes more files at once than there
+// are slots still writes them; the ones beyond are not removed at an
+// interrupt (a later run removes them as stale).
+constexpr int SLOTS = 64;
+struct Slot {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX];
+};
+Slot slots[SLOTS];
+
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporariesAndEnd(int signal) {
+  const int saved = errno;
+  for (Slot& slot : slots) {
+    if (slot.used.load(std::memory_order_acquire)) (void)::unlink(slot.path);
+  }
+  errno = saved;
+  // The handler was reset on entry and the signal is not blocked inside it:
+  // raised again, it ends the process as it would have, and the parent sees
+  // the signal (a shell shows 128 + its number).
+  (void)::raise(signal);
+}
+
+// Installed with the first hidden file, and only for an interrupt whose
+// disposition is still the default: a host program's own handler, or an
+// interrupt it ignores (nohup), stays as it is.
+void catchInterrupts() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  for (int signal : INTERRUPTS) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+        (current.sa_flags & SA_SIGINFO) != 0) {
+      continue;
+    }
+    struct sigaction handler {};
+    handler.sa_handler = removeTemporariesAndEnd;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESETHAND | SA_NODEFER;
+    (void)::sigaction(signal, &handler, nullptr);
+  }
+}
+
+// The interrupts blocked while a hidden file is made and remembered, so
+// that none comes between the two.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : INTERRUPTS) sigaddset(&held, signal);
+    (void)::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~InterruptsHeld() { (void)::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// An absolute path, so that a later change of directory cannot send the
+// handler's unlink elsewhere. False when it does not fit a slot.
+bool absolutePath(const std::string& path, char (&into)[PATH_MAX]) {
+  std::size_t at = 0;
+  if (path.empty() || path[0] != '/') {
+    if (::getcwd(into, PATH_MAX) == nullptr) return false;
+    at = std::strlen(into);
+    if (at + 1 >= PATH_MAX) return false;
+    into[at++] = '/';
+  }
+  if (at + path.size() + 1 > PATH_MAX) return false;
+  std::memcpy(into + at, path.data(), path.size());
+  into[at + path.size()] = '\0';
+  return true;
+}
+
+void remember(const std::string& temporary) {
+  for (Slot& slot : slots) {
+    if (slot.used.load(std::memory_order_relaxed)) continue;
+    // Slots are taken and given back by the thread that holds the layer's
+    // lock or by a single-threaded program; the flag publishes the path.
+    if (!absolutePath(temporary, slot.path)) return;
+    slot.used.store(true, std::memory_order_release);
+    catchInterrupts();
+    return;
+  }
+}
+
+std::string stemFor(const std::string& target) {
+  const std::size_t baseAt = baseNameAt(target);
+  const std::size_t length = std::min(target.size() - baseAt, STEM_LIMIT);
+  std::string stem;
+  stem.reserve(baseAt + 1 + length + MARK.size());
+  stem.append(target, 0, baseAt).append(".").append(target, baseAt, length).append(MARK);
+  return stem;
+}
+
+// The process number in the rest of a hidden file's name ("1234" or
+// "1234-5"); 0 when the rest is something else.
+pid_t processOf(const char* rest) {
+  long long number = 0;
+  const char* at = rest;
+  while (*at >= '0' && *at <= '9' && number < 1'000'000'000LL) number = number * 10 + (*at++ - '0');
+  if (at == rest || number == 0 || number >= 1'000'000'000LL) return 0;
+  if (*at == '-') {
+    const char* digits = ++at;
+    while (*at >= '0' && *at <= '9') ++at;
+    if (at == digits) return 0;
+  }
+  return *at == '\0' ? static_cast<pid_t>(number) : 0;
+}
+
+}  // namespace
+
+std::size_t baseNameAt(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode) {
+  const std::string stem = stemFor(target) + std::to_string(::getpid());
+  const InterruptsHeld held;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    temporary = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+    int fd;
+    do {
+      fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      // Held while it is written: a process that finds it can tell it is
+      // not stale. Nobody else knows the name yet, so this cannot wait.
+      (void)::flock(fd, LOCK_EX | LOCK_NB);
+      if (exactMode) (void)::fchmod(fd, mode);
+      remember(temporary);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  temporary.clear();
+  errno = error;
+  return -1;
+}
+
+void forgetTemporary(const std::string& temporary) {
+  char path[PATH_MAX];
+  if (!absolutePath(temporary, path)) return;
+  for (Slot& slot : slots) {
+    if (slot.used.load(std::memory_order_relaxed) && std::strcmp(slot.path, path) == 0) {
+      slot.used.store(false, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+void removeStaleTemporaries(const std::string& target) {
+  const std::string stem = stemFor(target);
+  const std::size_t baseAt = baseNameAt(stem);
+  const std::string directory = baseAt == 0 ? "." : stem.substr(0, baseAt);
+  const std::string prefix = stem.substr(baseAt);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const int directoryFd = ::dirfd(listing);
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const pid_t owner = processOf(entry->d_name + prefix.size());
+    if (owner == 0 || owner == self) continue;
+    // A process that still runs may be writing it (and a number taken again
+    // by another process keeps the file: it is only in the way).
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const int fd = ::openat(directoryFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    // Held by somebody (a process of another machine sharing the directory):
+    // not stale.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      (void)::unlinkat(directoryFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+}  // namespace platform::posix

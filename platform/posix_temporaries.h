@@ -1,0 +1,35 @@
+// platform/posix_temporaries.h: the hidden files that become other files, on POSIX.
+//
+// A file that takes its name only when complete is written beside its target
+// as "." + the target's base name + ".incomplete-" + the process number (and
+// "-n" when that is taken). This room owns those names: making one, held so
+// that another process can tell it is being written; removing the ones a
+// process that no longer runs left behind; and removing the process's own
+// when SIGINT, SIGTERM or SIGHUP ends it, so that an interrupted run leaves
+// nothing half-done. Part of the POSIX platform; nothing above it sees this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace platform::posix {
+
+// Creates the hidden file for `target` in the target's directory, for
+// reading and writing, with the permission bits `mode` (exactly, whatever
+// the umask, when `exactMode`; else as the umask leaves them), and remembers
+// it for removal at an interrupt. The descriptor, or -1 with errno set.
+int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode);
+
+// The hidden file took its target's name or was removed: an interrupt has
+// nothing more to remove for it.
+void forgetTemporary(const std::string& temporary);
+
+// Removes the hidden files of `target` whose process no longer runs and that
+// nobody holds. Failures are ignored: a file that stays is only in the way.
+void removeStaleTemporaries(const std::string& target);
+
+// The directory part of a path ("" for a bare name) and the rest.
+std::size_t baseNameAt(const std::string& path);
+
+}  // namespace platform::posix
