@@ -87,11 +87,11 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
 // The text on standard output and status 0, or, when standard output cannot
 // take it, one line on standard error and -1: a lost text is no success.
 [[noreturn]] void printAndEnd(std::string_view text) {
-  if (writeStream(platform::StandardStream::output, text)) recio::endProgram(0);
+  if (writeStream(platform::StandardStream::output, text)) recio::detail::endProgram(0);
   const std::string line =
-      "bjt_vi: standard output cannot be written: " + recio::systemErrorText(platform::current().lastError()) + "\n";
+      "bjt_vi: standard output cannot be written: " + recio::detail::systemErrorText(platform::current().lastError()) + "\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::endProgram(-1);
+  recio::detail::endProgram(-1);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void answerCommandLine(int argc, const char* const* argv) {
   const std::string line =
       "bjt_vi takes no arguments (got '" + shownArgument(refused) + "'); see 'bjt_vi --help'.\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::endProgram(USAGE_ERROR_STATUS);
+  recio::detail::endProgram(USAGE_ERROR_STATUS);
 }
 
 }  // namespace bjt

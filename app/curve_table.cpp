@@ -15,10 +15,8 @@
 #include "platform/platform.h"
 #include "recio/errors/report.h"
 #include "recio/errors/termination.h"
-#include "recio/format/file_statements.h"
 #include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
-#include "recio/format/statement_sequence.h"
+#include "recio/recio.h"
 
 namespace bjt {
 
@@ -71,10 +69,10 @@ std::string valueText(double value) {
 // Three lines in the manner of an error report: what was refused, the
 // value and where it came from and why, and that no table was written.
 [[noreturn]] void refuseTable(const std::string& heading, const std::string& reason) {
-  recio::writeReportLine(heading);
-  recio::writeReportLine(reason);
-  recio::writeReportLine("No curve table was written.");
-  recio::endProgram(-1);
+  recio::detail::writeReportLine(heading);
+  recio::detail::writeReportLine(reason);
+  recio::detail::writeReportLine("No curve table was written.");
+  recio::detail::endProgram(-1);
 }
 
 [[noreturn]] void refuse(const std::string& values, const std::string& reason) {
@@ -173,7 +171,7 @@ void writeDataRow(double V_CE) {
       recio::DataItem::real64(V_CE),
       recio::DataItem::real64Array(currents, table.baseCurrents.size()),
   };
-  recio::writeWithoutBlanks(
+  recio::detail::writeWithoutBlanks(
       {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat.designation(), .items = items},
       table.rowLength);
 }

@@ -9,9 +9,7 @@
 #include "app/parameters.h"
 #include "app/usage_notes.h"
 #include "platform/platform.h"
-#include "recio/errors/termination.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/formatted_output.h"
+#include "recio/recio.h"
 
 namespace bjt {
 

@@ -5,8 +5,7 @@
 
 #include "recio/format/kept_format.h"
 #include "app/parameters.h"
-#include "recio/format/formatted_input.h"
-#include "recio/format/formatted_output.h"
+#include "recio/recio.h"
 
 namespace bjt {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 struct EditingState {
   std::int32_t scaleFactor = 0;  // kP
@@ -16,4 +16,4 @@ struct EditingState {
   bool hexUppercase = false;
 };
 
-}  // namespace recio
+}  // namespace recio::detail

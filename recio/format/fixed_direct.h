@@ -23,7 +23,7 @@
 #include "recio/format/real_layout.h"
 #include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 // Bytes past the field that writeFixedDirect may use as scratch.
 inline constexpr std::size_t FIXED_DIRECT_SLACK = 16;
@@ -342,4 +342,4 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return length;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

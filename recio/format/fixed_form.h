@@ -15,7 +15,7 @@
 #include "recio/format/editing_state.h"
 #include "recio/format/output_field.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The parts of a real field before any exponent: leading blanks, the sign,
 // an optional leading "0", intDigits digits, the point, `zeros` zeros, then
@@ -82,4 +82,4 @@ struct NumberParts {
   if (f.blanks < 0) f.overflow = true;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "recio/format/fixed_direct.h"
+#include "recio/format/item_kind.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/walk.h"
 #include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -435,4 +436,4 @@ bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> ite
   return runJoinedFieldsOf<0>(program, items, tenthsLayout(w, editing), record, fullLength);
 }
 
-}  // namespace recio
+}  // namespace recio::detail

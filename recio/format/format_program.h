@@ -23,7 +23,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 enum class ProgramOp : std::uint8_t {
   Literal,    // append the text
@@ -134,4 +134,4 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
 bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> items, const EditingState& editing,
                      RecordBuffer& record, std::size_t& fullLength);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -13,7 +13,7 @@
 #include "recio/format/real_layout.h"
 #include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::int32_t editListReal(double value, const EditingState& state, RecordBuffer&
   return 0;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

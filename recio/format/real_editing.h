@@ -15,7 +15,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The descriptor with the width, digits and exponent digits it takes for a
 // real item of `size` bytes when the template gives no width.
@@ -48,4 +48,4 @@ inline constexpr ListRealFormat LIST_REAL8_FORMAT{24, 15, 3, 1};
 // k 1, without any other blank. The lead is written here, not by the caller.
 std::int32_t editListReal(double value, const EditingState& state, RecordBuffer& record);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -18,7 +18,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // A real field before it is written: the number's parts, then the optional
 // exponent, then trailing blanks (G's fixed form).
@@ -61,4 +61,4 @@ char* writeLayoutBody(char* p, const RealLayout& f);
 std::int32_t editRealByLayout(const EditDescriptor& descriptor, double value, const EditingState& state,
                               RecordBuffer& record);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -3,7 +3,7 @@
 
 #include "recio/format/format_program.h"
 
-namespace recio {
+namespace recio::detail {
 
 WriteRoad chooseWriteRoad(const IoStatement& statement, bool withoutBlanks) {
   const FormatDesignation& format = statement.format;
@@ -16,4 +16,4 @@ WriteRoad chooseWriteRoad(const IoStatement& statement, bool withoutBlanks) {
   return WriteRoad::compiledPass;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -58,7 +58,7 @@
 #include "recio/format/digits.h"
 #include "recio/format/statement.h"
 
-namespace recio {
+namespace recio::detail {
 
 enum class WriteRoad : std::uint8_t { joinedFields, compiledPass, walk, listDirected };
 
@@ -84,4 +84,4 @@ constexpr FixedRoad fixedRoadOf(std::int32_t w, std::int32_t d, std::int32_t k) 
   return FixedRoad::scaledDigits;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "recio/units/option_reading.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -167,6 +168,12 @@ void parseRuntimeOptions(std::string_view value, RuntimeOptions& options) {
   }
 }
 
+}  // namespace recio::detail
+
+namespace recio {
+
+using detail::processOptions;
+
 const RuntimeOptions& runtimeOptions() { return processOptions; }
 
 void loadRuntimeOptions() {
@@ -176,8 +183,12 @@ void loadRuntimeOptions() {
   processOptions.noUnit9 = true;
   std::string value;
   if (!platform::current().environmentVariable("ZEPHRA_RT_FLAGS", value)) value.clear();
-  parseRuntimeOptions(value, processOptions);
+  detail::parseRuntimeOptions(value, processOptions);
 }
+
+}  // namespace recio
+
+namespace recio::detail {
 
 std::int32_t readTabSize() {
   if (!processOptions.tabSizeRead) {
@@ -191,4 +202,4 @@ std::int32_t readTabSize() {
 
 void forgetRuntimeOptions() { processOptions = RuntimeOptions{}; }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -5,11 +5,10 @@
 // runtimeOptions(). ZEPHRA_RT_FLAGS (blank-separated switches, which also
 // choose the record terminator bytes) is read once, by the first statement that
 // needs it; TABSIZE, the tab stop distance of input records, is read once, by
-// the first connection of a unit.
+// the first connection of a unit (option_reading.h reads both).
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace recio {
 
@@ -47,17 +46,5 @@ const RuntimeOptions& runtimeOptions();
 // Reads ZEPHRA_RT_FLAGS, unless a statement has done so already. Unknown
 // switches draw a warning on standard error.
 void loadRuntimeOptions();
-
-// Applies one value of ZEPHRA_RT_FLAGS to `options`, writing a warning for
-// each unknown switch.
-void parseRuntimeOptions(std::string_view value, RuntimeOptions& options);
-
-// The tab stop distance: TABSIZE on the first call, the kept value after.
-std::int32_t readTabSize();
-
-// Forgets the options and the tab size, so that the next statement and the
-// next connection read the environment again. For tests, which run many
-// programs in one process.
-void forgetRuntimeOptions();
 
 }  // namespace recio

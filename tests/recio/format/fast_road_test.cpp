@@ -35,6 +35,7 @@
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 using test::descriptor;

@@ -1,5 +1,6 @@
 // WRITE statements through templates: the records they make on files, the
 // console and internal buffers, the control descriptors, and their errors.
+#include "recio/format/item_kind.h"
 #include "recio/format/formatted_output.h"
 
 #include <bit>
@@ -17,6 +18,7 @@
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 const std::string FILE_NAME = "out.txt";

@@ -15,7 +15,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/input_field_cases.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 using cases::FieldKind;
@@ -34,14 +34,15 @@ RecordBuffer recordOf(std::string_view text) {
 std::string fieldText(const RecordBuffer& field) { return std::string(field.data.get(), field.length); }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail
 
 namespace recio::cases {
+using namespace recio::detail;
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const InputFieldCase& c, std::ostream* out) { *out << c.name; }
 }  // namespace recio::cases
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -300,4 +301,4 @@ TEST(DecimalToBinary, AdjustmentAddsToTheExponentAndSignComesLast) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -16,6 +16,7 @@
 #include <string_view>
 
 namespace recio::cases {
+using namespace recio::detail;
 
 enum class FieldKind { Real, Integer };
 

@@ -16,7 +16,7 @@
 #include "recio/format/output_editing.h"
 #include "tests/recio/format/output_editing_cases.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 using namespace test;
@@ -312,4 +312,4 @@ TEST(OutputEditing, SubnormalValuesAreNotZero) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -10,7 +10,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/format_text.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 struct StatementRun {
@@ -228,4 +228,4 @@ TEST(FormatWalk, EmptyGroupsAreWalkedOnceWhateverTheirRepeatCount) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

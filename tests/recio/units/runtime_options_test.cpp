@@ -1,4 +1,5 @@
 // Run-time options: ZEPHRA_RT_FLAGS switches and terminators, TABSIZE.
+#include "recio/units/option_reading.h"
 #include "recio/units/runtime_options.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "tests/support/param_name.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 // The switches that are on, by name, in declaration order.
