@@ -29,11 +29,12 @@
 //                  for, the blanks removed, the rest written by "(a)".
 //   list-directed  list_output.h: no template; the only road of its kind.
 //
-// A row without blanks on the unit the statement before found, under a
-// StatementSequence that holds the floating-point mode, starts with only
-// the statement's name, lock and record (writeRowOnFoundUnit), then takes
-// the first two roads; held by RowWithoutBlanksWritesWhatTheThreeStatementsWrite
-// and FastStatements.AUnitClosedAndOpenedAgainIsFoundAnew.
+// Every road begins the same way (beginTransfer, statement_in_progress.h);
+// a fast road skips only the walk's preparation, which it makes when it
+// hands the statement to the walk. The unit a transfer found last is taken
+// again while no unit came or went (FastStatements.AUnitClosedAndOpenedAgainIsFoundAnew);
+// a StatementSequence spares each statement the floating-point mode
+// (FastStatements.ASequenceUnderAnotherModeLeavesTheStatementsTheirOwn).
 //
 // Below the statement, an F field (any road) takes the first of its own:
 //
