@@ -281,6 +281,34 @@ struct ElementCursor {
   }
 };
 
+// An F step's field of the 64-bit real at `element`: its direct road, or
+// the digit string where that leaves the value.
+std::int32_t placeFixed(const ProgramStep& step, const char* element, const EditingState& editing,
+                        RecordBuffer& record, ProgramRun& run) {
+  double value;
+  std::memcpy(&value, element, sizeof value);
+  const EditDescriptor& f = step.descriptor;
+  run.fullLength += static_cast<std::size_t>(f.w);
+  if (step.direct) {
+    if (std::int32_t rc = record.prepareAppend(static_cast<std::size_t>(f.w) + FIXED_DIRECT_SLACK)) return rc;
+    const std::int32_t length = writeFixedDirect(record.cursor(), value, f.w, f.d, editing, run.withoutBlanks, true);
+    if (length >= 0) {
+      record.advance(static_cast<std::size_t>(length));
+      return 0;
+    }
+  }
+  return run.withoutBlanks ? editFixedWithoutBlanks(f, value, editing, record) : editReal(f, value, editing, record);
+}
+
+// An A step's field of a character item's text.
+std::int32_t placeCharacter(const ProgramStep& step, std::string_view text, RecordBuffer& record, ProgramRun& run) {
+  const std::size_t start = record.position;
+  if (std::int32_t rc = editCharacter(step.descriptor, text, record)) return rc;
+  run.fullLength += record.position - start;
+  if (run.withoutBlanks) record.dropBlanksSince(start);
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> items, EditingState& editing,
@@ -316,43 +344,17 @@ std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> 
         break;
       }
       case ProgramOp::Fixed:
-        for (std::int32_t r = 0; r < step.repeat; ++r) {
-          const char* taken = cursor.take(TYPE_REAL);
-          if (taken == nullptr) {
-            run.taken = false;
-            return 0;
-          }
-          double value;
-          std::memcpy(&value, taken, sizeof value);
-          run.fullLength += static_cast<std::size_t>(step.descriptor.w);
-          std::int32_t length = -1;
-          if (step.direct) {
-            const std::int32_t w = step.descriptor.w;
-            if (std::int32_t rc = record.prepareAppend(static_cast<std::size_t>(w) + FIXED_DIRECT_SLACK)) return rc;
-            length = writeFixedDirect(record.cursor(), value, w, step.descriptor.d, editing, withoutBlanks, true);
-            if (length >= 0) record.advance(static_cast<std::size_t>(length));
-          }
-          if (length < 0) {
-            const std::int32_t rc = withoutBlanks ? editFixedWithoutBlanks(step.descriptor, value, editing, record)
-                                                  : editReal(step.descriptor, value, editing, record);
-            if (rc != 0) return rc;
-          }
-          if (cursor.remaining == 0) return finishAfter(step, r);
-        }
-        break;
       case ProgramOp::Character:
         for (std::int32_t r = 0; r < step.repeat; ++r) {
-          const char* taken = cursor.take(TYPE_CHARACTER);
+          const bool fixed = step.op == ProgramOp::Fixed;
+          const char* taken = cursor.take(fixed ? TYPE_REAL : TYPE_CHARACTER);
           if (taken == nullptr) {
             run.taken = false;
             return 0;
           }
-          const std::size_t start = record.position;
-          if (std::int32_t rc = editCharacter(step.descriptor, std::string_view(taken, cursor.current->length), record)) {
-            return rc;
-          }
-          run.fullLength += record.position - start;
-          if (withoutBlanks) record.dropBlanksSince(start);
+          const std::int32_t rc = fixed ? placeFixed(step, taken, editing, record, run)
+                                        : placeCharacter(step, std::string_view(taken, cursor.current->length), record, run);
+          if (rc != 0) return rc;
           if (cursor.remaining == 0) return finishAfter(step, r);
         }
         break;

@@ -129,6 +129,8 @@ std::int32_t finishRead(StatementInProgress& state) {
   return finishControls(state.walk, steps);
 }
 
+// Repeated on purpose: the begin, items and end of a call, as in
+// transferWrite (formatted_output.cpp): each the statement's own steps.
 // One call of a read statement. On an error the statement stays as it is,
 // for the caller to report or to abandon.
 std::int32_t transferRead(const IoStatement& statement) {

@@ -184,6 +184,8 @@ bool writeOnFastRoad(const IoStatement& statement, WriteRoad road, bool withoutB
   return false;
 }
 
+// Repeated on purpose: the begin, items and end of a call, as in
+// transferRead (formatted_input.cpp): each the statement's own steps.
 // One call of a write statement. On an error the statement stays as it is,
 // for the caller to report or to abandon.
 std::int32_t transferWrite(const IoStatement& statement) {

@@ -100,6 +100,8 @@ TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   EXPECT_EQ(next, std::vector<std::int32_t>{11});
 }
 
+// Repeated on purpose: this and the next tables of cases share their
+// shape.
 TEST_F(FormattedRead, EndOfFileWhereverARecordIsNeeded) {
   constexpr std::int32_t S = SENTINEL;
   struct Case {

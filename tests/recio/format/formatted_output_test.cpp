@@ -72,6 +72,8 @@ class WriteStatement : public FakeLayer {
 // ---------------------------------------------------------------- records
 
 // The program's own parameter-file template, with its tabs and blanks.
+// Repeated on purpose: app/parameter_file.cpp's WRITE_TEMPLATE, which the
+// library's tests do not reach into the program for.
 constexpr std::string_view PARAMETER_TEMPLATE =
     "1000(\"Data file for BJT model and v-i courve plotter\"/\t  "
     "g25.15,\",beta\"/\t  "

@@ -136,6 +136,8 @@ TEST(ImpliedPoint, GoesBeforeTheLastDMantissaCharacters) {
 
 // --- Blank-zero mode -------------------------------------------------------
 
+// Repeated on purpose: a table of cases, like the others of this
+// file and of fast_road_test.cpp.
 TEST(BlankZero, InnerAndTrailingBlanksBecomeZerosOutsideTextValues) {
   struct Case {
     const char* record;
@@ -169,6 +171,8 @@ TEST(BlankZero, IntegerFieldsTakeZerosToo) {
 
 // --- Taking the field: width, comma, record end ----------------------------
 
+// Repeated on purpose: a table of cases, like the others of this
+// file and of formatted_input_test.cpp.
 TEST(TakeInputField, TakesTheWidthOrUpToACommaAndMovesThePosition) {
   struct Case {
     const char* record;
