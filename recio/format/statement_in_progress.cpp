@@ -1,6 +1,8 @@
 // recio/format/statement_in_progress.cpp: the begin and end of statements, and of transfers.
 #include "recio/format/statement_in_progress.h"
 
+#include <new>
+
 #include "recio/errors/catalogue.h"
 #include "recio/errors/report.h"
 #include "recio/format/item_kind.h"
@@ -103,8 +105,12 @@ std::int32_t startTemplate(const IoStatement& io) {
     if (io.format.parsed != nullptr) {
       statement.format = io.format.parsed;
     } else {
-      if (std::int32_t rc = parseTemplate(io.format.text, statement.runtimeFormat)) return rc;
-      statement.format = &statement.runtimeFormat;
+      if (statement.runtimeFormat == nullptr) {
+        statement.runtimeFormat.reset(new (std::nothrow) ParsedFormat);
+        if (statement.runtimeFormat == nullptr) return BUFFER_ALLOCATION_FAILED;
+      }
+      if (std::int32_t rc = parseTemplate(io.format.text, *statement.runtimeFormat)) return rc;
+      statement.format = statement.runtimeFormat.get();
     }
     startWalk(statement.walk, *statement.format);
   }
@@ -145,8 +151,8 @@ void finishTransfer() {
   StatementInProgress& statement = statementInProgress();
   if (!statement.active) return;
   statement.active = false;
-  if (statement.format == &statement.runtimeFormat) {
-    statement.runtimeFormat = ParsedFormat{};
+  if (statement.format != nullptr && statement.format == statement.runtimeFormat.get()) {
+    statement.runtimeFormat.reset();
     statement.format = nullptr;
   }
   if (statement.fpModeEntered) platform::current().restoreFpMode(statement.callerFpMode);

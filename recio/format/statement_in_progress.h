@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/platform.h"
 #include "recio/format/editing_state.h"
@@ -58,7 +59,9 @@ struct StatementInProgress {
 
   bool listDirected = false;
   const ParsedFormat* format = nullptr;
-  ParsedFormat runtimeFormat;  // a template parsed for this statement only
+  // A template parsed for this statement only (held apart, so that the
+  // object has no member a constant cannot initialize).
+  std::unique_ptr<ParsedFormat> runtimeFormat;
   FormatWalk walk;
   bool suppressTerminator = false;
   bool afterCharacterItem = false;  // list-directed: a character item needs no separator
@@ -71,7 +74,8 @@ struct StatementInProgress {
   RecordBuffer laidOut;
 };
 
-// The process's one statement, made before any code runs.
+// The process's one statement, made before any code runs (no guard on
+// the way to it: every statement asks for it many times).
 extern constinit StatementInProgress processStatement;
 inline StatementInProgress& statementInProgress() { return processStatement; }
 

@@ -37,7 +37,8 @@ struct UnitTable {
   std::vector<HeldName> heldNames;
 };
 
-// The process's one table, made before any code runs.
+// The process's one table, made before any code runs (no guard on the way
+// to it: every transfer asks for it).
 extern constinit UnitTable processUnitTable;
 inline UnitTable& unitTable() { return processUnitTable; }
 
