@@ -5,7 +5,7 @@
 // runtimeOptions(). ZEPHRA_RT_FLAGS (blank-separated switches, which also
 // choose the record terminator bytes) is read once, by the first statement that
 // needs it; TABSIZE, the tab stop distance of input records, is read once, by
-// the first connection of a unit (option_reading.h reads both).
+// the first connection of a unit.
 #pragma once
 
 #include <cstdint>
