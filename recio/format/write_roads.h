@@ -13,7 +13,10 @@
 //                  pass is JoinedFields (F(w,1) of the tenths road joined by
 //                  one text, the walk writing nothing after the last item).
 //                  A value off the tenths road sends the row to the
-//                  compiled pass.
+//                  compiled pass. The curve table's F5.1 under the default
+//                  modes is compiled with its width and layout as constants
+//                  (a tenth of a b_200k row's instructions; the compiled
+//                  pass takes about three times the row's, the walk six).
 //                  Held by FastStatements.RowWithoutBlanksWritesWhatTheThreeStatementsWrite.
 //   compiled pass  runProgram (format_program.h). A kept template whose
 //                  first pass compiles; the whole statement in one call;
