@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/parameter_check.h"
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
@@ -18,6 +19,7 @@ namespace {
 // Kept in step with man/bjt_vi.1, which says the same and adds the file format.
 constexpr std::string_view USAGE_TEXT =
     "Usage: bjt_vi\n"
+    "       bjt_vi --check\n"
     "       bjt_vi --help | -h | --version\n"
     "\n"
     "Tabulates the collector voltage-current curves of a bipolar junction\n"
@@ -32,7 +34,8 @@ constexpr std::string_view USAGE_TEXT =
     "\n"
     "A value typed without a decimal point gets 15 implied decimals: write 100.\n"
     "for one hundred (100 reads as 1e-13). IC0 is held in units of 1e-9 A,\n"
-    "IBDelta in microamperes.\n"
+    "IBDelta in microamperes. After an edit, bjt_vi --check shows what each\n"
+    "value reads as.\n"
     "\n"
     "Standard output: the output admittance at 10 V and 1 mA, then \"Normal exit.\".\n"
     "On a terminal, standard error shows the progress of a table that takes long.\n"
@@ -45,13 +48,20 @@ constexpr std::string_view USAGE_TEXT =
     "                   (default 8; 0 keeps tabs)\n"
     "\n"
     "Exit status:\n"
-    "  0    the table was written (or this text or the version was printed)\n"
-    "  2    an argument other than --help, -h or --version; no file was touched\n"
+    "  0    the table was written (or this text or the version was printed, or\n"
+    "       --check found that a run would go ahead cleanly)\n"
+    "  1    --check found a field that may not read as meant, a READ that would\n"
+    "       fail or a refusal\n"
+    "  2    an argument other than --check, --help, -h or --version; no file was\n"
+    "       touched\n"
     "  255  a parameter was refused or a file failed: three lines on standard\n"
     "       error name the cause (unit 11 the table, 12 the usage notes,\n"
     "       13 the parameter file)\n"
     "\n"
     "Options:\n"
+    "  --check     read the parameter file as a run reads it and say, line by\n"
+    "              line, what each value reads as and what a run does with it,\n"
+    "              then the table's size or the run's refusal; writes nothing\n"
     "  -h, --help  print this text and exit\n"
     "  --version   print the version and exit\n"
     "\n"
@@ -84,17 +94,15 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
   return os.writeFile(os.standardHandle(stream), text.data(), text.size()) >= 0;
 }
 
-// The text on standard output and status 0, or, when standard output cannot
-// take it, one line on standard error and -1: a lost text is no success.
-[[noreturn]] void printAndEnd(std::string_view text) {
-  if (writeStream(platform::StandardStream::output, text)) recio::detail::endProgram(0);
+}  // namespace
+
+void printAndEnd(std::string_view text, std::int32_t status) {
+  if (writeStream(platform::StandardStream::output, text)) recio::detail::endProgram(status);
   const std::string line =
       "bjt_vi: standard output cannot be written: " + recio::detail::systemErrorText(platform::current().lastError()) + "\n";
   (void)writeStream(platform::StandardStream::error, line);
   recio::detail::endProgram(-1);
 }
-
-}  // namespace
 
 std::string_view usageText() { return USAGE_TEXT; }
 std::string_view versionText() { return VERSION_TEXT; }
@@ -102,8 +110,9 @@ std::string_view versionText() { return VERSION_TEXT; }
 void answerCommandLine(int argc, const char* const* argv) {
   if (argc <= 1) return;
   const std::string_view first = argv[1];
-  const bool option = first == "--help" || first == "-h" || first == "--version";
-  if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT);
+  const bool option = first == "--help" || first == "-h" || first == "--version" || first == "--check";
+  if (argc == 2 && first == "--check") checkParameterFile();
+  if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT, 0);
 
   // Name the argument that spoils the line: the first, or the one after an option.
   const std::string_view refused = option ? std::string_view(argv[2]) : first;

@@ -2,9 +2,10 @@
 //
 // The program takes no arguments: with none it runs as always. --help (or -h)
 // and --version print their text on standard output and end with status 0;
-// anything else ends with one line on standard error and status 2. Either way
-// the process ends before the first statement of a run, so no file is read,
-// created or replaced.
+// --check reads the parameter file as a run would and explains it
+// (parameter_check.h); anything else ends with one line on standard error
+// and status 2. Either way the process ends before the first statement of a
+// run, so no file is created or replaced.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ inline constexpr std::int32_t USAGE_ERROR_STATUS = 2;
 // Returns when there are no arguments; otherwise answers them and ends the
 // process. A usage or version text that cannot be written ends it with -1.
 void answerCommandLine(int argc, const char* const* argv);
+
+// The text on standard output and the end with `status`, or, when standard
+// output cannot take it, one line on standard error and -1: a lost text is
+// no success.
+[[noreturn]] void printAndEnd(std::string_view text, std::int32_t status);
 
 // The texts of --help and --version, each ending in a line feed.
 std::string_view usageText();

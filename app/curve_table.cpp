@@ -1,8 +1,9 @@
 // app/curve_table.cpp: the three runs of voltages and the row editing.
 #include "app/curve_table.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,19 +11,17 @@
 
 #include "app/model.h"
 #include "app/parameters.h"
+#include "app/program_files.h"
 #include "app/progress.h"
+#include "app/value_text.h"
 #include "app/voltage_grid.h"
 #include "platform/platform.h"
-#include "recio/errors/report.h"
-#include "recio/errors/termination.h"
 #include "recio/format/formatted_output.h"
 #include "recio/recio.h"
 
 namespace bjt {
 
 namespace {
-
-constexpr std::string_view TABLE_FILE_NAME = "BJT_Transistor_vi.csv";
 
 // The repeat count covers every curve MAX_NIBASE allows, so the header and
 // each row stay one record however many curves there are.
@@ -40,43 +39,12 @@ struct TableState {
 
 TableState table;
 
-// The layer writes a subnormal as zero, which would show a step too small to
-// walk as no step at all: such a value is written in the layer's E form from
-// its exact digits instead.
-std::string subnormalText(double value) {
-  char text[40];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 15).ptr;
-  std::string written(text, end);
-  const auto exponent = written.find('e');
-  if (exponent != std::string::npos) written[exponent] = 'E';  // always three digits below 1e-307
-  return written;
-}
+constexpr std::string_view NO_TABLE_WRITTEN = "No curve table was written.";
 
-// The text of a value, for messages: its list-directed form.
-std::string valueText(double value) {
-  if (std::fpclassify(value) == FP_SUBNORMAL) return subnormalText(value);
-  char text[40];
-  const recio::DataItem item = recio::DataItem::real64(value);
-  recio::write({.unit = recio::UnitDesignation::internal(text, sizeof text),
-                .format = recio::FormatDesignation::listDirected(),
-                .items = std::span(&item, 1)});
-  std::string_view view(text, sizeof text);
-  const auto first = view.find_first_not_of(' ');
-  const auto last = view.find_last_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(view.substr(first, last - first + 1));
-}
-
-// Three lines in the manner of an error report: what was refused, the
-// value and where it came from and why, and that no table was written.
-[[noreturn]] void refuseTable(const std::string& heading, const std::string& reason) {
-  recio::detail::writeReportLine(heading);
-  recio::detail::writeReportLine(reason);
-  recio::detail::writeReportLine("No curve table was written.");
-  recio::detail::endProgram(-1);
-}
-
-[[noreturn]] void refuse(const std::string& values, const std::string& reason) {
-  refuseTable("Parameter refused:", values + " (from " + parameterSource() + ") " + reason + ".");
+Refusal parameterRefusal(const std::string& values, const std::string& reason) {
+  return {.heading = "Parameter refused:",
+          .reason = values + " (from " + parameterSource() + ") " + reason + ".",
+          .outcome = std::string(NO_TABLE_WRITTEN)};
 }
 
 std::string wholeNumberText(double value) {
@@ -107,43 +75,82 @@ double smallestTableBytes(const TransistorParameters& p, double VKnee) {
 
 // Parameters under which the table would never end, take hours, or not fit
 // where it goes (or more curves than a record holds).
-void refuseUnboundedTable() {
-  const TransistorParameters& p = parameters();
+std::optional<Refusal> findUnboundedTable(const TransistorParameters& p) {
   if (p.NIBase > MAX_NIBASE) {
-    refuse("NIBase = " + std::to_string(p.NIBase),
-           "is more than " + std::to_string(MAX_NIBASE) + ", the most curves a table row holds");
+    return parameterRefusal("NIBase = " + std::to_string(p.NIBase),
+                            "is more than " + std::to_string(MAX_NIBASE) + ", the most curves a table row holds");
   }
   if (!(p.V_CEDelta > 0.0) || std::isinf(p.V_CEDelta)) {
-    refuse("V_CEDelta = " + valueText(p.V_CEDelta),
-           "is not a positive finite step: the voltage grid would never end");
+    return parameterRefusal("V_CEDelta = " + valueText(p.V_CEDelta),
+                            "is not a positive finite step: the voltage grid would never end");
   }
   if (std::isnan(p.V_CEMax) || p.V_CEMax == INFINITY) {
-    refuse("V_CEMax = " + valueText(p.V_CEMax), "is no finite voltage: the voltage grid would never end");
+    return parameterRefusal("V_CEMax = " + valueText(p.V_CEMax),
+                            "is no finite voltage: the voltage grid would never end");
   }
   // Edited only for a message: each value is a statement of its own.
   const auto grid = [&p] {
     return "V_CEMax = " + valueText(p.V_CEMax) + " with V_CEDelta = " + valueText(p.V_CEDelta);
   };
-  if (p.V_CEMax / p.V_CEDelta > MAX_GRID_STEPS) {
-    refuse(grid(), "needs more than 2^32 (" + wholeNumberText(MAX_GRID_STEPS) +
-                     ") steps: the voltage grid would take hours to walk");
+  const double VKnee = lastKnee(p);
+  // Only a grid that is walked counts: with the last knee above V_CEMax no
+  // grid row follows the knee rows, and the walk is not made at all.
+  if (!(VKnee > p.V_CEMax)) {
+    const double from = VKnee > 0.0 ? VKnee : 0.0;  // a NaN or negative knee holds nothing back
+    if ((p.V_CEMax - from) / p.V_CEDelta > MAX_GRID_STEPS) {
+      return parameterRefusal(grid(), "needs more than 2^32 (" + wholeNumberText(MAX_GRID_STEPS) +
+                                          ") steps: the voltage grid would take hours to walk");
+    }
+    // Sums of so fine a step may stop growing before they reach the knee.
+    if (p.V_CEDelta < from * MIN_STEP_OF_KNEE) {
+      return parameterRefusal("V_CEDelta = " + valueText(p.V_CEDelta) + " with the last knee at " +
+                                  valueText(VKnee) + " V",
+                              "is less than 2^-52 of the knee: too fine a step for the voltage grid to be summed "
+                              "up to it");
+    }
   }
   const std::int64_t space = platform::current().spaceForFile(TABLE_FILE_NAME.data());
-  const double smallest = smallestTableBytes(p, lastKnee(p));
+  const double smallest = smallestTableBytes(p, VKnee);
   if (space >= 0 && smallest > static_cast<double>(space)) {
-    refuse(grid() + " and NIBase = " + std::to_string(p.NIBase),
-           "make a table of at least " + wholeNumberText(smallest) + " bytes, more than the " +
-               std::to_string(space) + " bytes its file system has room for");
+    return parameterRefusal(grid() + " and NIBase = " + std::to_string(p.NIBase),
+                            "make a table of at least " + wholeNumberText(smallest) + " bytes, more than the " +
+                                std::to_string(space) + " bytes its file system has room for");
   }
+  return std::nullopt;
 }
 
-// The table is written over whatever its name reaches: never the parameter
-// file, whose values would be lost to the table's rows.
-void refuseTableOver(std::string_view parameterFile) {
-  const std::string kept(parameterFile);
-  if (platform::current().sameFile(TABLE_FILE_NAME.data(), kept.c_str())) {
-    refuseTable("Table refused:", std::string(TABLE_FILE_NAME) + " is the parameter file " + kept +
-                                      " under another name: the table would replace it.");
+// The table's curves: the base currents and the active current of each,
+// made once for all rows.
+void prepareCurves(const TransistorParameters& p) {
+  const std::size_t curves = p.NIBase >= 0 ? static_cast<std::size_t>(p.NIBase) + 1 : 0;
+  table.baseCurrents.resize(curves);
+  table.activeCurrents.resize(curves);
+  for (std::size_t j = 0; j < curves; ++j) {
+    table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
+    table.activeCurrents[j] = activeCurrent(table.baseCurrents[j], p);
+  }
+  table.values.reserve(curves);
+  // Exactly one record: the voltage F5.1, then "," and F5.1 per current (a
+  // field too narrow is asterisks of the same width), so no blanks pad it.
+  table.rowLength = 5 + 6 * curves;
+}
+
+// The voltages of the rows in their order, each handed to row(V), which
+// says whether to go on: the 0 V row, the knee of every curve, then the
+// grid. No grid point can follow a knee above V_CEMax: the walk up to it
+// would write nothing, so it is not made. Below the knee the walk writes
+// nothing either: it starts at the first point the steps reach there.
+template <class Row>
+void forEachRowVoltage(const TransistorParameters& p, Row&& row) {
+  if (!row(0.0)) return;
+  double VKnee = 0.0;
+  for (const double IBase : table.baseCurrents) {
+    VKnee = p.Saturation_Resistance * ((p.beta * IBase) + p.IC0);
+    if (!row(VKnee)) return;
+  }
+  if (VKnee > p.V_CEMax) return;
+  for (double V = firstGridPointNotBelow(VKnee, p.V_CEDelta); !(V > p.V_CEMax); V = V + p.V_CEDelta) {
+    if (!row(V)) return;
   }
 }
 
@@ -156,75 +163,144 @@ void writeHeaderRow() {
                 .items = std::span(&item, 1)});
 }
 
-// The row is edited into an internal record of rowLength characters, its
-// blanks are removed, and the rest is written whole: one statement of the
-// layer does the three.
-void writeDataRow(double V_CE) {
-  static recio::KeptFormat rowFormat(ROW_TEMPLATE);
+// The currents of the row at V_CE, in milliamperes, into table.values.
+void fillRowCurrents(double V_CE) {
   double* currents = table.values.data();
   const VoltageTerms terms = voltageTerms(V_CE, parameters());
   const double* active = table.activeCurrents.data();
   for (std::size_t j = 0; j < table.activeCurrents.size(); ++j) {
     currents[j] = collectorCurrent(active[j], terms) * 1000.0;
   }
+}
+
+recio::KeptFormat& rowFormat() {
+  static recio::KeptFormat format(ROW_TEMPLATE);
+  return format;
+}
+
+// The row is edited into an internal record of rowLength characters, its
+// blanks are removed, and the rest is written whole: one statement of the
+// layer does the three.
+void writeDataRow(double V_CE) {
+  fillRowCurrents(V_CE);
   const recio::DataItem items[] = {
       recio::DataItem::real64(V_CE),
-      recio::DataItem::real64Array(currents, table.baseCurrents.size()),
+      recio::DataItem::real64Array(table.values.data(), table.baseCurrents.size()),
   };
   recio::detail::writeWithoutBlanks(
-      {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat.designation(), .items = items},
+      {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat().designation(), .items = items},
       table.rowLength);
+}
+
+// The bytes the row at V_CE takes in the table: the same record edited into
+// an internal one, less its blanks, and the two ending bytes.
+double dataRowBytes(double V_CE, std::string& record) {
+  fillRowCurrents(V_CE);
+  const recio::DataItem items[] = {
+      recio::DataItem::real64(V_CE),
+      recio::DataItem::real64Array(table.values.data(), table.baseCurrents.size()),
+  };
+  record.assign(table.rowLength, ' ');
+  (void)recio::executeWrite({.unit = recio::UnitDesignation::internal(record.data(), record.size()),
+                             .format = rowFormat().designation(),
+                             .items = items});
+  return static_cast<double>(record.size() - static_cast<std::size_t>(std::count(record.begin(), record.end(), ' '))) +
+         2.0;
 }
 
 }  // namespace
 
+std::optional<Refusal> findTableRefusal(std::string_view parameterFile) {
+  if (std::optional<Refusal> refusal = findUnboundedTable(parameters())) return refusal;
+  // The table replaces whatever its name reaches: never the parameter file,
+  // whose values would be lost to the table's rows, nor the usage notes.
+  return findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::table, NO_TABLE_WRITTEN);
+}
+
 void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {
-  refuseUnboundedTable();
-  refuseTableOver(parameterFile);
+  if (const std::optional<Refusal> refusal = findTableRefusal(parameterFile)) refuseRun(*refusal);
   const TransistorParameters& p = parameters();
   recio::openStatement(unit, TABLE_FILE_NAME.data(), TABLE_FILE_NAME.size());
   table.unit = unit;
-
-  const std::size_t curves = p.NIBase >= 0 ? static_cast<std::size_t>(p.NIBase) + 1 : 0;
-  table.baseCurrents.resize(curves);
-  table.activeCurrents.resize(curves);
-  for (std::size_t j = 0; j < curves; ++j) {
-    table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
-    table.activeCurrents[j] = activeCurrent(table.baseCurrents[j], p);
-  }
-  table.values.reserve(curves);
-  // Exactly one record: the voltage F5.1, then "," and F5.1 per current (a
-  // field too narrow is asterisks of the same width), so no blanks pad it.
-  table.rowLength = 5 + 6 * curves;
+  prepareCurves(p);
 
   table.progress.start(p.V_CEMax);
   // The table's statements run one after the other with the model's
   // arithmetic between them, which leaves the floating-point mode alone.
   const recio::StatementSequence sequence;
   writeHeaderRow();
-  table.values.resize(curves);
-  writeDataRow(0.0);
-  table.progress.rowWritten(0.0);
-
-  double VKnee = 0.0;
-  for (std::size_t i = 0; i < curves; ++i) {
-    VKnee = p.Saturation_Resistance * ((p.beta * table.baseCurrents[i]) + p.IC0);
-    writeDataRow(VKnee);
-    table.progress.rowWritten(VKnee);
-  }
-
-  // No grid point can follow a knee above V_CEMax: the walk up to it would
-  // write nothing, so it is not made. Below the knee the walk writes nothing
-  // either: it starts at the first point the steps reach there.
-  if (!(VKnee > p.V_CEMax)) {
-    for (double V = firstGridPointNotBelow(VKnee, p.V_CEDelta); !(V > p.V_CEMax); V = V + p.V_CEDelta) {
-      writeDataRow(V);
-      table.progress.rowWritten(V);
-    }
-  }
+  table.values.resize(table.baseCurrents.size());
+  forEachRowVoltage(p, [](double V_CE) {
+    writeDataRow(V_CE);
+    table.progress.rowWritten(V_CE);
+    return true;
+  });
   table.progress.finish();
   // The last of the run's files: the ones held back take their names with it.
   recio::closeAndReleaseStatement(unit);
+}
+
+TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
+  const TransistorParameters& p = parameters();
+  prepareCurves(p);
+  TableMeasure measure;
+  measure.curves = static_cast<std::int64_t>(table.baseCurrents.size());
+  measure.lastKnee = lastKnee(p);
+  const double curves = static_cast<double>(measure.curves);
+  const double perRow = curves + 1.0;  // the values a row edits
+
+  // The grid rows to expect, to choose which rows are edited: every one
+  // while they are few enough, else every stride-th, evenly.
+  const bool gridWalked = !(measure.lastKnee > p.V_CEMax);
+  const double from = measure.lastKnee > 0.0 ? measure.lastKnee : 0.0;
+  const double expectedGrid = gridWalked ? std::floor((p.V_CEMax - from) / p.V_CEDelta) + 1.0 : 0.0;
+  const double stride = std::max(1.0, std::ceil((1.0 + curves + expectedGrid) * perRow / editedValues));
+  // Every stride-th row is edited, from the first.
+  const std::uint64_t everyNth = stride < 0x1p62 ? static_cast<std::uint64_t>(stride) : std::uint64_t{1} << 62;
+  std::uint64_t untilEdited = 1;
+
+  table.values.resize(table.baseCurrents.size());
+  const recio::StatementSequence sequence;
+  std::string record;
+  double rows = 0.0;
+  double gridSteps = 0.0;
+  double editedRows = 0.0;
+  double editedBytes = 0.0;
+  bool cut = false;  // the walk stopped at walkedSteps grid rows, V_CE the next
+  double next = 0.0;
+  forEachRowVoltage(p, [&](double V_CE) {
+    if (rows >= 1.0 + curves) {  // a grid row
+      if (gridSteps == walkedSteps) {
+        cut = true;
+        next = V_CE;
+        return false;
+      }
+      if (gridSteps == 0.0) measure.firstGridVoltage = V_CE;
+      measure.lastGridVoltage = V_CE;
+      ++gridSteps;
+    }
+    if (--untilEdited == 0) {
+      untilEdited = everyNth;
+      editedBytes += dataRowBytes(V_CE, record);
+      ++editedRows;
+    }
+    ++rows;
+    return true;
+  });
+  measure.rowsExact = !cut;
+  measure.gridRows = gridSteps;
+  if (cut) {
+    // The rest of the grid from the point reached, as if each step were exact.
+    const double rest = std::floor((p.V_CEMax - next) / p.V_CEDelta);
+    measure.gridRows += rest + 1.0;
+    measure.lastGridVoltage = next + rest * p.V_CEDelta;
+  }
+  const double dataRows = 1.0 + curves + measure.gridRows;
+  measure.bytesExact = measure.rowsExact && stride == 1.0;
+  const double header = 6.0 + 8.0 * curves + 2.0;  // F4.1 is four characters whatever the value
+  measure.records = 1.0 + dataRows;
+  measure.bytes = header + (measure.bytesExact ? editedBytes : std::round(editedBytes / editedRows * dataRows));
+  return measure;
 }
 
 }  // namespace bjt

@@ -1,12 +1,15 @@
 // app/driver.cpp: the statements of a run, in their order.
 #include "app/driver.h"
 
+#include <optional>
 #include <string_view>
 
 #include "app/curve_table.h"
 #include "app/model.h"
 #include "app/parameter_file.h"
 #include "app/parameters.h"
+#include "app/program_files.h"
+#include "app/refusal.h"
 #include "app/usage_notes.h"
 #include "platform/platform.h"
 #include "recio/recio.h"
@@ -18,17 +21,6 @@ namespace {
 constexpr std::int32_t PARAMETER_FILE_UNIT = 13;
 constexpr std::int32_t NOTES_FILE_UNIT = 12;
 constexpr std::int32_t TABLE_FILE_UNIT = 11;
-
-// The names as the program holds them: 40-character fields padded with
-// blanks, used without their trailing blanks.
-constexpr std::string_view PARAMETER_FILE_FIELD = "BJT_input_data.txt                      ";
-constexpr std::string_view NOTES_FILE_FIELD = "ReadMe2Use.txt                          ";
-constexpr std::string_view TABLE_BASE_FIELD = "BJT_transistor_vi                       ";  // lower-case t, as the notes quote it
-static_assert(PARAMETER_FILE_FIELD.size() == 40 && NOTES_FILE_FIELD.size() == 40 && TABLE_BASE_FIELD.size() == 40);
-
-constexpr std::string_view trimmed(std::string_view field) {
-  return field.substr(0, field.find_last_not_of(' ') + 1);
-}
 
 void openUnit(std::int32_t unit, std::string_view name) { recio::openStatement(unit, name.data(), name.size()); }
 
@@ -50,6 +42,11 @@ void runProgram() {
     convertFileUnits();
     setParameterSource(parameterFile);
   } else {
+    // The three files a first run writes must be three: checked before the first is written.
+    if (const std::optional<Refusal> refusal =
+            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
+      refuseRun(*refusal);
+    }
     setDefaultParameters();
     openUnit(PARAMETER_FILE_UNIT, parameterFile);
     writeParameterFile(PARAMETER_FILE_UNIT);

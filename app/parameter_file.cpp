@@ -1,9 +1,9 @@
 // app/parameter_file.cpp: the two templates of the parameter file and their statements.
 #include "app/parameter_file.h"
 
+#include <span>
 #include <string_view>
 
-#include "recio/format/kept_format.h"
 #include "app/parameters.h"
 #include "recio/recio.h"
 
@@ -33,7 +33,7 @@ constexpr double IBDELTA_FILE_FACTOR = 1.0e6;
 
 }  // namespace
 
-void writeParameterFile(std::int32_t unit) {
+void writeParameters(const recio::UnitDesignation& unit) {
   static recio::KeptFormat format(WRITE_TEMPLATE);
   const TransistorParameters& p = parameters();
   const double fileIC0 = p.IC0 * IC0_FILE_FACTOR;
@@ -44,14 +44,17 @@ void writeParameterFile(std::int32_t unit) {
       recio::DataItem::real64(fileIBDelta), recio::DataItem::integer32(p.NIBase),
       recio::DataItem::real64(p.V_CEDelta), recio::DataItem::real64(p.V_CEMax),
   };
-  recio::write({.unit = recio::UnitDesignation::unit(unit), .format = format.designation(), .items = items});
+  recio::write({.unit = unit, .format = format.designation(), .items = items});
 }
 
-void readParameterFile(std::int32_t unit) {
+void writeParameterFile(std::int32_t unit) { writeParameters(recio::UnitDesignation::unit(unit)); }
+
+std::int32_t readParameters(const recio::UnitDesignation& unit, TransistorParameters& p, ReadCall call,
+                            int& failedCall) {
   static recio::KeptFormat format(READ_TEMPLATE);
-  TransistorParameters& p = parameters();
   // A begin call, one call per value in file order, an end call.
-  recio::read({.begin = true, .end = false, .unit = recio::UnitDesignation::unit(unit), .format = format.designation()});
+  failedCall = 0;
+  if (std::int32_t rc = call({.begin = true, .end = false, .unit = unit, .format = format.designation()})) return rc;
   const recio::DataItem items[] = {
       recio::DataItem::real64(p.beta),      recio::DataItem::real64(p.Saturation_Resistance),
       recio::DataItem::real64(p.Early_Voltage), recio::DataItem::real64(p.IC0),
@@ -59,13 +62,29 @@ void readParameterFile(std::int32_t unit) {
       recio::DataItem::real64(p.V_CEDelta), recio::DataItem::real64(p.V_CEMax),
   };
   for (const recio::DataItem& item : items) {
-    recio::read({.begin = false, .end = false, .items = std::span(&item, 1)});
+    ++failedCall;
+    if (std::int32_t rc = call({.begin = false, .end = false, .items = std::span(&item, 1)})) return rc;
   }
-  recio::read({.begin = false, .end = true});
+  ++failedCall;
+  if (std::int32_t rc = call({.begin = false, .end = true})) return rc;
+  failedCall = -1;
+  return 0;
 }
 
-void convertFileUnits() {
-  TransistorParameters& p = parameters();
+void readParameterFile(std::int32_t unit) {
+  int failedCall = 0;
+  // Any error is reported by the statement itself, which ends the program.
+  (void)readParameters(recio::UnitDesignation::unit(unit), parameters(),
+                       [](const recio::IoStatement& call) -> std::int32_t {
+                         recio::read(call);
+                         return 0;
+                       },
+                       failedCall);
+}
+
+void convertFileUnits() { convertFileUnits(parameters()); }
+
+void convertFileUnits(TransistorParameters& p) {
   p.IC0 = p.IC0 / IC0_FILE_FACTOR;
   p.IBDelta = p.IBDelta / IBDELTA_FILE_FACTOR;
 }

@@ -47,14 +47,17 @@ double firstGridPointNotBelow(double VKnee, double step) {
 
 // Point k of the walk lies within k * 2^-53 * V_k of k * step (each addition
 // errs by at most half a unit of its sum, and the sums grow), so for
-// k <= VMax / step + 1 <= 2^32 + 1 it is off by less than (VMax / step + 1) *
-// 2^-19 steps at either end of the range; three more rows cover the point
-// k = 0, the count of an interval and the rounding of the quotient.
+// k <= VMax / step + 1 it is off by less than (VMax / step + 1)^2 * 2^-53
+// steps at either end of the range; doubled for the error of V_k itself.
+// Up to 2^32 steps the bound (VMax / step + 1) * 2^-18 covers it with room.
+// Three more rows cover the point k = 0, the count of an interval and the
+// rounding of the quotient.
 double fewestGridRows(double VKnee, double step, double VMax) {
   const double from = VKnee > 0.0 ? VKnee : 0.0;  // a NaN or negative knee holds nothing back
   if (!(from <= VMax)) return 0.0;
-  const double steps = VMax / step;
-  const double rows = std::floor((VMax - from) / step - (steps + 1.0) * 0x1p-18 - 3.0);
+  const double points = VMax / step + 1.0;
+  const double drift = std::max(points * 0x1p-18, points * points * 0x1p-52);
+  const double rows = std::floor((VMax - from) / step - drift - 3.0);
   return rows > 0.0 ? rows : 0.0;
 }
 

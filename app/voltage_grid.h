@@ -10,22 +10,23 @@
 
 namespace bjt {
 
-// The most grid steps (V_CEMax / V_CEDelta) a table may ask for. At a few
-// steps a nanosecond below the knee and a row per step above it, more would
-// be hours of work.
+// The most grid steps a walked grid may take, from the last knee (or 0) up
+// to V_CEMax. At a row per step, more would be hours of work.
 inline constexpr double MAX_GRID_STEPS = 4294967296.0;  // 2^32
+
+// The finest step the walk is taken with, as a part of the voltage it must
+// reach: below it the sums may stop growing short of the knee.
+inline constexpr double MIN_STEP_OF_KNEE = 0x1p-52;
 
 // The first grid voltage not below VKnee: to the bit the value the walk
 // V = 0; V = V + step; ... stops at, as found by the comparison V < VKnee (a
 // NaN knee holds nothing back, so that is the first point). step must be
 // positive, finite and large enough for the walk to reach VKnee at all (at
-// least VKnee * 2^-52, which a grid of at most MAX_GRID_STEPS steps up to a
-// VMax not below the knee has).
+// least VKnee * MIN_STEP_OF_KNEE).
 double firstGridPointNotBelow(double VKnee, double step);
 
 // A lower bound on the grid rows a table writes: the points V with
-// VKnee <= V <= VMax. step positive and finite, VMax finite, and
-// VMax / step at most MAX_GRID_STEPS.
+// VKnee <= V <= VMax. step positive and finite, VMax finite.
 double fewestGridRows(double VKnee, double step, double VMax);
 
 }  // namespace bjt

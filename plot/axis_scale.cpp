@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plot/power_of_ten.h"
+
 namespace plot {
 
 namespace {
@@ -12,6 +14,40 @@ constexpr double STEPS_WANTED = 10.0;
 constexpr double NARROWEST_SPAN = 1e-280;
 
 }  // namespace
+
+namespace {
+
+// The step for a span of values: 1, 2 or 5 times a power of ten, about a
+// tenth of it.
+AxisScale stepFor(double low, double high) {
+  // A span too narrow for a power of ten in binary64 is widened: the data
+  // lie on one line at any scale the picture can show.
+  if (!(high - low >= NARROWEST_SPAN)) high = low + NARROWEST_SPAN;
+  const double raw = (high - low) / STEPS_WANTED;
+  const double exponent = std::floor(std::log10(raw));
+  const double magnitude = powerOfTen(exponent);
+  const double normal = raw / magnitude;
+  // log10 may land a hair off a power of ten: 1.0000001 is still a 1.
+  const double factor = normal <= 1.000001 ? 1.0 : normal <= 2.000001 ? 2.0 : normal <= 5.000001 ? 5.0 : 10.0;
+  AxisScale scale;
+  scale.step = factor * magnitude;
+  const double stepExponent = factor == 10.0 ? exponent + 1.0 : exponent;
+  scale.decimals = stepExponent < 0.0 ? static_cast<int>(-stepExponent) : 0;
+  scale.low = std::floor(low / scale.step) * scale.step;
+  // The end as a multiple of the step may round inside the values.
+  if (scale.low > low) scale.low -= scale.step;
+  scale.high = high;
+  return scale;
+}
+
+}  // namespace
+
+AxisScale chooseAxisScaleTo(double low, double end) {
+  if (!(low < end)) low = 0.0;
+  AxisScale scale = stepFor(low, end);
+  scale.high = end;
+  return scale;
+}
 
 AxisScale chooseAxisScale(double low, double high) {
   if (!(low <= high)) {
@@ -26,23 +62,9 @@ AxisScale chooseAxisScale(double low, double high) {
       high = 0.0;
     }
   }
-  // A span too narrow for a power of ten in binary64 is widened: the data
-  // lie on one line at any scale the picture can show.
   if (!(high - low >= NARROWEST_SPAN)) high = low + NARROWEST_SPAN;
-  const double raw = (high - low) / STEPS_WANTED;
-  const double exponent = std::floor(std::log10(raw));
-  const double magnitude = std::pow(10.0, exponent);
-  const double normal = raw / magnitude;
-  // log10 and pow may land a hair off a power of ten: 1.0000001 is still a 1.
-  const double factor = normal <= 1.000001 ? 1.0 : normal <= 2.000001 ? 2.0 : normal <= 5.000001 ? 5.0 : 10.0;
-  AxisScale scale;
-  scale.step = factor * magnitude;
-  const double stepExponent = factor == 10.0 ? exponent + 1.0 : exponent;
-  scale.decimals = stepExponent < 0.0 ? static_cast<int>(-stepExponent) : 0;
-  scale.low = std::floor(low / scale.step) * scale.step;
+  AxisScale scale = stepFor(low, high);
   scale.high = std::ceil(high / scale.step) * scale.step;
-  // The ends as multiples of the step may round inside the values.
-  if (scale.low > low) scale.low -= scale.step;
   if (scale.high < high) scale.high += scale.step;
   return scale;
 }
@@ -50,7 +72,9 @@ AxisScale chooseAxisScale(double low, double high) {
 std::vector<double> AxisScale::ticks() const {
   std::vector<double> values;
   const double first = std::round(low / step);
-  const double count = std::round((high - low) / step);
+  // An end that is no tick (an axis cut at a given value) has its last
+  // tick below it.
+  const double count = std::floor((high - low) / step + 1e-6);
   for (double i = 0; i <= count; ++i) values.push_back((first + i) * step);
   return values;
 }

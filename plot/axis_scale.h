@@ -2,8 +2,9 @@
 //
 // The step between ticks is 1, 2 or 5 times a power of ten, chosen so the
 // axis has about ten steps; the axis runs from the last tick at or below the
-// smallest value to the first at or above the largest. Tick values are whole
-// multiples of the step, so no rounding error accumulates along the axis.
+// smallest value to the first at or above the largest, unless its end is
+// given. Tick values are whole multiples of the step, so no rounding error
+// accumulates along the axis.
 #pragma once
 
 #include <string>
@@ -26,5 +27,10 @@ struct AxisScale {
 // The axis for values from low to high. An empty range (low > high) gives
 // 0 to 1; a single value gives the axis from 0 to it.
 AxisScale chooseAxisScale(double low, double high);
+
+// An axis that ends at `end` (above 0) whatever the values, with ticks at
+// round numbers up to it; it starts at the last tick at or below the
+// smallest value below `end`, or at 0 when there is none.
+AxisScale chooseAxisScaleTo(double low, double end);
 
 }  // namespace plot

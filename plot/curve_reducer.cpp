@@ -50,6 +50,7 @@ std::size_t CurveReducer::slotFor(double voltage) {
     origin_ = voltage;
     const CurvePoint none{NO_VOLTAGE, 0.0};
     ring_.assign(columns_ * curves_, Column{none, none, none, none});
+    scratch_.resize(columns_);
     return 0;
   }
   if (!scaled_) {
@@ -92,22 +93,49 @@ void CurveReducer::mergeInto(Column& into, const Column& from) {
 void CurveReducer::merge(int steps) {
   const auto slotOf = [this](std::int64_t index) { return static_cast<std::size_t>(index) & (columns_ - 1); };
   const CurvePoint none{NO_VOLTAGE, 0.0};
-  std::vector<Column> merged(ring_.size(), Column{none, none, none, none});
-  for (std::int64_t i = lowIndex_; i <= highIndex_; ++i) {
-    const Column* from = &ring_[slotOf(i) * curves_];
-    Column* into = &merged[slotOf(coarser(i, steps)) * curves_];
-    for (std::size_t curve = 0; curve < curves_; ++curve) mergeInto(into[curve], from[curve]);
+  const Column empty{none, none, none, none};
+  const std::int64_t count = highIndex_ - lowIndex_ + 1;
+  for (std::size_t curve = 0; curve < curves_; ++curve) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      Column& column = ring_[slotOf(lowIndex_ + k) * curves_ + curve];
+      scratch_[static_cast<std::size_t>(k)] = column;
+      column = empty;
+    }
+    for (std::int64_t k = 0; k < count; ++k) {
+      mergeInto(ring_[slotOf(coarser(lowIndex_ + k, steps)) * curves_ + curve], scratch_[static_cast<std::size_t>(k)]);
+    }
   }
-  ring_.swap(merged);
   setWidthExponent(widthExponent_ + steps);
   lowIndex_ = coarser(lowIndex_, steps);
   highIndex_ = coarser(highIndex_, steps);
+}
+
+void CurveReducer::limitVoltages(double highest) {
+  limited_ = true;
+  highest_ = highest;
+  beyond_.assign(curves_, CurvePoint{NO_VOLTAGE, 0.0});
+}
+
+std::optional<CurvePoint> CurveReducer::firstBeyond(std::size_t curve) const {
+  if (!limited_ || std::isnan(beyond_[curve].voltage)) return std::nullopt;
+  return beyond_[curve];
 }
 
 void CurveReducer::addRow(double voltage, std::span<const double> currents) {
   if (!drawable(voltage) || curves_ == 0) return;
   const bool anyPoint = std::any_of(currents.begin(), currents.end(), drawable);
   if (!anyPoint) return;
+  hasPoints_ = true;
+  if (limited_ && voltage > highest_) {
+    const std::size_t n = std::min(currents.size(), curves_);
+    for (std::size_t curve = 0; curve < n; ++curve) {
+      // A NaN voltage (none yet) compares false: the first point is taken.
+      if (drawable(currents[curve]) && !(voltage >= beyond_[curve].voltage)) {
+        beyond_[curve] = {voltage, currents[curve]};
+      }
+    }
+    return;
+  }
   const std::size_t slot = slotFor(voltage);  // may merge columns: the ring is read after it
   Column* row = &ring_[slot * curves_];
   voltages_.add(voltage);

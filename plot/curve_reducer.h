@@ -9,11 +9,18 @@
 // neighbouring columns merge (each merge doubles the width), so the memory
 // is fixed by the number of curves and columns, never by the rows. The
 // columns stay finer than half the picture's pixels (see COLUMNS); the
-// picture reduces once more to its own pixel columns.
+// picture reduces once more to its own pixel columns. Columns merge in
+// place, one curve at a time, so a merge needs no second copy of them.
+//
+// A picture that shows only the voltages up to some limit (a view of the
+// saturation region) gives its columns to those voltages alone: beyond the
+// limit each curve keeps just its point of lowest voltage, through which
+// its line leaves the picture.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -77,8 +84,9 @@ class CurveReducer {
   static constexpr std::size_t COLUMNS = 4096;
   // Fewer columns per curve for tables of very many curves, so their memory
   // stays near this bound; never fewer than MIN_COLUMNS.
+  // At the most curves a table has (32767) that is 32 columns, 2 KiB, a curve.
   static constexpr std::size_t MEMORY_BUDGET = std::size_t{64} << 20;
-  static constexpr std::size_t MIN_COLUMNS = 64;
+  static constexpr std::size_t MIN_COLUMNS = 32;
 
   explicit CurveReducer(std::size_t curves);
 
@@ -87,15 +95,24 @@ class CurveReducer {
   // out the whole row.
   void addRow(double voltage, std::span<const double> currents);
 
+  // From now on a row above `highest` volts only tells each curve's first
+  // point beyond. Every row added so far must lie at or below it.
+  void limitVoltages(double highest);
+
   std::size_t curveCount() const { return curves_; }
+  // Whether any row gave a point, beyond the limit or not.
+  bool hasPoints() const { return hasPoints_; }
   std::size_t columnsPerCurve() const { return columns_; }
-  // Over every point kept.
+  // Over every point kept, the points beyond the limit not counted.
   const ValueRange& voltages() const { return voltages_; }
   const ValueRange& currents() const { return currents_; }
 
   // A curve's kept points in increasing voltage (equal voltages in the order
-  // seen), a point repeated next to itself given once.
+  // seen), a point repeated next to itself given once; none beyond the limit.
   std::vector<CurvePoint> points(std::size_t curve) const;
+  // The point of lowest voltage above the limit (the first seen among equal
+  // voltages), when there is one.
+  std::optional<CurvePoint> firstBeyond(std::size_t curve) const;
 
  private:
   struct Column {
@@ -114,6 +131,11 @@ class CurveReducer {
   std::size_t curves_;
   std::size_t columns_;
   std::vector<Column> ring_;  // slot * curves_ + curve; slot = column index mod columns_
+  std::vector<Column> scratch_;  // one curve's columns while they merge
+  bool hasPoints_ = false;
+  bool limited_ = false;
+  double highest_ = 0.0;            // the limit, when limited_
+  std::vector<CurvePoint> beyond_;  // per curve, when limited_; NaN voltage while none
   bool started_ = false;
   bool scaled_ = false;        // false while every voltage seen equals origin_
   double origin_ = 0.0;        // the first voltage seen: column 0 starts there

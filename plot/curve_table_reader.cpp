@@ -139,6 +139,12 @@ bool CurveTableReader::readHeader() {
   }
   if (status != RecordReader::Status::record) return fromRecordStatus(status);
 
+  const std::size_t curves = static_cast<std::size_t>(std::count(record.begin(), record.end(), ','));
+  if (curves > MAX_CURVES) {
+    return fail("a header of " + std::to_string(curves) + " curves: bjt_plot draws at most " +
+                std::to_string(MAX_CURVES) + " (the most bjt_vi writes)");
+  }
+  baseCurrents_.reserve(curves);
   std::size_t field = 0;
   for (;;) {
     const std::size_t comma = record.find(',');
@@ -152,18 +158,37 @@ bool CurveTableReader::readHeader() {
       const bool unit = text.size() > CURRENT_UNIT.size() && text.ends_with(CURRENT_UNIT);
       const std::string_view amount = unit ? trimmed(text.substr(0, text.size() - CURRENT_UNIT.size())) : "";
       const bool asterisks = !amount.empty() && amount.find_first_not_of('*') == std::string_view::npos;
+      const TableField value = amount.empty() ? TableField{FieldKind::invalid, 0.0} : readTableField(amount);
       // NaN and INF are base currents bjt_vi can write too (from a NaN or
       // infinite IBDelta); they keep their label as written.
-      if (amount.empty() || readTableField(amount).kind == FieldKind::invalid) {
+      if (value.kind == FieldKind::invalid) {
         return fail("not a curve table: header field " + std::to_string(field) + " " + quoted(text) +
                     " is not a base current in uA");
       }
-      labels_.push_back(asterisks ? "curve " + std::to_string(field - 1) : std::string(text));
+      HeaderCurrent current{HeaderCurrent::Kind::number, 0, value.value};
+      if (asterisks) {
+        current = {HeaderCurrent::Kind::asterisks, 0, NOT_DRAWN};
+      } else if (value.kind == FieldKind::leftOut) {
+        std::string_view word = amount;
+        const bool negative = word[0] == '-';
+        if (word[0] == '+' || word[0] == '-') word.remove_prefix(1);
+        const double infinity = negative ? -std::numeric_limits<double>::infinity()
+                                         : std::numeric_limits<double>::infinity();
+        current = {HeaderCurrent::Kind::notFinite, 0, (word[0] == 'n' || word[0] == 'N') ? NOT_DRAWN : infinity};
+      } else {
+        const std::size_t point = amount.find('.');
+        if (point != std::string_view::npos) {
+          const std::size_t digitsEnd = amount.find_first_not_of("0123456789", point + 1);
+          current.decimals = static_cast<int>((digitsEnd == std::string_view::npos ? amount.size() : digitsEnd) -
+                                              point - 1);
+        }
+      }
+      baseCurrents_.push_back(current);
     }
     if (comma == std::string_view::npos) break;
     record.remove_prefix(comma + 1);
   }
-  values_.assign(labels_.size() + 1, NOT_DRAWN);
+  values_.assign(baseCurrents_.size() + 1, NOT_DRAWN);
   return true;
 }
 
@@ -177,10 +202,28 @@ bool CurveTableReader::fieldCountProblem(std::string_view record) {
 
 bool CurveTableReader::nextRow() {
   if (failed_) return false;
-  std::string_view record;
-  const RecordReader::Status status = records_.next(record);
-  if (status != RecordReader::Status::record) return fromRecordStatus(status);
+  for (;;) {
+    std::string_view record;
+    const RecordReader::Status status = records_.next(record);
+    if (status != RecordReader::Status::record) return fromRecordStatus(status);
+    if (trimmed(record).empty()) {
+      // Told only if a row follows: blank lines at the end are no rows.
+      if (blankLine_.line == 0 && !readRow(record)) {
+        blankLine_ = problem_;
+        failed_ = false;
+      }
+      continue;
+    }
+    if (blankLine_.line != 0) {
+      problem_ = blankLine_;
+      failed_ = true;
+      return false;
+    }
+    return readRow(record);
+  }
+}
 
+bool CurveTableReader::readRow(std::string_view record) {
   // One pass over the record. The fields bjt_vi writes ([-]digits.digit) are
   // read on the spot; any other field goes to readTableField whole.
   const char* p = record.data();

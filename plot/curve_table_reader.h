@@ -6,6 +6,11 @@
 // rows come in the order written (the 0 V row, the knee rows, the grid), not
 // sorted. A field of asterisks (a value too wide for its field) or NaN/INF
 // has no place in the picture: it is left out of its curve and counted.
+// Blank lines at the end of the file are no rows (an editor may leave one);
+// a blank line with rows after it is a row with too few fields.
+//
+// The memory a table takes grows with its curves, never with its rows; a
+// header of more than MAX_CURVES curves is refused before any is kept.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +41,14 @@ struct TableProblem {
   std::string message;
 };
 
+// A curve's base current as the header gives it.
+struct HeaderCurrent {
+  enum class Kind : unsigned char { number, asterisks, notFinite };
+  Kind kind;
+  int decimals;         // of a number, as written
+  double microamperes;  // a number as written, NaN or an infinity as written; NaN for asterisks
+};
+
 struct LeftOutFields {
   std::uint64_t count = 0;      // fields left out, voltages among them
   std::uint64_t voltages = 0;   // of those, voltages: their whole row is not drawn
@@ -44,14 +57,16 @@ struct LeftOutFields {
 
 class CurveTableReader {
  public:
+  // The most curves a table bjt_vi writes has (NIBase 32766), and the most
+  // the picture is drawn for.
+  static constexpr std::size_t MAX_CURVES = 32767;
+
   explicit CurveTableReader(RecordReader& records) : records_(records) {}
 
   // Reads the header; false when the file is no curve table (see problem()).
   bool readHeader();
-  std::size_t curveCount() const { return labels_.size(); }
-  // The legend text of each curve: its header field without the blanks, or
-  // "curve N" (counted from 1) where the base current was asterisks.
-  const std::vector<std::string>& labels() const { return labels_; }
+  std::size_t curveCount() const { return baseCurrents_.size(); }
+  const std::vector<HeaderCurrent>& baseCurrents() const { return baseCurrents_; }
 
   // Reads the next row; false at the end of the table or on a problem.
   bool nextRow();
@@ -68,12 +83,16 @@ class CurveTableReader {
   bool fromRecordStatus(RecordReader::Status status);
   // Fails with the counts when the record's fields do not match the header's.
   bool fieldCountProblem(std::string_view record);
+  // Reads the record into values_; false, with the problem set, when it is no row.
+  bool readRow(std::string_view record);
 
   RecordReader& records_;
-  std::vector<std::string> labels_;
+  std::vector<HeaderCurrent> baseCurrents_;
   std::vector<double> values_;
   LeftOutFields leftOut_;
   TableProblem problem_;
+  // A blank line read: its problem stands only if a row follows it.
+  TableProblem blankLine_;
   bool failed_ = false;
 };
 

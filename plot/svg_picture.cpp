@@ -1,28 +1,35 @@
-// plot/svg_picture.cpp: layout, axes, curves and legend of the picture.
+// plot/svg_picture.cpp: layout, axes, curves, legend and marks of the picture.
 #include "plot/svg_picture.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
-#include "plot/axis_scale.h"
 #include "plot/curve_style.h"
+#include "plot/svg_text.h"
 
 namespace plot {
 
 namespace {
 
-constexpr int TITLE_BASELINE = 32;
-constexpr int BELOW_PLOT = 64;      // tick labels and the V_CE title
+constexpr int TITLE_BASELINE = 26;
+constexpr int SUBTITLE_BASELINE = 47;
 constexpr int LEGEND_GAP = 28;      // between the plot area and the legend
+constexpr int LEGEND_LEFT = PLOT_LEFT + PLOT_WIDTH + LEGEND_GAP;
 constexpr int LEGEND_ROW = 18;
 constexpr int LEGEND_HEADING = 24;  // the "I_B" heading above the entries
-constexpr int LEGEND_COLUMN = 116;  // a line sample and "curve 32767 (no point)" at 12 px
-constexpr int RIGHT_MARGIN = 16;
-constexpr int LEGEND_ROWS = (PLOT_HEIGHT - LEGEND_HEADING) / LEGEND_ROW;
+constexpr int END_LABEL_LEFT = PLOT_LEFT + PLOT_WIDTH + 6;
+constexpr double END_LABEL_GAP = 13.0;  // between the baselines of labels at the curves' ends
+constexpr int CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 20;  // the load line's and the knees' keys, below the legend
+constexpr int CAPTION_ROW = 15;
 constexpr int TICK_LENGTH = 5;
 constexpr std::string_view FONT = "DejaVu Sans, Arial, Helvetica, sans-serif";
+constexpr std::string_view MARK_COLOUR = "#000000";
+constexpr std::string_view KNEE_LINE_COLOUR = "#5f5f5f";
+constexpr int HOVER_DIGITS = 4;
 
 // Picture coordinates to the hundredth, without trailing zeros: finer than
 // any screen or printer, and short.
@@ -47,6 +54,23 @@ std::string coordinate(double value) {
   return text;
 }
 
+// The document as it is made, handed to the sink a chunk at a time.
+class Document {
+ public:
+  explicit Document(SvgSink& sink) : sink_(sink) { text.reserve(SvgSink::CHUNK + SvgSink::CHUNK / 2); }
+  std::string text;
+  void flushIfFull() {
+    if (text.size() >= SvgSink::CHUNK) finish();
+  }
+  void finish() {
+    if (!text.empty()) sink_.write(text);
+    text.clear();
+  }
+
+ private:
+  SvgSink& sink_;
+};
+
 struct Frame {
   AxisScale voltage;
   AxisScale current;
@@ -57,18 +81,113 @@ struct Frame {
     const double at = std::floor(voltage.fraction(v) * PLOT_WIDTH);
     return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(PLOT_WIDTH - 1)));
   }
+  bool inside(const CurvePoint& p) const {
+    return p.voltage >= voltage.low && p.voltage <= voltage.high && p.current >= current.low &&
+           p.current <= current.high;
+  }
 };
+
+void appendPoint(std::string& out, const Frame& frame, const CurvePoint& p) {
+  appendCoordinate(out, frame.x(p.voltage));
+  out += ',';
+  appendCoordinate(out, frame.y(p.current));
+}
+
+// Cuts the segment from a to b to the plot area, in the values' own units
+// (so no value far beyond the picture is ever scaled to pixels); false when
+// none of it is inside.
+bool clipToFrame(CurvePoint& a, CurvePoint& b, const Frame& frame) {
+  const double dv = b.voltage - a.voltage, di = b.current - a.current;
+  double enter = 0.0, leave = 1.0;
+  // The part of the segment where p * t <= q.
+  const auto within = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;
+    const double t = q / p;
+    if (p < 0.0) {
+      if (t > leave) return false;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return false;
+      leave = std::min(leave, t);
+    }
+    return true;
+  };
+  if (!within(-dv, a.voltage - frame.voltage.low) || !within(dv, frame.voltage.high - a.voltage) ||
+      !within(-di, a.current - frame.current.low) || !within(di, frame.current.high - a.current)) {
+    return false;
+  }
+  const CurvePoint from = a;
+  if (leave < 1.0) b = {from.voltage + leave * dv, from.current + leave * di};
+  if (enter > 0.0) a = {from.voltage + enter * dv, from.current + enter * di};
+  return true;
+}
+
+// Path data of the line through the points, cut at the plot area's edges
+// into pieces; a single point is a line of no length (a dot with round
+// caps). Empty when nothing of it shows.
+std::string pathData(std::span<const CurvePoint> points, const Frame& frame) {
+  std::string d;
+  if (points.size() == 1) {
+    if (frame.inside(points[0])) {
+      d += 'M';
+      appendPoint(d, frame, points[0]);
+      d += 'L';
+      appendPoint(d, frame, points[0]);
+    }
+    return d;
+  }
+  bool joined = false;  // the last point written ends the piece that goes on
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    CurvePoint a = points[i - 1], b = points[i];
+    if (!clipToFrame(a, b, frame)) {
+      joined = false;
+      continue;
+    }
+    const bool goesOn = joined && a == points[i - 1];
+    // What is left of a segment that only touches the edge where the line
+    // stands already adds nothing.
+    if (goesOn && a == b) {
+      joined = b == points[i];
+      continue;
+    }
+    if (!goesOn) {
+      if (!d.empty()) d += ' ';
+      d += 'M';
+      appendPoint(d, frame, a);
+      d += 'L';
+    } else {
+      d += ' ';
+    }
+    appendPoint(d, frame, b);
+    joined = b == points[i];
+  }
+  return d;
+}
+
+std::string hoverTitle(std::string_view text) { return "<title>" + xmlText(text) + "</title>"; }
+
+// What a curve is, in words.
+std::string curveWords(const CurveName& name) {
+  if (name.label.starts_with("curve ")) return name.label + " (its base current is not known)";
+  return "base current " + name.label;
+}
+
+std::string hoverPoint(const CurvePoint& p) {
+  return "V_CE " + formatSignificant(p.voltage, HOVER_DIGITS) + " V, I_C " +
+         formatSignificant(p.current, HOVER_DIGITS) + " mA";
+}
 
 void drawAxes(std::string& out, const Frame& frame) {
   const std::string left = coordinate(PLOT_LEFT), right = coordinate(PLOT_LEFT + PLOT_WIDTH);
   const std::string top = coordinate(PLOT_TOP), bottom = coordinate(PLOT_TOP + PLOT_HEIGHT);
+  const std::vector<double> voltageTicks = frame.voltage.ticks(), currentTicks = frame.current.ticks();
 
   out += "<g id=\"grid\" stroke=\"#d9d9d9\" stroke-width=\"1\">\n";
-  for (double tick : frame.voltage.ticks()) {
+  for (double tick : voltageTicks) {
     const std::string x = coordinate(frame.x(tick));
     out += "<line x1=\"" + x + "\" y1=\"" + top + "\" x2=\"" + x + "\" y2=\"" + bottom + "\"/>\n";
   }
-  for (double tick : frame.current.ticks()) {
+  for (double tick : currentTicks) {
     const std::string y = coordinate(frame.y(tick));
     out += "<line x1=\"" + left + "\" y1=\"" + y + "\" x2=\"" + right + "\" y2=\"" + y + "\"/>\n";
   }
@@ -77,12 +196,12 @@ void drawAxes(std::string& out, const Frame& frame) {
   out += "<g id=\"axes\" stroke=\"#000000\" stroke-width=\"1\">\n";
   out += "<rect x=\"" + left + "\" y=\"" + top + "\" width=\"" + std::to_string(PLOT_WIDTH) + "\" height=\"" +
          std::to_string(PLOT_HEIGHT) + "\" fill=\"none\"/>\n";
-  for (double tick : frame.voltage.ticks()) {
+  for (double tick : voltageTicks) {
     const std::string x = coordinate(frame.x(tick));
     out += "<line x1=\"" + x + "\" y1=\"" + bottom + "\" x2=\"" + x + "\" y2=\"" +
            coordinate(PLOT_TOP + PLOT_HEIGHT + TICK_LENGTH) + "\"/>\n";
   }
-  for (double tick : frame.current.ticks()) {
+  for (double tick : currentTicks) {
     const std::string y = coordinate(frame.y(tick));
     out += "<line x1=\"" + coordinate(PLOT_LEFT - TICK_LENGTH) + "\" y1=\"" + y + "\" x2=\"" + left + "\" y2=\"" +
            y + "\"/>\n";
@@ -92,178 +211,317 @@ void drawAxes(std::string& out, const Frame& frame) {
   // Each tick label stands at its tick's coordinate (the current labels are
   // shifted by dy to centre on it), so the picture maps back to values.
   out += "<g id=\"voltage-ticks\" font-size=\"12\" text-anchor=\"middle\">\n";
-  for (double tick : frame.voltage.ticks()) {
+  for (double tick : voltageTicks) {
     out += "<text x=\"" + coordinate(frame.x(tick)) + "\" y=\"" + coordinate(PLOT_TOP + PLOT_HEIGHT + 20) + "\">" +
            frame.voltage.label(tick) + "</text>\n";
   }
   out += "</g>\n";
   out += "<g id=\"current-ticks\" font-size=\"12\" text-anchor=\"end\">\n";
-  for (double tick : frame.current.ticks()) {
+  for (double tick : currentTicks) {
     out += "<text x=\"" + coordinate(PLOT_LEFT - 8) + "\" y=\"" + coordinate(frame.y(tick)) + "\" dy=\"4\">" +
            frame.current.label(tick) + "</text>\n";
   }
   out += "</g>\n";
 
-  out += "<text id=\"voltage-title\" x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
-         coordinate(PLOT_TOP + PLOT_HEIGHT + 48) + "\" font-size=\"14\" text-anchor=\"middle\">V_CE (V)</text>\n";
+  out += textElement("id=\"voltage-title\" x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
+                         coordinate(PLOT_TOP + PLOT_HEIGHT + 48) + "\" text-anchor=\"middle\"",
+                     "V_{CE} (V)", 14) +
+         "\n";
   const std::string titleX = coordinate(24), titleY = coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0);
-  out += "<text id=\"current-title\" x=\"" + titleX + "\" y=\"" + titleY + "\" font-size=\"14\" " +
-         "text-anchor=\"middle\" transform=\"rotate(-90 " + titleX + " " + titleY + ")\">I_C (mA)</text>\n";
+  out += textElement("id=\"current-title\" x=\"" + titleX + "\" y=\"" + titleY +
+                         "\" text-anchor=\"middle\" transform=\"rotate(-90 " + titleX + " " + titleY + ")\"",
+                     "I_{C} (mA)", 14) +
+         "\n";
 }
 
-void appendStyle(std::string& out, const CurveStyle& style) {
-  out += "stroke=\"";
-  out += style.colour;
-  out += '"';
-  if (!style.dash.empty()) {
-    out += " stroke-dasharray=\"";
-    out += style.dash;
-    out += '"';
+// How each curve is drawn and where its line stands at the right edge.
+struct CurveLook {
+  std::string colour;
+  std::string_view dash;
+  bool hasPoint = false;  // any point at all, in view or not
+  double endCurrent = 0.0;  // at the right edge of the view, or at the curve's last point before it
+  // The highest current up to the right edge: where a curve stands even
+  // when its line ends early (its later fields were too wide, or NaN).
+  double highestCurrent = 0.0;
+};
+
+std::string strokeOf(const CurveLook& look) {
+  std::string text = "stroke=\"" + look.colour + "\"";
+  if (!look.dash.empty()) text += " stroke-dasharray=\"" + std::string(look.dash) + "\"";
+  return text;
+}
+
+// The kept points and the first beyond the limit: the line to draw.
+std::vector<CurvePoint> lineOf(const CurveReducer& reducer, std::size_t curve) {
+  std::vector<CurvePoint> points = reducer.points(curve);
+  if (const std::optional<CurvePoint> beyond = reducer.firstBeyond(curve)) points.push_back(*beyond);
+  return points;
+}
+
+std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& frame, bool onScale) {
+  const std::size_t count = reducer.curveCount();
+  std::vector<CurveLook> looks(count);
+  for (std::size_t curve = 0; curve < count; ++curve) {
+    CurveLook& look = looks[curve];
+    if (onScale) {
+      look.colour = scaleColour(curve, count);
+    } else {
+      const CurveStyle style = curveStyle(curve);
+      look.colour = style.colour;
+      look.dash = style.dash;
+    }
+    const std::vector<CurvePoint> points = reducer.points(curve);
+    const std::optional<CurvePoint> beyond = reducer.firstBeyond(curve);
+    look.hasPoint = !points.empty() || beyond;
+    if (points.empty()) {
+      look.endCurrent = beyond ? beyond->current : 0.0;
+    } else if (beyond && beyond->voltage > points.back().voltage && points.back().voltage < frame.voltage.high) {
+      const CurvePoint& a = points.back();
+      const double t = (frame.voltage.high - a.voltage) / (beyond->voltage - a.voltage);
+      look.endCurrent = a.current + std::clamp(t, 0.0, 1.0) * (beyond->current - a.current);
+    } else {
+      look.endCurrent = points.back().current;
+    }
+    look.highestCurrent = look.endCurrent;
+    for (const CurvePoint& point : points) look.highestCurrent = std::max(look.highestCurrent, point.current);
   }
+  return looks;
 }
 
-// The curves' lines; returns for each curve whether it has a point.
-std::vector<bool> drawCurves(std::string& out, const Frame& frame, const CurveReducer& reducer) {
-  std::vector<bool> drawn(reducer.curveCount(), false);
-  out += "<g id=\"curves\" fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
+// Returns the number of curves with a line in view.
+std::size_t drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer,
+                       std::span<const CurveName> names, const std::vector<CurveLook>& looks, bool onScale) {
+  std::size_t shown = 0;
+  doc.text += "<g id=\"curves\" fill=\"none\" stroke-width=\"" + std::string(onScale ? "1.25" : "2") +
+              "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   for (std::size_t curve = 0; curve < reducer.curveCount(); ++curve) {
-    const std::vector<CurvePoint> kept = reducer.points(curve);
+    const std::vector<CurvePoint> line = lineOf(reducer, curve);
     const std::vector<CurvePoint> points =
-        keepColumnExtremes(kept, [&frame](double voltage) { return frame.column(voltage); });
-    if (points.empty()) continue;
-    drawn[curve] = true;
-    out += "<path id=\"curve-" + std::to_string(curve + 1) + "\" class=\"curve\" ";
-    appendStyle(out, curveStyle(curve));
-    out += " d=\"M";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (i == 1) out += 'L';
-      if (i > 1) out += ' ';
-      appendCoordinate(out, frame.x(points[i].voltage));
-      out += ',';
-      appendCoordinate(out, frame.y(points[i].current));
-    }
-    // A curve of one point is a dot: a line of no length with round caps.
-    if (points.size() == 1) {
-      out += 'L';
-      appendCoordinate(out, frame.x(points[0].voltage));
-      out += ',';
-      appendCoordinate(out, frame.y(points[0].current));
-    }
-    out += "\"/>\n";
+        keepColumnExtremes(line, [&frame](double voltage) { return frame.column(voltage); });
+    const std::string d = pathData(points, frame);
+    if (d.empty()) continue;
+    ++shown;
+    doc.text += "<path id=\"curve-" + std::to_string(curve + 1) + "\" class=\"curve\" " + strokeOf(looks[curve]) +
+                " d=\"" + d + "\">" + hoverTitle(curveWords(names[curve])) + "</path>\n";
+    doc.flushIfFull();
   }
-  out += "</g>\n";
-  return drawn;
+  doc.text += "</g>\n";
+  return shown;
 }
 
-void drawLegend(std::string& out, std::span<const std::string> labels, const std::vector<bool>& drawn) {
-  const int left = PLOT_LEFT + PLOT_WIDTH + LEGEND_GAP;
-  out += "<g id=\"legend\" font-size=\"12\">\n";
-  out += "<text x=\"" + coordinate(left) + "\" y=\"" + coordinate(PLOT_TOP + 12) +
-         "\" font-size=\"13\" font-weight=\"bold\">I_B</text>\n";
-  for (std::size_t curve = 0; curve < labels.size(); ++curve) {
-    const int column = static_cast<int>(curve / LEGEND_ROWS);
-    const int row = static_cast<int>(curve % LEGEND_ROWS);
-    const double x = left + column * LEGEND_COLUMN;
-    const double y = PLOT_TOP + LEGEND_HEADING + row * LEGEND_ROW + LEGEND_ROW / 2.0;
-    out += "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y) + "\" x2=\"" + coordinate(x + 26) +
-           "\" y2=\"" + coordinate(y) + "\" stroke-width=\"3\" ";
-    appendStyle(out, curveStyle(curve));
-    out += "/>\n";
-    out += "<text class=\"label\" x=\"" + coordinate(x + 32) + "\" y=\"" + coordinate(y + 4) + "\">" +
-           xmlText(labels[curve]) + (drawn[curve] ? "" : " (no point)") + "</text>\n";
-  }
-  out += "</g>\n";
+// The curves in the order their lines stand, the highest first: by their
+// highest current, then by where they end at the right edge, then the later
+// curve first; curves without a point last.
+std::vector<std::size_t> standingOrder(const std::vector<CurveLook>& looks) {
+  std::vector<std::size_t> order(looks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&looks](std::size_t a, std::size_t b) {
+    if (looks[a].hasPoint != looks[b].hasPoint) return looks[a].hasPoint;
+    if (looks[a].highestCurrent != looks[b].highestCurrent) return looks[a].highestCurrent > looks[b].highestCurrent;
+    if (looks[a].endCurrent != looks[b].endCurrent) return looks[a].endCurrent > looks[b].endCurrent;
+    return a > b;
+  });
+  return order;
 }
 
-// Appends the UTF-8 sequence at text[i], or U+FFFD when there is none;
-// returns the bytes taken.
-std::size_t appendUtf8(std::string& out, std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  const std::size_t length = lead >= 0xf0 && lead <= 0xf4   ? 4
-                             : lead >= 0xe0 && lead <= 0xef ? 3
-                             : lead >= 0xc2 && lead <= 0xdf ? 2
-                                                            : 0;  // a stray continuation or an invalid lead
-  bool valid = length > 0 && i + length <= text.size();
-  for (std::size_t k = 1; valid && k < length; ++k) valid = (byte(i + k) & 0xc0) == 0x80;
-  if (valid) {
-    // Overlong forms, surrogates and code points beyond U+10FFFF.
-    const unsigned char second = byte(i + 1);
-    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
-        (lead == 0xf4 && second > 0x8f)) {
-      valid = false;
-    }
-    // U+FFFE and U+FFFF are not XML characters.
-    if (lead == 0xef && second == 0xbf && (byte(i + 2) == 0xbe || byte(i + 2) == 0xbf)) valid = false;
+void drawLegend(Document& doc, std::span<const CurveName> names, const std::vector<CurveLook>& looks) {
+  doc.text += "<g id=\"legend\" font-size=\"12\">\n";
+  doc.text += textElement("x=\"" + coordinate(LEGEND_LEFT) + "\" y=\"" + coordinate(PLOT_TOP + 12) +
+                              "\" font-weight=\"bold\"",
+                          "I_{B}", 13) +
+              "\n";
+  const std::vector<std::size_t> order = standingOrder(looks);
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    const std::size_t curve = order[row];
+    const double x = LEGEND_LEFT;
+    const double y = PLOT_TOP + LEGEND_HEADING + static_cast<double>(row) * LEGEND_ROW + LEGEND_ROW / 2.0;
+    doc.text += "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y) + "\" x2=\"" + coordinate(x + 26) +
+                "\" y2=\"" + coordinate(y) + "\" stroke-width=\"3\" " + strokeOf(looks[curve]) + "/>\n";
+    doc.text += "<text class=\"label\" x=\"" + coordinate(x + 32) + "\" y=\"" + coordinate(y + 4) + "\">" +
+                xmlText(names[curve].label) + (looks[curve].hasPoint ? "" : " (no point)") + "</text>\n";
   }
-  if (!valid) {
-    out += "\xef\xbf\xbd";
-    return 1;
+  doc.text += "</g>\n";
+}
+
+// Labels at the curves' right ends, as many as stand apart: from the top
+// down each label keeps its distance from the one above, and the lowest
+// curve's label takes the place of the last one when they would touch.
+void drawEndLabels(Document& doc, const Frame& frame, std::span<const CurveName> names,
+                   const std::vector<CurveLook>& looks) {
+  struct End {
+    double y;
+    std::size_t curve;
+  };
+  std::vector<End> ends;
+  for (std::size_t curve = 0; curve < looks.size(); ++curve) {
+    if (!looks[curve].hasPoint) continue;
+    const double current = std::clamp(looks[curve].endCurrent, frame.current.low, frame.current.high);
+    ends.push_back({frame.y(current), curve});
   }
-  out.append(text.substr(i, length));
-  return length;
+  std::stable_sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+    return a.y != b.y ? a.y < b.y : a.curve > b.curve;
+  });
+  std::vector<End> shown;
+  for (const End& end : ends) {
+    if (shown.empty() || end.y - shown.back().y >= END_LABEL_GAP) shown.push_back(end);
+  }
+  // The label before the last stands far enough above the lowest curve's.
+  if (shown.size() > 1 && shown.back().curve != ends.back().curve) shown.back() = ends.back();
+  doc.text += "<g id=\"legend\" font-size=\"11\">\n";
+  doc.text += textElement("x=\"" + coordinate(END_LABEL_LEFT) + "\" y=\"" + coordinate(PLOT_TOP - 8) +
+                              "\" font-weight=\"bold\"",
+                          "I_{B}", 13) +
+              "\n";
+  for (const End& end : shown) {
+    const std::string y = coordinate(end.y);
+    doc.text += "<line x1=\"" + coordinate(END_LABEL_LEFT) + "\" y1=\"" + y + "\" x2=\"" +
+                coordinate(END_LABEL_LEFT + 10) + "\" y2=\"" + y + "\" stroke-width=\"2\" " +
+                strokeOf(looks[end.curve]) + "/>\n";
+    doc.text += "<text class=\"label\" x=\"" + coordinate(END_LABEL_LEFT + 14) + "\" y=\"" + coordinate(end.y + 4) +
+                "\" fill=\"" + scaleColour(end.curve, looks.size(), false) + "\">" + xmlText(names[end.curve].label) +
+                "</text>\n";
+  }
+  doc.text += "</g>\n";
+}
+
+void drawKnees(Document& doc, const Frame& frame, std::span<const CurvePoint> knees,
+               std::span<const CurveName> names) {
+  std::vector<CurvePoint> line;
+  for (const CurvePoint& knee : knees) {
+    if (!std::isnan(knee.voltage)) line.push_back(knee);
+  }
+  std::stable_sort(line.begin(), line.end(),
+                   [](const CurvePoint& a, const CurvePoint& b) { return a.voltage < b.voltage; });
+  doc.text += "<g id=\"knees\">\n";
+  const std::string d = pathData(line, frame);
+  if (!d.empty()) {
+    doc.text += "<path fill=\"none\" stroke=\"" + std::string(KNEE_LINE_COLOUR) +
+                "\" stroke-width=\"1\" stroke-dasharray=\"4,3\" d=\"" + d + "\">" +
+                hoverTitle("the knees: where the curves leave saturation") + "</path>\n";
+  }
+  for (std::size_t curve = 0; curve < knees.size(); ++curve) {
+    const CurvePoint& knee = knees[curve];
+    if (std::isnan(knee.voltage) || !frame.inside(knee)) continue;
+    doc.text += "<circle class=\"knee\" cx=\"" + coordinate(frame.x(knee.voltage)) + "\" cy=\"" +
+                coordinate(frame.y(knee.current)) + "\" r=\"2.5\" fill=\"" + std::string(MARK_COLOUR) + "\">" +
+                hoverTitle("knee of " + curveWords(names[curve]) + ": " + hoverPoint(knee)) + "</circle>\n";
+    doc.flushIfFull();
+  }
+  doc.text += "</g>\n";
+}
+
+std::string loadLineWords(const LoadLine& line) {
+  return "VCC " + formatWithPrefix(line.supplyVolts, "V") + ", RC " + formatWithPrefix(line.collectorOhms, OHM);
+}
+
+void drawLoadLine(Document& doc, const Frame& frame, const LoadLine& line,
+                  std::span<const OperatingPoint> operatingPoints, std::span<const CurveName> names,
+                  const std::vector<CurveLook>& looks) {
+  const CurvePoint ends[] = {{0.0, line.milliamperesAt(0.0)}, {line.supplyVolts, 0.0}};
+  const std::string d = pathData(ends, frame);
+  if (!d.empty()) {
+    doc.text += "<path id=\"load-line\" fill=\"none\" stroke=\"" + std::string(MARK_COLOUR) +
+                "\" stroke-width=\"1.5\" stroke-dasharray=\"7,4\" d=\"" + d + "\">" +
+                hoverTitle("load line: " + loadLineWords(line)) + "</path>\n";
+  }
+  doc.text += "<g id=\"operating-points\" fill=\"#ffffff\" stroke-width=\"2\">\n";
+  for (const OperatingPoint& op : operatingPoints) {
+    if (!frame.inside(op.point)) continue;
+    doc.text += "<circle class=\"operating-point\" cx=\"" + coordinate(frame.x(op.point.voltage)) + "\" cy=\"" +
+                coordinate(frame.y(op.point.current)) + "\" r=\"4.5\" stroke=\"" + looks[op.curve].colour + "\">" +
+                hoverTitle("operating point of " + curveWords(names[op.curve]) + ": " + hoverPoint(op.point)) +
+                "</circle>\n";
+    doc.flushIfFull();
+  }
+  doc.text += "</g>\n";
+}
+
+// The keys of the load line and the knees, below the legend.
+void drawCaptions(Document& doc, const PictureContent& content) {
+  if (!content.loadLine && content.knees.empty()) return;
+  doc.text += "<g id=\"captions\" font-size=\"11\">\n";
+  int row = 0;
+  const auto y = [&row](double shift) { return coordinate(CAPTION_TOP + row * CAPTION_ROW + shift); };
+  if (content.loadLine) {
+    doc.text += "<line x1=\"" + coordinate(LEGEND_LEFT) + "\" y1=\"" + y(-4) + "\" x2=\"" +
+                coordinate(LEGEND_LEFT + 26) + "\" y2=\"" + y(-4) + "\" stroke=\"" + std::string(MARK_COLOUR) +
+                "\" stroke-width=\"1.5\" stroke-dasharray=\"7,4\"/>\n";
+    doc.text += "<text x=\"" + coordinate(LEGEND_LEFT + 32) + "\" y=\"" + y(0) + "\">load line</text>\n";
+    ++row;
+    doc.text += textElement("id=\"load-line-caption\" x=\"" + coordinate(LEGEND_LEFT) + "\" y=\"" + y(0) + "\"",
+                            "V_{CC} = " + formatWithPrefix(content.loadLine->supplyVolts, "V") + ", R_{C} = " +
+                                formatWithPrefix(content.loadLine->collectorOhms, OHM),
+                            11) +
+                "\n";
+    ++row;
+  }
+  if (!content.knees.empty()) {
+    doc.text += "<circle cx=\"" + coordinate(LEGEND_LEFT + 13) + "\" cy=\"" + y(-4) + "\" r=\"2.5\" fill=\"" +
+                std::string(MARK_COLOUR) + "\"/>\n";
+    doc.text += "<text x=\"" + coordinate(LEGEND_LEFT + 32) + "\" y=\"" + y(0) + "\">knees</text>\n";
+  }
+  doc.text += "</g>\n";
+}
+
+std::string parameterLine(const TransistorParameters& p) {
+  return std::string(BETA) + " = " + formatSignificant(p.beta, 6) + ", R_{sat} = " +
+         formatWithPrefix(p.Saturation_Resistance, OHM) + ", V_{A} = " + formatWithPrefix(p.Early_Voltage, "V") +
+         ", I_{C0} = " + formatWithPrefix(p.IC0, "A");
 }
 
 }  // namespace
 
-std::string xmlText(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      i += appendUtf8(out, text, i);
-      continue;
-    }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        // Control characters other than tab are not XML characters at all.
-        if (byte < 0x20 && c != '\t') {
-          out += "\xef\xbf\xbd";
-        } else {
-          out += c;
-        }
-    }
-    ++i;
-  }
-  return out;
+PictureAxes chooseAxes(const CurveReducer& reducer, std::optional<double> voltageLimit,
+                       std::optional<double> currentLimit) {
+  const ValueRange& v = reducer.voltages();
+  const ValueRange& i = reducer.currents();
+  // No point below a limit: the axis starts at 0.
+  const auto lowest = [](const ValueRange& range) { return range.empty() ? 0.0 : range.low; };
+  return {voltageLimit ? chooseAxisScaleTo(lowest(v), *voltageLimit) : chooseAxisScale(v.low, v.high),
+          currentLimit ? chooseAxisScaleTo(lowest(i), *currentLimit) : chooseAxisScale(i.low, i.high)};
 }
 
-std::string drawPicture(std::string_view tableName, std::span<const std::string> labels,
-                        const CurveReducer& reducer) {
-  const Frame frame{chooseAxisScale(reducer.voltages().low, reducer.voltages().high),
-                    chooseAxisScale(reducer.currents().low, reducer.currents().high)};
-  const int legendColumns = labels.empty() ? 1 : static_cast<int>((labels.size() + LEGEND_ROWS - 1) / LEGEND_ROWS);
-  const int width = PLOT_LEFT + PLOT_WIDTH + LEGEND_GAP + legendColumns * LEGEND_COLUMN + RIGHT_MARGIN;
-  const int height = PLOT_TOP + PLOT_HEIGHT + BELOW_PLOT;
-  const std::string title = "BJT collector v-i curves: " + xmlText(tableName);
+void drawPicture(const PictureContent& content, const CurveReducer& reducer, SvgSink& sink) {
+  const Frame frame{content.axes.voltage, content.axes.current};
+  const bool onScale = reducer.curveCount() > LEGEND_ROWS;
+  const std::vector<CurveLook> looks = lookAtCurves(reducer, frame, onScale);
+  const std::string title = "BJT collector v-i curves: " + xmlText(content.tableName);
+  const std::string width = std::to_string(PICTURE_WIDTH), height = std::to_string(PICTURE_HEIGHT);
 
-  std::string out;
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width) +
-         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-         std::to_string(height) + "\" font-family=\"" + std::string(FONT) + "\">\n";
-  out += "<title>" + title + "</title>\n";
+  Document doc(sink);
+  doc.text += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
+  doc.text += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + width + "\" height=\"" + height +
+              "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + std::string(FONT) + "\">\n";
+  doc.text += "<title>" + title + "</title>\n";
   // A white ground, so the picture reads the same on a dark page.
-  out += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\" fill=\"#ffffff\"/>\n";
-  out += "<text id=\"title\" x=\"" + coordinate(width / 2.0) + "\" y=\"" + coordinate(TITLE_BASELINE) +
-         "\" font-size=\"18\" text-anchor=\"middle\">" + title + "</text>\n";
-  drawAxes(out, frame);
-  const std::vector<bool> drawn = drawCurves(out, frame, reducer);
-  if (std::none_of(drawn.begin(), drawn.end(), [](bool d) { return d; })) {
-    out += "<text x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
-           coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) +
-           "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">no point to draw</text>\n";
+  doc.text += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+  doc.text += "<text id=\"title\" x=\"" + coordinate(PICTURE_WIDTH / 2.0) + "\" y=\"" + coordinate(TITLE_BASELINE) +
+              "\" font-size=\"18\" text-anchor=\"middle\">" + title + "</text>\n";
+  if (content.parameters) {
+    doc.text += textElement("id=\"parameters\" x=\"" + coordinate(PICTURE_WIDTH / 2.0) + "\" y=\"" +
+                                coordinate(SUBTITLE_BASELINE) + "\" text-anchor=\"middle\"",
+                            parameterLine(*content.parameters), 13) +
+                "\n";
   }
-  drawLegend(out, labels, drawn);
-  out += "</svg>\n";
-  return out;
+  drawAxes(doc.text, frame);
+  const std::size_t shown = drawCurves(doc, frame, reducer, content.names, looks, onScale);
+  if (!content.knees.empty()) drawKnees(doc, frame, content.knees, content.names);
+  if (content.loadLine) drawLoadLine(doc, frame, *content.loadLine, content.operatingPoints, content.names, looks);
+  if (shown == 0) {
+    const bool anyPoint = std::any_of(looks.begin(), looks.end(), [](const CurveLook& look) { return look.hasPoint; });
+    doc.text += "<text x=\"" + coordinate(PLOT_LEFT + PLOT_WIDTH / 2.0) + "\" y=\"" +
+                coordinate(PLOT_TOP + PLOT_HEIGHT / 2.0) +
+                "\" font-size=\"16\" text-anchor=\"middle\" fill=\"#5f5f5f\">" +
+                (anyPoint ? "no point in this view" : "no point to draw") + "</text>\n";
+  }
+  if (onScale) {
+    drawEndLabels(doc, frame, content.names, looks);
+  } else {
+    drawLegend(doc, content.names, looks);
+  }
+  drawCaptions(doc, content);
+  doc.text += "</svg>\n";
+  doc.finish();
 }
 
 }  // namespace plot

@@ -1,10 +1,13 @@
 // The table's refusals on the platform fake: room on the file system and the
 // name of the parameter file.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/curve_table.h"
+#include "app/parameters.h"
 #include "tests/app/in_process_run.h"
 #include "tests/e2e/expected_files.h"
 
@@ -83,6 +86,56 @@ TEST(CurveTableName, LinkToTheParameterFileIsRefusedBeforeAnyWrite) {
   EXPECT_EQ(run.os.files[PARAMETER_FILE].data, parameters);
   EXPECT_EQ(run.os.writesTo(PARAMETER_FILE), 0);
   EXPECT_EQ(run.os.writes.size(), 3u) << "the report's lines alone";
+}
+
+// A first run writes all three files: a table that reaches the notes is
+// refused before the parameter file is written.
+TEST(CurveTableName, FirstRunWithATableReachingTheNotesWritesNothing) {
+  InProcessRun run;
+  run.os.files["ReadMe2Use.txt"].data = "older notes\r\n";
+  run.os.links[TABLE_FILE] = "ReadMe2Use.txt";
+  EXPECT_EQ(run.run(), -1);
+  EXPECT_EQ(run.os.standardError.rfind("? Table refused:\r\n", 0), 0u) << run.os.standardError;
+  EXPECT_EQ(run.os.files.count(PARAMETER_FILE), 0u);
+  EXPECT_EQ(run.os.files["ReadMe2Use.txt"].data, "older notes\r\n");
+  EXPECT_EQ(run.os.writes.size(), 3u) << "the report's lines alone";
+}
+
+// A grid is refused for its steps only as far as it is walked: from the
+// last knee (or 0) up to V_CEMax, at most 2^32 steps, and with a step that
+// the sums can carry up to the knee. Asked of the refusal alone, so the
+// largest grids cost nothing.
+TEST(CurveTableGrid, OnlyTheWalkedGridCountsItsSteps) {
+  constexpr double KNEE = 0x1p20;  // beta 0 and IC0 2^20 A through 1 ohm: every knee there
+  struct {
+    const char* name;
+    std::int32_t NIBase;
+    double V_CEDelta, V_CEMax;
+    const char* refusal;  // nullptr: a table is made
+  } const cases[] = {
+      {"no curves, 2^32 steps from 0", -1, 0.25, 0x1p30, nullptr},
+      {"no curves, one step more", -1, 0.25, 0x1p30 + 0.25, "needs more than 2^32"},
+      {"2^32 steps above the knee", 0, 0.25, KNEE + 0x1p30, nullptr},
+      {"one step more above the knee", 0, 0.25, KNEE + 0x1p30 + 0.25, "needs more than 2^32"},
+      {"knee above V_CEMax, any step", 0, 1e-300, KNEE / 2, nullptr},
+      {"a step of 2^-52 of the knee", 0, KNEE * 0x1p-52, KNEE, nullptr},
+      {"a step too fine to reach the knee", 0, KNEE * 0x1p-53, KNEE,
+       "V_CEDelta = 1.164153218269348E-010 with the last knee at 1048576.00000000 V (from the built-in "
+       "defaults) is less than 2^-52 of the knee: too fine a step for the voltage grid to be summed up to it."},
+  };
+  for (const auto& c : cases) {
+    InProcessRun run;
+    parameters() = {.beta = 0.0, .Saturation_Resistance = 1.0, .Early_Voltage = 100.0, .IC0 = KNEE,
+                    .IBDelta = 1e-5, .NIBase = c.NIBase, .V_CEDelta = c.V_CEDelta, .V_CEMax = c.V_CEMax};
+    const std::optional<Refusal> refusal = findTableRefusal(PARAMETER_FILE);
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(refusal) << c.name << ": " << refusal->reason;
+    } else {
+      ASSERT_TRUE(refusal) << c.name;
+      EXPECT_EQ(refusal->heading, "Parameter refused:") << c.name;
+      EXPECT_NE(refusal->reason.find(c.refusal), std::string::npos) << c.name << ": " << refusal->reason;
+    }
+  }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ TEST(CommandLine, AnswersOrRefusesWithoutCreatingAFile) {
       {{"-"}, 2, "", refusal("-")},
       {{""}, 2, "", refusal("")},
       {{"--help", "--version"}, 2, "", refusal("--version")},
+      {{"--check", "--help"}, 2, "", refusal("--help")},
+      {{"--CHECK"}, 2, "", refusal("--CHECK")},
       {{"BJT_input_data.txt", "--help"}, 2, "", refusal("BJT_input_data.txt")},
       // A terminal would act on the escape; it is shown, not sent.
       {{"a\x1b[2Jb"}, 2, "", refusal("a\\x1b[2Jb")},
@@ -60,7 +62,7 @@ TEST(CommandLine, FilesAlreadyThereAreLeftAsTheyAre) {
       {"BJT_input_data.txt", parameterFile(defaultFields())},
       {"BJT_Transistor_vi.csv", "an older table\r\n"},
   };
-  for (const char* argument : {"--help", "--version", "--bogus"}) {
+  for (const char* argument : {"--help", "--version", "--check", "--bogus"}) {
     ProgramRun place;
     for (const auto& [name, bytes] : before) place.putFile(name, bytes);
     runIn(place, {argument});
@@ -69,12 +71,15 @@ TEST(CommandLine, FilesAlreadyThereAreLeftAsTheyAre) {
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenIsAFailure) {
-  ProgramRun place;
-  ChildRun child{.program = BJT_VI_PATH, .arguments = {"--help"}, .directory = place.directory(),
-                 .stdoutPath = "/dev/full"};
-  EXPECT_EQ(child.run(), 255);
-  EXPECT_EQ(child.err, "bjt_vi: standard output cannot be written: There is not enough space on the disk.\n");
-  EXPECT_TRUE(place.files().empty());
+  for (const char* argument : {"--help", "--check"}) {
+    ProgramRun place;
+    ChildRun child{.program = BJT_VI_PATH, .arguments = {argument}, .directory = place.directory(),
+                   .stdoutPath = "/dev/full"};
+    EXPECT_EQ(child.run(), 255) << argument;
+    EXPECT_EQ(child.err, "bjt_vi: standard output cannot be written: There is not enough space on the disk.\n")
+        << argument;
+    EXPECT_TRUE(place.files().empty()) << argument;
+  }
 }
 
 TEST(CommandLine, UsageTextFitsAnEightyColumnTerminal) {

@@ -29,7 +29,9 @@ bool holdsLock(int pid, const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return false;
   std::ifstream locks("/proc/locks");
   std::string line;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::string inode = ":";
+  inode += std::to_string(info.st_ino);
+  inode += ' ';
   while (std::getline(locks, line)) {
     std::istringstream fields(line);
     std::string number, kind, mode, access, holder, device;

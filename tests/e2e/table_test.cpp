@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/expected_files.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 
 namespace e2e {
@@ -94,63 +98,110 @@ TEST(CurveTable, UnboundedGridsAreRefusedAndNoFileIsTouched) {
   }
 }
 
-// 2^32 steps are the most a grid may take. A knee above V_CEMax keeps the
-// table to its knee rows, so the limit itself is cheap to try.
-TEST(CurveTable, GridOfAtMost2To32StepsIsTaken) {
-  struct {
-    const char* max;
-    int status;
-  } const cases[] = {{"1073741824.", 0}, {"1073741825.", 255}};  // 2^30 / 0.25 = 2^32
-  for (const auto& c : cases) {
+// Only a grid that is walked is refused for its steps: with the last knee
+// above V_CEMax no grid row follows the knee rows, however fine the step
+// (the walked grid's own limit is tried on the fake, curve_table_test).
+TEST(CurveTable, GridBeyondTheLastKneeIsNeverRefusedForItsSteps) {
+  const std::vector<std::pair<Field, const char*>> cases[] = {
+      {{IC0, "1.e9"}, {V_CEDELTA, "1.e-12"}, {V_CEMAX, "1."}},  // the knees from 45 V up, V_CEMax 1 V
+      {{RSAT, "1.e12"}, {V_CEDELTA, "0.25"}, {V_CEMAX, "1073741825."}},  // 2^32 + 1 steps, all below the knee
+  };
+  for (const auto& overrides : cases) {
+    std::vector<std::string> fields = defaultFields();
+    for (const auto& [field, text] : overrides) fields[field] = text;
     ProgramRun run;
-    std::vector<std::string> fields = fieldsWith(RSAT, "1.e12");  // the last knee at 2.1e9 V
-    fields[V_CEDELTA] = "0.25";
-    fields[V_CEMAX] = c.max;
     run.putFile("BJT_input_data.txt", parameterFile(fields));
-    EXPECT_EQ(run.run(), c.status) << c.max << run.err();
-    if (c.status == 0) {
-      const std::string table = run.file("BJT_Transistor_vi.csv");
-      EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9);  // header, 0 V, seven knees
-    }
+    ASSERT_EQ(run.run(), 0) << overrides[0].second << run.err();
+    const std::string table = run.file("BJT_Transistor_vi.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9) << overrides[0].second;  // header, 0 V, seven knees
   }
 }
 
-// The table is written over whatever its name reaches; never over the
-// parameter file, however the name reaches it.
-TEST(CurveTable, TableNameReachingTheParameterFileIsRefused) {
+// No two of the program's files are one file: the table is never written
+// over the parameter file, and a first run, which writes all three, writes
+// none when any two reach one file (a symbolic link, a hard link, a link to
+// a name not there yet). The refusal comes before anything is written.
+TEST(ProgramFiles, NoTwoOfThemAreOneFile) {
   namespace fs = std::filesystem;
-  const std::string refusal =
+  const std::string PARAMETERS = "BJT_input_data.txt";
+  const std::string NOTES = "ReadMe2Use.txt";
+  const std::string TABLE = "BJT_Transistor_vi.csv";
+  const std::string tableOverParameters =
       "? Table refused:\r\n"
       "? BJT_Transistor_vi.csv is the parameter file BJT_input_data.txt under another name: the table would "
-      "replace it.\r\n"
-      "? No curve table was written.\r\n";
+      "replace it.\r\n";
+  const std::string tableOverNotes =
+      "? Table refused:\r\n"
+      "? BJT_Transistor_vi.csv is the usage notes ReadMe2Use.txt under another name: the table would replace "
+      "it.\r\n";
+  const std::string notesOverParameters =
+      "? Usage notes refused:\r\n"
+      "? ReadMe2Use.txt is the parameter file BJT_input_data.txt under another name: the usage notes would "
+      "replace it.\r\n";
+  const std::string NO_TABLE = "? No curve table was written.\r\n";
+  const std::string NO_FILE = "? No file was written.\r\n";
+  enum Kind { FILE, SYMBOLIC, HARD };
+  struct Entry {
+    Kind kind;
+    std::string name, what;  // the file's bytes, or the name a link reaches
+  };
   const std::string parameters = joined(defaultParameterRecords());
-  enum Link { SYMBOLIC, HARD, SYMBOLIC_TO_A_SYMBOLIC };
-  for (Link link : {SYMBOLIC, HARD, SYMBOLIC_TO_A_SYMBOLIC}) {
+  struct {
+    const char* name;
+    std::vector<Entry> directory;
+    std::string err;
+  } const cases[] = {
+      {"later run, table a symbolic link to the parameter file",
+       {{FILE, PARAMETERS, parameters}, {SYMBOLIC, TABLE, PARAMETERS}}, tableOverParameters + NO_TABLE},
+      {"later run, table a hard link to the parameter file",
+       {{FILE, PARAMETERS, parameters}, {HARD, TABLE, PARAMETERS}}, tableOverParameters + NO_TABLE},
+      {"later run, table a link to a link to the parameter file",
+       {{FILE, PARAMETERS, parameters}, {SYMBOLIC, "between", PARAMETERS}, {SYMBOLIC, TABLE, "between"}},
+       tableOverParameters + NO_TABLE},
+      {"later run, table a symbolic link to the notes",
+       {{FILE, PARAMETERS, parameters}, {FILE, NOTES, "notes\r\n"}, {SYMBOLIC, TABLE, NOTES}},
+       tableOverNotes + NO_TABLE},
+      {"later run, table a hard link to the notes",
+       {{FILE, PARAMETERS, parameters}, {FILE, NOTES, "notes\r\n"}, {HARD, TABLE, NOTES}}, tableOverNotes + NO_TABLE},
+      {"first run, table a link to the parameter file not there yet", {{SYMBOLIC, TABLE, PARAMETERS}},
+       tableOverParameters + NO_FILE},
+      {"first run, notes a link to the parameter file not there yet", {{SYMBOLIC, NOTES, PARAMETERS}},
+       notesOverParameters + NO_FILE},
+      {"first run, notes a link through a directory to the parameter file",
+       {{SYMBOLIC, NOTES, "./sub/../" + PARAMETERS}, {FILE, "sub/kept", "kept\r\n"}}, notesOverParameters + NO_FILE},
+      {"first run, table a link to notes not there yet", {{SYMBOLIC, TABLE, NOTES}}, tableOverNotes + NO_FILE},
+      {"first run, table a symbolic link to older notes",
+       {{FILE, NOTES, "older notes\r\n"}, {SYMBOLIC, TABLE, NOTES}}, tableOverNotes + NO_FILE},
+      {"first run, table a hard link to older notes", {{FILE, NOTES, "older notes\r\n"}, {HARD, TABLE, NOTES}},
+       tableOverNotes + NO_FILE},
+  };
+  for (const auto& c : cases) {
     ProgramRun run;
-    run.putFile("BJT_input_data.txt", parameters);
-    const std::string table = run.path("BJT_Transistor_vi.csv");
-    switch (link) {
-      case SYMBOLIC: fs::create_symlink("BJT_input_data.txt", table); break;
-      case HARD: fs::create_hard_link(run.path("BJT_input_data.txt"), table); break;
-      case SYMBOLIC_TO_A_SYMBOLIC:
-        fs::create_symlink("BJT_input_data.txt", run.path("between"));
-        fs::create_symlink(run.path("between"), table);
-        break;
+    for (const Entry& entry : c.directory) {
+      const std::string path = run.path(entry.name);
+      switch (entry.kind) {
+        case FILE:
+          fs::create_directories(fs::path(path).parent_path());
+          run.putFile(entry.name, entry.what);
+          break;
+        case SYMBOLIC: fs::create_symlink(entry.what, path); break;
+        case HARD: fs::create_hard_link(run.path(entry.what), path); break;
+      }
     }
-    EXPECT_EQ(run.run(), 255) << link;
-    EXPECT_EQ(run.err(), refusal) << link;
-    EXPECT_EQ(run.out(), "") << link;
-    EXPECT_EQ(run.file("BJT_input_data.txt"), parameters) << link;
+    const std::map<std::string, std::string> before = directoryEntries(run.directory());
+    EXPECT_EQ(run.run(), 255) << c.name;
+    EXPECT_EQ(run.err(), c.err) << c.name;
+    EXPECT_EQ(run.out(), "") << c.name;
+    EXPECT_EQ(directoryEntries(run.directory()), before) << c.name;
   }
 
-  // A first run creates the parameter file that a dangling table link then
-  // reaches: the file keeps its defaults.
-  ProgramRun first;
-  fs::create_symlink("BJT_input_data.txt", first.path("BJT_Transistor_vi.csv"));
-  EXPECT_EQ(first.run(), 255);
-  EXPECT_EQ(first.err(), refusal);
-  EXPECT_EQ(first.file("BJT_input_data.txt"), parameters);
+  // Notes that a later run does not write may be anything, the parameter
+  // file among them.
+  ProgramRun later;
+  later.putFile(PARAMETERS, parameters);
+  fs::create_symlink(PARAMETERS, later.path(NOTES));
+  EXPECT_EQ(later.run(), 0) << later.err();
+  EXPECT_EQ(later.file(PARAMETERS), parameters);
 }
 
 }  // namespace

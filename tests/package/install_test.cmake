@@ -24,7 +24,7 @@ file(GLOB config ${prefix}/lib*/cmake/recio/recioConfig.cmake ${prefix}/lib/*/cm
 file(GLOB pc ${prefix}/lib*/pkgconfig/recio.pc ${prefix}/lib/*/pkgconfig/recio.pc)
 file(GLOB libraries ${prefix}/lib*/librecio.a ${prefix}/lib/*/librecio.a
      ${prefix}/lib*/librecio_platform.a ${prefix}/lib/*/librecio_platform.a)
-foreach(installed IN ITEMS bin/bjt_vi share/man/man1/bjt_vi.1)
+foreach(installed IN ITEMS bin/bjt_vi share/man/man1/bjt_vi.1 bin/bjt_plot share/man/man1/bjt_plot.1)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()

@@ -48,5 +48,25 @@ TEST(CurveStyle, BeyondTwentyADashTellsTheCurvesApart) {
   EXPECT_NE(curveStyle(DISTINCT_COLOURS).dash, curveStyle(0).dash);
 }
 
+TEST(CurveStyle, OnTheScaleNeighboursDifferAndUpToFiveHundredCurvesHaveAColourEach) {
+  const Rgb white{255, 255, 255};
+  for (std::size_t count : {26, 200, 500, 32767}) {
+    std::set<std::string> colours;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string colour = scaleColour(i, count);
+      colours.insert(colour);
+      EXPECT_GT(distance(rgbOf(colour), white), 250.0) << colour;
+      if (i > 0) {
+        EXPECT_GT(distance(rgbOf(colour), rgbOf(scaleColour(i - 1, count))), 80.0) << count << " " << i;
+      }
+    }
+    if (count <= 500) {
+      EXPECT_EQ(colours.size(), count);
+    }
+  }
+  EXPECT_EQ(scaleColour(0, 200), "#0b2f6b");   // navy for the first
+  EXPECT_EQ(scaleColour(198, 199), "#7f1010");  // maroon for the last (an even one: not darkened)
+}
+
 }  // namespace
 }  // namespace plot

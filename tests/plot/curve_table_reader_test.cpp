@@ -90,23 +90,68 @@ class TableFile : public ::testing::Test {
   std::unique_ptr<CurveTableReader> reader_;
 };
 
-TEST_F(TableFile, HeaderGivesTheLabelsAsWritten) {
+// A base current as text: the value with its decimals, "*" or the word.
+std::string described(const HeaderCurrent& current) {
+  switch (current.kind) {
+    case HeaderCurrent::Kind::number:
+      return std::to_string(current.microamperes).substr(0, 6) + "/" + std::to_string(current.decimals);
+    case HeaderCurrent::Kind::asterisks: return std::isnan(current.microamperes) ? "*" : "*?";
+    case HeaderCurrent::Kind::notFinite:
+      return std::isnan(current.microamperes) ? "NaN" : current.microamperes > 0 ? "INF" : "-INF";
+  }
+  return "?";
+}
+
+TEST_F(TableFile, HeaderGivesTheBaseCurrentsAsWritten) {
   struct {
     const char* header;
-    std::vector<std::string> labels;
+    std::vector<std::string> currents;
   } const cases[] = {
-      {"V_CE V, 0.0 uA,10.0 uA,60.0 uA", {"0.0 uA", "10.0 uA", "60.0 uA"}},
-      {"V_CE V,  .0 uA,10.0 uA", {".0 uA", "10.0 uA"}},  // -noleadzero
-      {"V_CE V, 0.0 uA,50.0 uA,**** uA,**** uA", {"0.0 uA", "50.0 uA", "curve 3", "curve 4"}},
-      {"V_CE V,-10.0 uA", {"-10.0 uA"}},
-      {"V_CE V, NaN uA, INF uA", {"NaN uA", "INF uA"}},  // from an infinite IBDelta
+      {"V_CE V, 0.0 uA,10.0 uA,60.0 uA", {"0.0000/1", "10.000/1", "60.000/1"}},
+      {"V_CE V,  .0 uA,10.0 uA", {"0.0000/1", "10.000/1"}},  // -noleadzero
+      {"V_CE V, 0.0 uA,50.0 uA,**** uA,**** uA", {"0.0000/1", "50.000/1", "*", "*"}},
+      {"V_CE V,-10.0 uA, 2 uA", {"-10.00/1", "2.0000/0"}},
+      {"V_CE V, NaN uA, INF uA,-INF uA", {"NaN", "INF", "-INF"}},  // from a NaN or infinite IBDelta
       {"V_CE V", {}},  // a negative NIBase: no curve
   };
   for (const auto& c : cases) {
     open(std::string(c.header) + "\r\n");
     ASSERT_TRUE(reader().readHeader()) << c.header << ": " << reader().problem().message;
-    EXPECT_EQ(reader().labels(), c.labels) << c.header;
+    std::vector<std::string> currents;
+    for (const HeaderCurrent& current : reader().baseCurrents()) currents.push_back(described(current));
+    EXPECT_EQ(currents, c.currents) << c.header;
   }
+}
+
+// Memory grows with the curves: a header of more than a table bjt_vi can
+// write is refused before a curve is kept.
+TEST_F(TableFile, HeaderOfMoreCurvesThanATableHasIsRefused) {
+  std::string header = "V_CE V";
+  for (std::size_t j = 0; j < CurveTableReader::MAX_CURVES; ++j) header += ",0.0 uA";
+  open(header + "\r\n");
+  EXPECT_TRUE(reader().readHeader());
+  EXPECT_EQ(reader().curveCount(), CurveTableReader::MAX_CURVES);
+  open(header + ",0.0 uA\r\n");
+  EXPECT_FALSE(reader().readHeader());
+  EXPECT_EQ(reader().problem().message,
+            "a header of 32768 curves: bjt_plot draws at most 32767 (the most bjt_vi writes)");
+  EXPECT_EQ(reader().problem().line, 1u);
+}
+
+TEST_F(TableFile, BlankLinesAtTheEndAreNoRows) {
+  for (const char* end : {"\r\n", "\r\n\r\n", "\r\n  \r\n\t\r\n", "\n\n", "\r\n "}) {
+    open(std::string("V_CE V, 0.0 uA\r\n0.0,0.0\r\n1.0,2.0") + end);
+    ASSERT_TRUE(reader().readHeader());
+    EXPECT_EQ(rows().size(), 2u) << end;
+    EXPECT_FALSE(reader().failed()) << end << reader().problem().message;
+  }
+  // A blank line amid the rows is a row without its fields, told at its line.
+  open("V_CE V, 0.0 uA\r\n0.0,0.0\r\n\r\n\r\n1.0,2.0\r\n\r\n");
+  ASSERT_TRUE(reader().readHeader());
+  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_TRUE(reader().failed());
+  EXPECT_EQ(reader().problem().line, 3u);
+  EXPECT_EQ(reader().problem().message, "1 field where the header has 2");
 }
 
 TEST_F(TableFile, HeaderThatIsNoCurveTableIsRefusedOnLineOne) {

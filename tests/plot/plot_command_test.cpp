@@ -97,13 +97,106 @@ TEST(PlotCommand, EveryFileFaultGivesOneLineAndKeepsTheOlderPicture) {
 TEST(PlotCommand, UsageGoesToStandardOutputOrItsFailureIsTold) {
   PlotRun shown({"--help"});
   EXPECT_EQ(shown(), 0);
-  EXPECT_TRUE(shown.os.standardOutput.starts_with("Usage: bjt_plot [TABLE.csv [OUT.svg]]\n"));
+  EXPECT_TRUE(shown.os.standardOutput.starts_with("Usage: bjt_plot [OPTION]... [TABLE.csv [OUT.svg]]\n"));
   EXPECT_EQ(shown.os.standardError, "");
+
+  PlotRun version({"--version"});
+  EXPECT_EQ(version(), 0);
+  EXPECT_EQ(version.os.standardOutput, "bjt_plot " BJT_PLOT_VERSION "\n");
 
   PlotRun lost({"--help"});
   lost.os.failCall(Op::writeFile, 1, platform::ERRNO_CODE_BASE + EPIPE);
   EXPECT_EQ(lost(), 1);
   EXPECT_EQ(lost.os.standardError, "bjt_plot: standard output: cannot write: Broken pipe\n");
+}
+
+TEST(PlotCommand, AWrongArgumentTouchesNoFile) {
+  for (std::vector<std::string_view> args : {std::vector<std::string_view>{"--vce-max", "x"},
+                                             {"--bad"}, {"a", "b", "c"}, {"--load-line", "1,1", "-"}}) {
+    PlotRun run(args);
+    EXPECT_EQ(run(), 2);
+    EXPECT_TRUE(run.os.standardError.starts_with("bjt_plot: ")) << run.os.standardError;
+    EXPECT_TRUE(run.os.standardError.ends_with(" (bjt_plot --help shows the usage)\n")) << run.os.standardError;
+    EXPECT_EQ(run.os.calls(Op::openFile) + run.os.calls(Op::createReplacement), 0);
+    EXPECT_EQ(run.os.files[PICTURE].data, OLD_PICTURE);
+  }
+}
+
+TEST(PlotCommand, StandardInputToStandardOutput) {
+  PlotRun run({"-"});
+  run.os.standardInput = HEADER + "0.0,0.0,0.0\r\n1.0,1.0,2.0\r\n";
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run.os.standardError, "");
+  EXPECT_TRUE(run.os.standardOutput.starts_with("<?xml"));
+  EXPECT_TRUE(run.os.standardOutput.ends_with("</svg>\n"));
+  EXPECT_NE(run.os.standardOutput.find("BJT collector v-i curves: standard input"), std::string::npos);
+  EXPECT_EQ(run.os.files[PICTURE].data, OLD_PICTURE);
+  EXPECT_EQ(run.os.calls(Op::createReplacement), 0);
+
+  PlotRun broken({"-", "-"});
+  broken.os.standardInput = "V_CE V, 0.0 uA\r\n0.0,0.0\r\n0.0,0.0,0.0\r\n";
+  EXPECT_EQ(broken(), 1);
+  EXPECT_EQ(broken.os.standardError, "bjt_plot: standard input:3: 3 fields where the header has 2\n");
+  EXPECT_EQ(broken.os.standardOutput, "");
+
+  PlotRun closed({"-", "-"});
+  closed.os.standardInput = largeTable();
+  closed.os.failCall(Op::writeFile, 1, platform::ERRNO_CODE_BASE + EPIPE);
+  EXPECT_EQ(closed(), 1);
+  EXPECT_EQ(closed.os.standardError, "bjt_plot: standard output: cannot write: Broken pipe\n");
+}
+
+TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePicture) {
+  const std::string parameters =
+      "Data file for BJT model and v-i courve plotter\r\n     350.000000000000    ,beta\r\n"
+      "     45.0000000000000    ,R\r\n     100.000000000000    ,VA\r\n     200.000000000000    ,IC0\r\n"
+      "     10.0000000000000    ,IBDelta\r\n                        1,NIBase\r\n"
+      "     1.00000000000000    ,d\r\n     20.0000000000000    ,max\r\n\r\n";
+  PlotRun run({"runs/t.csv"});
+  run.os.files["runs/t.csv"].data = largeTable();
+  run.os.files["runs/BJT_input_data.txt"].data = parameters;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run.os.standardError, "");
+  const std::string& svg = run.os.files["runs/t.svg"].data;
+  EXPECT_NE(svg.find("\xce\xb2 = 350, R<tspan"), std::string::npos);
+  EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
+
+  // Edited since the table was made: not its parameters.
+  PlotRun edited({"runs/t.csv"});
+  edited.os.files["runs/t.csv"].data = largeTable();
+  std::string changed = parameters;
+  changed.replace(changed.find("     10.0000000000000"), 21, "                  12.0");
+  edited.os.files["runs/BJT_input_data.txt"].data = changed;
+  EXPECT_EQ(edited(), 0);
+  EXPECT_EQ(edited.os.standardError,
+            "bjt_plot: runs/BJT_input_data.txt: warning: its base currents are not the table's (edited since?); "
+            "the picture shows no parameters\n");
+  EXPECT_EQ(edited.os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
+  EXPECT_NE(edited.os.files["runs/t.svg"].data.find(">10.0 \xc2\xb5" "A</text>"), std::string::npos);
+}
+
+TEST(PlotCommand, TheLoadLinePrintsItsOperatingPointsAfterThePicture) {
+  PlotRun run({"--load-line", "2,1000"});
+  run.os.files[TABLE].data = HEADER + "0.0,0.0,0.0\r\n2.0,0.0,5.0\r\n3.0,0.0,7.5\r\n";
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run.os.standardError, "");
+  // 0 uA: 0 mA all along, so it meets the line where that reaches 0 mA, at
+  // 2 V. 10 uA: 2.5 mA a volt, the line 2 mA less 1 mA a volt: at 4/7 V.
+  EXPECT_EQ(run.os.standardOutput, "I_B (uA),V_CE (V),I_C (mA)\n0,2,0\n10,0.571429,1.42857\n");
+  EXPECT_NE(run.os.files[PICTURE].data.find("id=\"load-line\""), std::string::npos);
+
+  PlotRun beyond({"--load-line", "30,1000"});
+  beyond.os.files[TABLE].data = HEADER + "0.0,0.0,0.0\r\n20.0,0.0,2.0\r\n";
+  EXPECT_EQ(beyond(), 0);
+  EXPECT_EQ(beyond.os.standardOutput, "I_B (uA),V_CE (V),I_C (mA)\n");
+  EXPECT_EQ(beyond.os.standardError,
+            "bjt_plot: BJT_Transistor_vi.csv: warning: 2 curves do not meet the load line within the table\n");
+
+  PlotRun failed({"--load-line", "2,1000"});
+  failed.os.failCall(Op::createReplacement, 1, platform::DISK_FULL);
+  EXPECT_EQ(failed(), 1);
+  EXPECT_EQ(failed.os.standardOutput, "");
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
 """bjt_plot end to end: the real programs in fresh directories."""
 
 import os
+import re
+import resource
+import signal
+import stat
+import subprocess
 import sys
+import threading
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plot_support import (BJT_PLOT, BJT_VI, BJT_VI_FAST, DOCS_SVG, SVG, Directory, Picture,  # noqa: E402
-                          make_table, require_programs, run, table_points, table_records)
+from plot_support import (BJT_PLOT, BJT_PLOT_FAST, BJT_VI, BJT_VI_FAST, DOCS, DOCS_PICTURES, MICRO, SVG,  # noqa: E402
+                          Directory, Picture, make_table, require_programs, run, table_points, table_records,
+                          text_of)
+
+UA = " " + MICRO + "A"
 
 def assert_points_close(test, picture, got, expected, what):
     """Equal to within the rounding of coordinates to 1/100 pixel."""
@@ -62,20 +72,30 @@ class DefaultTable(unittest.TestCase):
 
     def test_legend_title_and_axes_name_what_is_shown(self):
         picture = Picture(self.svg)
-        self.assertEqual(picture.legend_labels(), ["0.0 uA", "10.0 uA", "20.0 uA", "30.0 uA", "40.0 uA",
-                                                   "50.0 uA", "60.0 uA"])
+        # The highest curve at the top, as the curves stand.
+        self.assertEqual(picture.legend_labels(), [str(10 * n) + UA for n in range(6, -1, -1)])
         self.assertIn("BJT_Transistor_vi.csv", picture.title())
-        self.assertEqual(picture.by_id("voltage-title").text, "V_CE (V)")
-        self.assertEqual(picture.by_id("current-title").text, "I_C (mA)")
+        # The parameters of the run, from the parameter file beside the table.
+        self.assertEqual(text_of(picture.by_id("parameters")),
+                         "\u03b2 = 350, Rsat = 45 \u03a9, VA = 100 V, IC0 = 200 nA")
+        # Subscripts as tspans below the baseline.
+        for name, text, subscript in (("voltage-title", "VCE (V)", "CE"), ("current-title", "IC (mA)", "C")):
+            title = picture.by_id(name)
+            self.assertEqual(text_of(title), text)
+            tspans = list(title.iter(SVG + "tspan"))
+            self.assertEqual(tspans[0].text, subscript)
+            self.assertGreater(float(tspans[0].get("dy")), 0)
+        hovers = [picture.hover(path) for path in picture.curve_paths()]
+        self.assertEqual(hovers, ["base current %d%s" % (10 * n, UA) for n in range(7)])
         self.assertEqual([v for _, v in picture.voltage_ticks], [0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20])
         self.assertEqual([v for _, v in picture.current_ticks], [0, 5, 10, 15, 20, 25, 30])
         colours = [p.get("stroke") for p in picture.curve_paths()]
         self.assertEqual(len(set(colours)), 7)
 
     def test_committed_picture_is_the_one_the_program_makes(self):
-        if not DOCS_SVG:
-            self.skipTest("BJT_DOCS_SVG is not set")
-        with open(DOCS_SVG, "rb") as f:
+        if not DOCS:
+            self.skipTest("BJT_DOCS is not set")
+        with open(os.path.join(DOCS, "BJT_Transistor_vi.svg"), "rb") as f:
             committed = f.read()
         self.assertTrue(committed == self.svg, "docs/BJT_Transistor_vi.svg is stale: remake it as the README says")
 
@@ -83,7 +103,7 @@ class DefaultTable(unittest.TestCase):
         with Directory() as empty:
             shown = run(BJT_PLOT, empty, ["--help"])
             self.assertEqual(shown.returncode, 0)
-            self.assertIn(b"bjt_plot [TABLE.csv [OUT.svg]]", shown.stdout)
+            self.assertIn(b"bjt_plot [OPTION]... [TABLE.csv [OUT.svg]]", shown.stdout)
             self.assertIn(b"BJT_Transistor_vi.csv", shown.stdout)
             self.assertIn(b"BJT_Transistor_vi.svg", shown.stdout)
             self.assertEqual(empty.names(), [])
@@ -123,7 +143,12 @@ class TableForms(unittest.TestCase):
                              "bjt_plot: BJT_Transistor_vi.csv: warning: %d fields of asterisks, NaN or INF left out "
                              "of the curves (the first on line %d)\n" % (count, stars[0]))
             picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            self.assertEqual(picture.legend_labels(), ["0.0 uA"] + ["curve %d" % n for n in range(2, 8)])
+            # Named from the parameter file; the curves of 1800 uA and more
+            # are in saturation up to 20 V, and lie on one line there, until
+            # their currents pass 1000 mA in the knee rows beyond 20 V.
+            self.assertEqual(sorted(picture.legend_labels(), key=lambda label: int(label.split()[0])),
+                             ["%d%s" % (600 * n, UA) for n in range(7)])
+            self.assertEqual(picture.legend_labels()[-2:], ["600" + UA, "0" + UA])
             _, curves = table_points(table)
             paths = {p.get("id"): p for p in picture.curve_paths()}
             for n, expected in enumerate(curves, start=1):
@@ -220,15 +245,53 @@ class BadInput(unittest.TestCase):
              'BJT_Transistor_vi.csv:1: not a curve table: the header does not begin with "V_CE V"'),
             ("the table itself", table(rows), ["BJT_Transistor_vi.csv", "BJT_Transistor_vi.csv"],
              "BJT_Transistor_vi.csv: is the table itself; the picture needs another name"),
+            ("the parameter file", lambda d: (d.write("BJT_Transistor_vi.csv", rows),
+                                              d.write("BJT_input_data.txt", "parameters\r\n")),
+             ["BJT_Transistor_vi.csv", "./BJT_input_data.txt"],
+             "./BJT_input_data.txt: is the parameter file beside the table; the picture needs another name"),
+            ("a link to the table", lambda d: (d.write("BJT_Transistor_vi.csv", rows),
+                                               os.symlink("BJT_Transistor_vi.csv", d.file("link"))),
+             ["BJT_Transistor_vi.csv", "link"], "link: is the table itself; the picture needs another name"),
             ("no such directory", table(rows), ["BJT_Transistor_vi.csv", "missing/out.svg"],
              "missing/out.svg: cannot create a file beside it: No such file or directory"),
-            ("unknown option", table(rows), ["-o", "x.svg"],
-             "unknown option -o (bjt_plot --help shows the usage)"),
-            ("too many names", table(rows), ["a.csv", "b.svg", "c"],
-             "too many arguments (bjt_plot --help shows the usage)"),
+            ("a blank line amid the rows", table(rows + "\r\n0.2,0.0,3.5\r\n"), [],
+             "BJT_Transistor_vi.csv:3: 1 field where the header has 3"),
+            ("too many curves", table("V_CE V" + ",0.0 uA" * 32768 + "\r\n"), [],
+             "BJT_Transistor_vi.csv:1: a header of 32768 curves: bjt_plot draws at most 32767 (the most bjt_vi "
+             "writes)"),
         ]
         for what, setup, args, message in cases:
             self.check(what, setup, args, message)
+
+    def test_every_wrong_argument_is_one_line_and_status_2(self):
+        see = " (bjt_plot --help shows the usage)"
+        load_line = "--load-line wants VCC,RC (the supply in V and the collector resistor in ohms, both above 0, " \
+                    "e.g. 12,1000), not "
+        cases = [
+            (["-o", "x.svg"], 'unknown option "-o"'),
+            (["--knee=1"], "--knee takes no value"),
+            (["a.csv", "b.svg", "c"], "too many arguments"),
+            ([""], "an empty name"),
+            (["--vce-max"], "--vce-max needs a value"),
+            (["--vce-max", "0"], '--vce-max wants a voltage in V above 0, not "0"'),
+            (["--vce-max=abc"], '--vce-max wants a voltage in V above 0, not "abc"'),
+            (["--ic-max", "-5"], '--ic-max wants a current in mA above 0, not "-5"'),
+            (["--ic-max"], "--ic-max needs a value"),
+            (["--load-line", "12"], load_line + '"12"'),
+            (["--load-line=12,0"], load_line + '"12,0"'),
+            (["--load-line", "12,1000", "BJT_Transistor_vi.csv", "-"],
+             "--load-line prints its operating points on standard output, so the picture needs a file name"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args), Directory() as directory:
+                make_table(directory)
+                directory.write("BJT_Transistor_vi.svg", self.OLD)
+                before = snapshot(directory)
+                done = run(BJT_PLOT, directory, args)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.decode(), "bjt_plot: " + message + see + "\n")
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(snapshot(directory), before)
 
     def test_missing_table_leaves_no_file_at_all(self):
         with Directory() as directory:
@@ -274,6 +337,499 @@ class LargeTable(unittest.TestCase):
                 self.assertLessEqual(len(values), 4 * 720)
                 assert_points_close(self, picture, [values[0], values[-1]],
                                     [(first[0], first[curve]), (last[0], last[curve])], path.get("id"))
+
+
+class Names(unittest.TestCase):
+    """Where the picture goes, standard input and output, --version, and
+    what the base currents are called."""
+
+    def setUp(self):
+        require_programs(self)
+
+    def test_a_named_table_gives_its_name_to_the_picture(self):
+        with Directory() as directory:
+            table = make_table(directory)
+            os.mkdir(directory.file("runs"))
+            directory.write("runs/t2.csv", table)
+            directory.write("data", table)
+            for args, picture in ((["runs/t2.csv"], "runs/t2.svg"), (["data"], "data.svg")):
+                done = run(BJT_PLOT, directory, args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(args[0], Picture(directory.read(picture)).title())
+            self.assertNotIn("BJT_Transistor_vi.svg", directory.names())
+
+    def test_standard_input_and_output(self):
+        with Directory() as directory:
+            table = make_table(directory)
+            done = run(BJT_PLOT, directory)
+            expected = directory.read("BJT_Transistor_vi.svg")
+            os.remove(directory.file("BJT_Transistor_vi.svg"))
+            with open(directory.file("BJT_Transistor_vi.csv"), "rb") as stdin:
+                piped = subprocess.run([BJT_PLOT, "-"], cwd=directory.path, stdin=stdin, capture_output=True)
+            self.assertEqual(piped.returncode, 0, piped.stderr)
+            self.assertEqual(piped.stderr, b"")
+            # The title names standard input, and no parameter file is looked for.
+            picture = Picture(piped.stdout)
+            self.assertIn("standard input", picture.title())
+            self.assertEqual(len(picture.curve_paths()), 7)
+            self.assertEqual(directory.names(), ["BJT_Transistor_vi.csv", "BJT_input_data.txt", "ReadMe2Use.txt"])
+            to_stdout = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", "-"])
+            self.assertEqual(to_stdout.returncode, 0, to_stdout.stderr)
+            self.assertEqual(to_stdout.stdout, expected)
+            # A reader that goes away is a failed write, told once.
+            reader = subprocess.Popen([BJT_PLOT, "BJT_Transistor_vi.csv", "-"], cwd=directory.path,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            reader.stdout.close()
+            self.assertEqual(reader.wait(timeout=60), 1)
+            self.assertEqual(reader.stderr.read(), b"bjt_plot: standard output: cannot write: Broken pipe\n")
+            self.assertEqual(table, directory.read("BJT_Transistor_vi.csv"))
+
+    def test_the_manual_names_every_option_of_the_usage(self):
+        manual = os.environ.get("BJT_PLOT_MANUAL", "")
+        if not manual:
+            self.skipTest("BJT_PLOT_MANUAL is not set")
+        with open(manual, encoding="utf-8") as f:
+            page = f.read().replace("\\-", "-")
+        with Directory() as empty:
+            usage = run(BJT_PLOT, empty, ["--help"]).stdout.decode()
+        options = sorted(set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", usage)))
+        self.assertIn("--load-line", options)
+        for option in options:
+            self.assertIn(option, page)
+
+    def test_version(self):
+        with Directory() as empty:
+            done = run(BJT_PLOT, empty, ["--version"])
+            self.assertEqual(done.returncode, 0)
+            self.assertRegex(done.stdout.decode(), r"^bjt_plot \d+\.\d+\.\d+\n$")
+            self.assertEqual(empty.names(), [])
+
+    def test_a_trailing_blank_line_is_no_error(self):
+        with Directory() as directory:
+            table = make_table(directory)
+            directory.write("BJT_Transistor_vi.csv", table + b"\r\n")
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"")
+
+    def test_base_currents_of_100_uA_and_more(self):
+        # The header prints them as asterisks; the parameter file has them,
+        # and without it the curve order does.
+        with Directory() as directory:
+            make_table(directory, NIBase=11)
+            expected = ["%d%s" % (10 * n, UA) for n in range(11, -1, -1)]
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(Picture(directory.read("BJT_Transistor_vi.svg")).legend_labels(), expected)
+            os.remove(directory.file("BJT_input_data.txt"))
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(picture.legend_labels(), ["110" + UA, "100" + UA] +
+                             ["%d.0%s" % (10 * n, UA) for n in range(9, -1, -1)])
+            self.assertRaises(AssertionError, picture.by_id, "parameters")
+
+    def test_a_parameter_file_edited_since_is_not_taken(self):
+        with Directory() as directory:
+            make_table(directory)
+            records = directory.read("BJT_input_data.txt").split(b"\r\n")
+            records[5] = b"                      20.,IBDelta"
+            directory.write("BJT_input_data.txt", b"\r\n".join(records))
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: its base currents are not the "
+                                          b"table's (edited since?); the picture shows no parameters\n")
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(picture.legend_labels()[0], "60.0" + UA)
+
+
+class Views(unittest.TestCase):
+    """--vce-max, --ic-max and --knee on the default table."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_programs(cls)
+        cls.directory = Directory()
+        cls.table = make_table(cls.directory)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.__exit__()
+
+    def draw(self, *args):
+        done = run(BJT_PLOT, self.directory, [*args, "BJT_Transistor_vi.csv", "view.svg"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, b"")
+        return Picture(self.directory.read("view.svg"))
+
+    def assert_inside(self, picture):
+        for path in picture.curve_paths():
+            for x, y in picture.path_points(path):
+                self.assertTrue(80 - 0.01 <= x <= 800.01 and 64 - 0.01 <= y <= 544.01, (x, y))
+
+    def test_axes_end_where_asked_and_the_lines_are_cut_there(self):
+        picture = self.draw("--vce-max", "5", "--ic-max=12")
+        self.assertEqual([v for _, v in picture.voltage_ticks][-1], 5.0)
+        self.assertEqual(picture.voltage_ticks[-1][0], 800.0)
+        self.assertEqual([v for _, v in picture.current_ticks][-1], 12.0)
+        self.assert_inside(picture)
+        _, curves = table_points(self.table)
+        paths = picture.curve_paths()
+        self.assertEqual(len(paths), 7)
+        # The 30 uA curve (10.6 mA to 11.0 mA up to 5 V) is whole up to the edge,
+        # through every table point below 5 V.
+        values = picture.curve_values(paths[3])
+        expected = [p for p in curves[3] if p[0] <= 5.0]
+        assert_points_close(self, picture, values, expected, "30 uA")
+        # The 40 uA curve leaves at the top, in the knee region.
+        top = picture.path_points(paths[4])[-1]
+        self.assertAlmostEqual(top[1], 64.0)
+
+    def test_the_knee_view_shows_the_saturation_region_and_marks_the_knees(self):
+        picture = self.draw("--knee")
+        records = table_records(self.table)
+        knees = [[float(f) for f in r.split(",")] for r in records[2:9]]
+        last = max(k[0] for k in knees)
+        # Twice the last knee (0.9 V as the table prints it), to a round tick.
+        self.assertEqual(picture.voltage_ticks[-1][1], 1.8)
+        self.assertAlmostEqual(last * 2, 1.8)
+        self.assert_inside(picture)
+        marks = [m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]
+        self.assertEqual(len(marks), 7)
+        for curve, (mark, knee) in enumerate(zip(marks, knees)):
+            self.assertAlmostEqual(float(mark.get("cx")), picture.x_of(knee[0]), delta=0.01)
+            self.assertAlmostEqual(float(mark.get("cy")), picture.y_of(knee[1 + curve]), delta=0.01)
+            self.assertIn("knee of base current %d%s" % (10 * curve, UA), picture.hover(mark))
+        # The curves in the view keep their points there: fine enough to see.
+        _, curves = table_points(self.table)
+        for path, expected in zip(picture.curve_paths(), curves):
+            shown = [p for p in expected if p[0] <= 1.8]
+            self.assertEqual(len(picture.curve_values(path)), len(shown) + 1)  # and the cut at the edge
+
+    def test_an_explicit_axis_wins_over_the_knee_view(self):
+        picture = self.draw("--knee", "--vce-max", "0.5")
+        self.assertEqual(picture.voltage_ticks[-1][1], 0.5)
+        self.assertEqual(len([m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]), 4)
+
+
+def operating_points(table, supply, ohms):
+    """Each curve's crossing with the load line, on the straight segments
+    between its table points in increasing voltage."""
+    labels, curves = table_points(table)
+    found = []
+    for label, points in zip(labels, curves):
+        for (v0, i0), (v1, i1) in zip(points, points[1:]):
+            f0 = i0 - (supply - v0) / ohms * 1000
+            f1 = i1 - (supply - v1) / ohms * 1000
+            if f0 <= 0 < f1:
+                t = f0 / (f0 - f1)
+                found.append((v0 + t * (v1 - v0), i0 + t * (i1 - i0)))
+                break
+    return found
+
+
+class LoadLine(unittest.TestCase):
+    def setUp(self):
+        require_programs(self)
+
+    def test_operating_points_on_the_picture_and_on_standard_output(self):
+        with Directory() as directory:
+            table = make_table(directory)
+            done = run(BJT_PLOT, directory, ["--load-line", "12,1000"])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"")
+            lines = done.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "I_B (uA),V_CE (V),I_C (mA)")
+            expected = operating_points(table, 12.0, 1000.0)
+            self.assertEqual(len(lines), 1 + 7)
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            marks = [m for m in picture.root.iter(SVG + "circle") if m.get("class") == "operating-point"]
+            self.assertEqual(len(marks), 7)
+            for n, (line, (v, i), mark) in enumerate(zip(lines[1:], expected, marks)):
+                base, volts, milliamperes = (float(f) for f in line.split(","))
+                self.assertEqual(base, 10.0 * n)
+                self.assertAlmostEqual(volts, v, delta=1e-5 * max(1, v))
+                self.assertAlmostEqual(milliamperes, i, delta=1e-5 * max(1, i))
+                # On the line: I = (12 V - V) / 1 kOhm.
+                self.assertAlmostEqual(milliamperes, 12.0 - volts, delta=1e-4)
+                self.assertAlmostEqual(float(mark.get("cx")), picture.x_of(v), delta=0.01)
+                self.assertAlmostEqual(float(mark.get("cy")), picture.y_of(i), delta=0.01)
+                self.assertIn("operating point of base current %d%s" % (10 * n, UA), picture.hover(mark))
+            # The line itself, from (12 V, 0 mA) to (0 V, 12 mA).
+            ends = Picture.path_points(picture.by_id("load-line"))
+            self.assertEqual(ends, [(picture.x_of(0.0), picture.y_of(12.0)), (picture.x_of(12.0), picture.y_of(0.0))])
+            self.assertEqual(text_of(picture.by_id("load-line-caption")), "VCC = 12 V, RC = 1 k\u03a9")
+
+    def test_a_supply_beyond_the_table(self):
+        # At 20 V the line is still at 4.5 mA, above the 0 and 10 uA curves:
+        # they would meet it beyond the table's last voltage.
+        with Directory() as directory:
+            make_table(directory)
+            done = run(BJT_PLOT, directory, ["--load-line", "30,2200"])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"bjt_plot: BJT_Transistor_vi.csv: warning: 2 curves do not meet the load "
+                                          b"line within the table\n")
+            self.assertEqual([line.split(",")[0] for line in done.stdout.decode().splitlines()[1:]],
+                             ["20", "30", "40", "50", "60"])
+
+
+class ManyCurves(unittest.TestCase):
+    """200 curves: labels at their ends, within the picture's width, each
+    curve its own colour and its hover title."""
+
+    def setUp(self):
+        require_programs(self)
+
+    def test_two_hundred_curves(self):
+        with Directory() as directory:
+            make_table(directory, IBDelta="1.", NIBase=199)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(picture.root.get("width"), "960")
+            paths = picture.curve_paths()
+            self.assertEqual(len(paths), 200)
+            self.assertEqual(len({p.get("stroke") for p in paths}), 200)
+            self.assertEqual([picture.hover(p) for p in paths], ["base current %d%s" % (n, UA) for n in range(200)])
+            labels = [t for t in picture.by_id("legend").iter(SVG + "text") if t.get("class") == "label"]
+            self.assertEqual(text_of(labels[0]), "199" + UA)
+            self.assertEqual(text_of(labels[-1]), "0" + UA)
+            ys = [float(t.get("y")) for t in labels]
+            self.assertTrue(all(b - a >= 13 for a, b in zip(ys, ys[1:])), ys)
+            for label in labels:
+                self.assertLessEqual(float(label.get("x")) + 8 * len(text_of(label)), 960)
+                # Each label stands at its curve's right end, its sample line
+                # in the curve's colour.
+                n = int(text_of(label).split()[0])
+                end = picture.path_points(paths[n])[-1]
+                self.assertAlmostEqual(float(label.get("y")) - 4, end[1], delta=0.02)
+                samples = [line for line in picture.by_id("legend").iter(SVG + "line")
+                           if abs(float(line.get("y1")) - end[1]) < 0.02]
+                self.assertEqual([line.get("stroke") for line in samples], [paths[n].get("stroke")])
+
+
+class DocsPictures(unittest.TestCase):
+    """The pictures the README shows are the ones the program makes now."""
+
+    def test_each_committed_picture_is_current(self):
+        require_programs(self)
+        if not DOCS:
+            self.skipTest("BJT_DOCS is not set")
+        for name, (parameters, args) in DOCS_PICTURES.items():
+            with self.subTest(name), Directory() as directory:
+                make_table(directory, **parameters)
+                done = run(BJT_PLOT, directory, args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(DOCS, name), "rb") as f:
+                    committed = f.read()
+                self.assertTrue(committed == directory.read(name),
+                                "docs/%s is stale: remake the pictures as the README says" % name)
+
+
+def run_limited(program, directory, args, address_space):
+    """The program under an address-space limit; (status, stderr, peak resident KiB)."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    child = subprocess.Popen([program, *args], cwd=directory.path, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=limit)
+    stderr = child.stderr.read()
+    child.stderr.close()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, stderr, usage.ru_maxrss
+
+
+class Memory(unittest.TestCase):
+    """Memory grows with the curves and is bounded: a table of more curves
+    than bjt_vi writes is refused at once, and memory that runs out anywhere
+    gives one line, status 1 and the older picture untouched. Run with the
+    bjt_plot built without sanitizers (BJT_PLOT_FAST): a sanitized one
+    cannot start under an address-space limit."""
+
+    OLD = b"<svg>an older picture</svg>\n"
+
+    def setUp(self):
+        require_programs(self)
+        if not BJT_PLOT_FAST:
+            self.skipTest("BJT_PLOT_FAST is not set")
+
+    @staticmethod
+    def wide_table(curves, rows=3):
+        header = "V_CE V" + ",%4.1f uA" % 0.0 * curves
+        body = "".join("%.1f%s\r\n" % (v, ("," + "%.1f" % v) * curves) for v in range(rows))
+        return (header + "\r\n" + body).encode()
+
+    def test_a_table_of_more_curves_than_bjt_vi_writes_is_refused_at_once(self):
+        with Directory() as directory:
+            directory.write("wide.csv", self.wide_table(300_000, rows=2))
+            directory.write("wide.svg", self.OLD)
+            status, stderr, peak = run_limited(BJT_PLOT_FAST, directory, ["wide.csv"], 1 << 30)
+            print("\n300000 curves: status %d, peak %d KiB" % (status, peak))
+            self.assertEqual(status, 1)
+            self.assertEqual(stderr, b"bjt_plot: wide.csv:1: a header of 300000 curves: bjt_plot draws at most 32767 "
+                                     b"(the most bjt_vi writes)\n")
+            self.assertEqual(directory.read("wide.svg"), self.OLD)
+            self.assertLess(peak, 64 * 1024)
+
+    def test_memory_running_out_anywhere_is_one_line_and_no_picture(self):
+        with Directory() as directory:
+            directory.write("wide.csv", self.wide_table(32767, rows=40))
+            directory.write("wide.svg", self.OLD)
+            status, stderr, peak = run_limited(BJT_PLOT_FAST, directory, ["wide.csv"], 1 << 34)
+            self.assertEqual(status, 0, stderr)
+            whole = directory.read("wide.svg")
+            ET.fromstring(whole)
+            print("\n32767 curves of 40 rows: peak %d KiB, picture of %d bytes" % (peak, len(whole)))
+            self.assertLess(peak, 200 * 1024)
+            refused = 0
+            for megabytes in range(8, 240, 8):
+                directory.write("wide.svg", self.OLD)
+                status, stderr, _ = run_limited(BJT_PLOT_FAST, directory, ["wide.csv"], megabytes << 20)
+                with self.subTest(megabytes=megabytes):
+                    self.assertIn(status, (0, 1), stderr)
+                    self.assertEqual(sorted(directory.names()), ["wide.csv", "wide.svg"])
+                    if status == 1:
+                        refused += 1
+                        self.assertEqual(stderr, b"bjt_plot: wide.csv: out of memory for its 32767 curves; no picture "
+                                                 b"was written\n")
+                        self.assertEqual(directory.read("wide.svg"), self.OLD)
+                    else:
+                        self.assertEqual(stderr, b"")
+                        self.assertEqual(directory.read("wide.svg"), whole)
+            print("of %d address-space limits from 8 MiB, %d ran out of memory" % (len(range(8, 240, 8)), refused))
+            self.assertGreater(refused, 0)
+
+
+class Targets(unittest.TestCase):
+    """The picture's name followed where it leads: a device or a FIFO is
+    written as it is, a symbolic link's target is replaced and the link
+    stays, a hard link keeps the old picture, permission bits stay."""
+
+    def setUp(self):
+        require_programs(self)
+
+    def expected_picture(self, directory):
+        done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", "expected.svg"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        picture = directory.read("expected.svg")
+        os.remove(directory.file("expected.svg"))
+        return picture
+
+    def assert_no_hidden_file(self, directory):
+        self.assertEqual([n for n in directory.names() if ".incomplete-" in n], [])
+
+    def test_a_character_device_is_written_as_it_is(self):
+        with Directory() as directory:
+            make_table(directory)
+            if os.geteuid() == 0:
+                # A null device of its own, so that a fault cannot break the machine's.
+                os.mknod(directory.file("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+                target = "null"
+            else:
+                print("\nnot root: no device of its own can be made; /dev/null itself is the target")
+                target = "/dev/null"
+            done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", target])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"")
+            self.assertTrue(stat.S_ISCHR(os.stat(directory.file(target)).st_mode))
+            self.assert_no_hidden_file(directory)
+
+    def test_a_fifo_gives_its_reader_the_whole_picture(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            os.mkfifo(directory.file("out.svg"))
+            got = []
+            reader = threading.Thread(target=lambda: got.append(directory.read("out.svg")))
+            reader.start()
+            done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", "out.svg"], timeout=120)
+            if reader.is_alive():  # the program never opened it: let the reader go
+                with open(directory.file("out.svg"), "wb"):
+                    pass
+            reader.join()
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(got[0], expected)
+            self.assertTrue(stat.S_ISFIFO(os.stat(directory.file("out.svg")).st_mode))
+            self.assert_no_hidden_file(directory)
+
+    def test_a_symbolic_link_has_its_target_replaced_and_stays_a_link(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            os.mkdir(directory.file("pictures"))
+            directory.write("pictures/curves.svg", b"<svg>old</svg>")
+            os.symlink("pictures/curves.svg", directory.file("link.svg"))
+            os.symlink("pictures/new.svg", directory.file("dangling.svg"))  # leads to no file yet
+            for name, target in (("link.svg", "pictures/curves.svg"), ("dangling.svg", "pictures/new.svg")):
+                done = run(BJT_PLOT, directory, ["BJT_Transistor_vi.csv", name])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertTrue(os.path.islink(directory.file(name)))
+                self.assertEqual(directory.read(target), expected)
+            self.assert_no_hidden_file(directory)
+            self.assertEqual(sorted(os.listdir(directory.file("pictures"))), ["curves.svg", "new.svg"])
+
+    def test_a_hard_link_keeps_the_old_picture_and_the_bits_stay(self):
+        with Directory() as directory:
+            make_table(directory)
+            expected = self.expected_picture(directory)
+            directory.write("BJT_Transistor_vi.svg", b"<svg>old</svg>")
+            os.chmod(directory.file("BJT_Transistor_vi.svg"), 0o640)
+            os.link(directory.file("BJT_Transistor_vi.svg"), directory.file("other_name.svg"))
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(directory.read("BJT_Transistor_vi.svg"), expected)
+            self.assertEqual(stat.S_IMODE(os.stat(directory.file("BJT_Transistor_vi.svg")).st_mode), 0o640)
+            # The other name is the old file itself: the picture is a new file.
+            self.assertEqual(directory.read("other_name.svg"), b"<svg>old</svg>")
+
+    def test_a_hidden_file_left_by_a_run_that_no_longer_runs_is_removed(self):
+        with Directory() as directory:
+            make_table(directory)
+            stale = ".BJT_Transistor_vi.svg.incomplete-%d" % dead_process()
+            directory.write(stale, b"<svg>half")
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertNotIn(stale, directory.names())
+
+
+def dead_process():
+    """The number of a process that has ended."""
+    child = subprocess.Popen(["true"])
+    child.wait()
+    return child.pid
+
+
+class Interrupts(unittest.TestCase):
+    """SIGINT and SIGTERM while the picture is written: the hidden file is
+    removed, the older picture stays, and the run ends by the signal (a
+    shell shows 128 + its number)."""
+
+    OLD = b"<svg>an older picture</svg>\n"
+
+    def setUp(self):
+        require_programs(self)
+
+    def test_an_interrupted_run_leaves_the_older_picture_and_no_hidden_file(self):
+        with Directory() as directory:
+            # Enough curves that writing the picture takes a while.
+            directory.write("wide.csv", Memory.wide_table(32767, rows=40))
+            for sig in (signal.SIGINT, signal.SIGTERM):
+                with self.subTest(signal=sig.name):
+                    directory.write("wide.svg", self.OLD)
+                    child = subprocess.Popen([BJT_PLOT, "wide.csv"], cwd=directory.path, stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                    hidden = []
+                    while child.poll() is None and not hidden:
+                        hidden = [n for n in directory.names() if ".incomplete-" in n]
+                        time.sleep(0.002)
+                    self.assertTrue(hidden, "the picture was written before its hidden file was seen")
+                    child.send_signal(sig)
+                    child.wait(timeout=120)
+                    stderr = child.stderr.read()
+                    child.stderr.close()
+                    self.assertEqual(child.returncode, -sig, stderr)
+                    self.assertEqual(directory.names(), ["wide.csv", "wide.svg"])
+                    self.assertEqual(directory.read("wide.svg"), self.OLD)
 
 
 if __name__ == "__main__":

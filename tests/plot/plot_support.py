@@ -1,8 +1,10 @@
 """What the bjt_plot tests share: running the programs, tables and pictures.
 
 The programs come from the environment the test runner sets: BJT_VI and
-BJT_PLOT (the builds under test), BJT_VI_FAST (a bjt_vi built for speed, to
-make large tables), BJT_DOCS_SVG (the picture committed for the README).
+BJT_PLOT (the builds under test), BJT_VI_FAST and BJT_PLOT_FAST (built for
+speed and without sanitizers: large tables, and runs under an address-space
+limit, which a sanitized program cannot start in), BJT_DOCS (the folder of
+the pictures committed for the README).
 """
 
 import os
@@ -17,7 +19,19 @@ SVG = "{http://www.w3.org/2000/svg}"
 BJT_VI = os.environ.get("BJT_VI", "")
 BJT_VI_FAST = os.environ.get("BJT_VI_FAST", "") or BJT_VI
 BJT_PLOT = os.environ.get("BJT_PLOT", "")
-DOCS_SVG = os.environ.get("BJT_DOCS_SVG", "")
+BJT_PLOT_FAST = os.environ.get("BJT_PLOT_FAST", "")
+DOCS = os.environ.get("BJT_DOCS", "")
+
+MICRO = "\u00b5"
+
+# The pictures the README shows, each made in an empty directory by bjt_vi
+# (under the parameters given) and then bjt_plot with the arguments given.
+DOCS_PICTURES = {
+    "BJT_Transistor_vi.svg": ({}, []),
+    "knee.svg": ({}, ["--knee", "BJT_Transistor_vi.csv", "knee.svg"]),
+    "load_line.svg": ({}, ["--load-line", "12,1000", "BJT_Transistor_vi.csv", "load_line.svg"]),
+    "200_curves.svg": ({"IBDelta": "1.", "NIBase": 199}, ["BJT_Transistor_vi.csv", "200_curves.svg"]),
+}
 
 # The parameter file's records, counted from 1, and the field each holds.
 PARAMETER_RECORD = {"beta": 2, "Saturation_Resistance": 3, "Early_Voltage": 4, "IC0": 5,
@@ -134,14 +148,22 @@ class Picture:
         return [p for p in self.root.iter(SVG + "path") if p.get("class") == "curve"]
 
     @staticmethod
-    def path_points(path):
-        """The points of "Mx,yLx,y x,y ..."."""
+    def pieces(path):
+        """The pieces of "Mx,yLx,y x,y ... Mx,yLx,y ...", each a list of points."""
         d = path.get("d")
         assert d.startswith("M"), d
-        pairs = d[1:].replace("L", " ").split()
-        points = [tuple(float(v) for v in pair.split(",")) for pair in pairs]
-        # A curve of one point is drawn as a line of no length.
-        return [p for i, p in enumerate(points) if i == 0 or p != points[i - 1]]
+        found = []
+        for piece in d[1:].split("M"):
+            pairs = piece.replace("L", " ").split()
+            points = [tuple(float(v) for v in pair.split(",")) for pair in pairs]
+            # A curve of one point is drawn as a line of no length.
+            found.append([p for i, p in enumerate(points) if i == 0 or p != points[i - 1]])
+        return found
+
+    @staticmethod
+    def path_points(path):
+        """Every point of the path's pieces, in order."""
+        return [p for piece in Picture.pieces(path) for p in piece]
 
     def resolution(self):
         """(volts, milliamperes) per hundredth of a pixel, the coordinates' step."""
@@ -155,10 +177,27 @@ class Picture:
         return [(x(px), y(py)) for px, py in self.path_points(path)]
 
     def legend_labels(self):
-        return [t.text for t in self.by_id("legend").iter(SVG + "text") if t.get("class") == "label"]
+        return [text_of(t) for t in self.by_id("legend").iter(SVG + "text") if t.get("class") == "label"]
 
     def title(self):
-        return self.by_id("title").text
+        return text_of(self.by_id("title"))
+
+    def x_of(self, volts):
+        (p0, v0), (p1, v1) = self.voltage_ticks[0], self.voltage_ticks[-1]
+        return p0 + (volts - v0) * (p1 - p0) / (v1 - v0)
+
+    def y_of(self, milliamperes):
+        (p0, v0), (p1, v1) = self.current_ticks[0], self.current_ticks[-1]
+        return p0 + (milliamperes - v0) * (p1 - p0) / (v1 - v0)
+
+    def hover(self, element):
+        found = element.find(SVG + "title")
+        return found.text if found is not None else None
+
+
+def text_of(element):
+    """The text of an element with its subscripts (tspans) run together."""
+    return "".join(element.itertext())
 
 
 def require_programs(test):

@@ -1,14 +1,21 @@
-"""The default table's picture rendered by real SVG engines: rsvg-convert
-(librsvg2-bin) and headless Chromium. Each PNG must show a picture, not a
-blank, with every curve's colour in it.
+"""The pictures the README shows (the default table, the knee view, a load
+line, 200 curves) and a view cut at both axes, made afresh and rendered by
+real SVG engines:
+rsvg-convert (librsvg2-bin) and headless Chromium. Each PNG must show the
+whole picture, not a blank, with every curve's colour in it (of 200 curves,
+every tenth), the knees and the load line where they belong, and the labels
+beside the plot.
 
     render_test.py rsvg | chromium
+
+BJT_KEEP_PNG=DIR keeps the PNGs there, to be looked at.
 
 Exits 77 (reported as skipped) when the engine is not installed, saying so.
 Chromium is found through BJT_CHROMIUM, else as chromium, chromium-browser,
 google-chrome or google-chrome-stable on PATH.
 """
 
+import collections
 import os
 import shutil
 import subprocess
@@ -16,7 +23,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plot_support import BJT_PLOT, Directory, Picture, make_table, run  # noqa: E402
+from plot_support import BJT_PLOT, DOCS_PICTURES, SVG, Directory, Picture, make_table, run  # noqa: E402
 
 SKIPPED = 77
 
@@ -73,21 +80,75 @@ def png_pixels(data):
     return width, height, pixels
 
 
-def check_rendering(png, colours):
+def dark(pixel):
+    return max(pixel) < 110
+
+
+# The README's pictures, and a view cut at both axes (--vce-max, --ic-max),
+# whose lines must end at the plot's edges in the engine too.
+VIEWS = dict(DOCS_PICTURES)
+VIEWS["cut.svg"] = ({}, ["--vce-max", "5", "--ic-max", "12", "BJT_Transistor_vi.csv", "cut.svg"])
+
+
+def check_cut(pixels, picture):
+    """No curve's colour above the plot area, where the cut lines would run on."""
+    targets = [tuple(int(c[i:i + 2], 16) for i in (1, 3, 5)) for c in {p.get("stroke") for p in picture.curve_paths()}]
+    above = sum(1 for row in pixels[:60] for p in row[80:800]
+                if any(max(abs(a - b) for a, b in zip(p, t)) <= 24 for t in targets))
+    print("curve colours above the plot: %d pixels" % above)
+    return [] if above == 0 else ["curve colours in %d pixels above the plot" % above]
+
+
+def check_rendering(png, picture, cut=False):
     width, height, pixels = png_pixels(png)
     flat = [p for row in pixels for p in row]
     marked = sum(1 for p in flat if min(p) < 200)
     print("%dx%d, %.1f%% of the pixels marked" % (width, height, 100.0 * marked / len(flat)))
-    assert width >= 900 and height >= 550, "picture cut: %dx%d" % (width, height)
+    assert width >= int(picture.root.get("width")) and height >= int(picture.root.get("height")), \
+        "picture cut: %dx%d" % (width, height)
     assert 0.02 * len(flat) < marked < 0.5 * len(flat), "blank or flooded: %d of %d pixels marked" % (marked, len(flat))
     failures = []
+    paths = picture.curve_paths()
+    many = len(paths) > 25
+    # Of many thin curves each shows less, and a neighbour's colour is near.
+    # A cut view hides the curves of 40 uA and more but for their
+    # saturation lines, under the curves drawn after them: its colours are
+    # not each to be seen.
+    colours = [] if cut else [p.get("stroke") for p in paths][::10 if many else 1]
+    if cut:
+        failures += check_cut(pixels, picture)
+    least = 20 if many else 300
+    histogram = collections.Counter(flat)
     for colour in colours:
         target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
         # More than the legend's sample of the colour alone (about 80 pixels).
-        count = sum(1 for p in flat if max(abs(a - b) for a, b in zip(p, target)) <= 24)
+        count = sum(n for p, n in histogram.items() if max(abs(a - b) for a, b in zip(p, target)) <= 24)
         print("%s: %d pixels" % (colour, count))
-        if count < 300:
+        if count < least:
             failures.append("%s shows in %d pixels only" % (colour, count))
+
+    def near(x, y, reach=2):
+        return [pixels[j][i] for j in range(int(y) - reach, int(y) + reach + 1)
+                for i in range(int(x) - reach, int(x) + reach + 1) if 0 <= i < width and 0 <= j < height]
+
+    for mark in picture.root.iter(SVG + "circle"):
+        at = (float(mark.get("cx")), float(mark.get("cy")))
+        if mark.get("class") == "knee" and not any(dark(p) for p in near(*at, reach=1)):
+            failures.append("no knee mark at %s,%s" % (mark.get("cx"), mark.get("cy")))
+    for element in picture.root.iter(SVG + "path"):
+        if element.get("id") == "load-line":
+            (x0, y0), (x1, y1) = picture.path_points(element)[:2]
+            # A dashed line: most stretches of a few pixels along it have ink.
+            stretches = [(x0 + (x1 - x0) * k / 40, y0 + (y1 - y0) * k / 40) for k in range(4, 37)]
+            inked = sum(1 for x, y in stretches if any(dark(p) for p in near(x, y)))
+            print("load line: %d of %d stretches inked" % (inked, len(stretches)))
+            if inked < 0.6 * len(stretches):
+                failures.append("the load line shows in %d of %d stretches" % (inked, len(stretches)))
+    # The legend or the labels at the curves' ends, right of the plot.
+    legend = sum(1 for row in pixels[64:544] for p in row[806:] if min(p) < 200)
+    print("right of the plot: %d pixels marked" % legend)
+    if legend < 500:
+        failures.append("the legend shows in %d pixels only" % legend)
     assert not failures, "; ".join(failures)
 
 
@@ -135,22 +196,23 @@ def main():
     engine = sys.argv[1] if len(sys.argv) > 1 else ""
     if engine not in ("rsvg", "chromium"):
         sys.exit(__doc__)
-    with Directory() as directory:
-        make_table(directory)
-        done = run(BJT_PLOT, directory)
-        assert done.returncode == 0, done.stderr
-        svg = directory.read("BJT_Transistor_vi.svg")
-        picture = Picture(svg)
-        colours = [path.get("stroke") for path in picture.curve_paths()]
-        width, height = int(picture.root.get("width")), int(picture.root.get("height"))
-        png = render_rsvg(directory, "BJT_Transistor_vi.svg") if engine == "rsvg" else \
-            render_chromium(directory, "BJT_Transistor_vi.svg", width, height)
-        keep = os.environ.get("BJT_KEEP_PNG")
-        if keep:
-            with open(os.path.join(keep, engine + ".png"), "wb") as f:
-                f.write(png)
-        check_rendering(png, colours)
-    print("rendered by %s: every curve colour shows" % engine)
+    for name, (parameters, args) in VIEWS.items():
+        print("--- %s" % name)
+        with Directory() as directory:
+            make_table(directory, **parameters)
+            done = run(BJT_PLOT, directory, args)
+            assert done.returncode == 0, done.stderr
+            svg = directory.read(name)
+            picture = Picture(svg)
+            width, height = int(picture.root.get("width")), int(picture.root.get("height"))
+            png = render_rsvg(directory, name) if engine == "rsvg" else \
+                render_chromium(directory, name, width, height)
+            keep = os.environ.get("BJT_KEEP_PNG")
+            if keep:
+                with open(os.path.join(keep, "%s-%s.png" % (engine, name[:-4])), "wb") as f:
+                    f.write(png)
+            check_rendering(png, picture, cut=name == "cut.svg")
+    print("rendered by %s: every view shows its curves, marks and legend" % engine)
 
 
 if __name__ == "__main__":

@@ -1,30 +1,187 @@
-// Text that goes into the picture stays well-formed XML whatever its bytes.
+// The picture's layout: lines cut at the plot's edges, the legend in the
+// order the curves stand, labels at the ends of many curves, the document
+// handed out in pieces.
 #include "plot/svg_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace plot {
 namespace {
 
-TEST(XmlText, EscapesMarkupAndReplacesWhatIsNoXmlCharacter) {
-  struct {
-    std::string_view text;
-    std::string_view xml;
-  } const cases[] = {
-      {"BJT_Transistor_vi.csv", "BJT_Transistor_vi.csv"},
-      {"a&b<c>\"d\"'e'", "a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;"},
-      {"Kennlinie_\xc3\xa4\xe2\x82\xac\xf0\x9f\x93\x88.csv", "Kennlinie_\xc3\xa4\xe2\x82\xac\xf0\x9f\x93\x88.csv"},
-      {"tab\there", "tab\there"},
-      {"bell\x07", "bell\xef\xbf\xbd"},
-      {std::string_view("nul\0x", 5), "nul\xef\xbf\xbdx"},
-      {"latin1 \xe4.csv", "latin1 \xef\xbf\xbd.csv"},           // a lone lead byte
-      {"cut \xe2\x82", "cut \xef\xbf\xbd\xef\xbf\xbd"},         // a sequence cut short
-      {"overlong \xc0\xaf", "overlong \xef\xbf\xbd\xef\xbf\xbd"},
-      {"surrogate \xed\xa0\x80", "surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-      {"nonchar \xef\xbf\xbf", "nonchar \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-      {"too high \xf4\x90\x80\x80", "too high \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(xmlText(c.text), c.xml) << c.text;
+struct StringSink final : SvgSink {
+  std::string text;
+  std::vector<std::size_t> pieces;
+  void write(std::string_view bytes) override {
+    text += bytes;
+    pieces.push_back(bytes.size());
+  }
+};
+
+std::vector<CurveName> namesFor(std::size_t curves) {
+  std::vector<CurveName> names;
+  for (std::size_t j = 0; j < curves; ++j) names.push_back({10.0 * j, std::to_string(10 * j) + " uA"});
+  return names;
+}
+
+std::string draw(const CurveReducer& reducer, std::optional<double> vceMax = {}, std::optional<double> icMax = {},
+                 StringSink* sink = nullptr) {
+  StringSink own;
+  StringSink& out = sink ? *sink : own;
+  const std::vector<CurveName> names = namesFor(reducer.curveCount());
+  PictureContent content;
+  content.tableName = "t.csv";
+  content.names = names;
+  content.axes = chooseAxes(reducer, vceMax, icMax);
+  drawPicture(content, reducer, out);
+  return out.text;
+}
+
+// Every "x,y" pair in the path data of the curves.
+std::vector<std::pair<double, double>> curveCoordinates(const std::string& svg) {
+  std::vector<std::pair<double, double>> all;
+  const std::regex path("class=\"curve\"[^>]* d=\"([^\"]*)\"");
+  const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
+  for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator(); ++p) {
+    const std::string d = (*p)[1];
+    for (auto q = std::sregex_iterator(d.begin(), d.end(), pair); q != std::sregex_iterator(); ++q) {
+      all.push_back({std::stod((*q)[1]), std::stod((*q)[2])});
+    }
+  }
+  return all;
+}
+
+std::vector<std::string> legendLabels(const std::string& svg) {
+  std::vector<std::string> labels;
+  const std::regex label("class=\"label\"[^>]*>([^<]*)<");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), label); m != std::sregex_iterator(); ++m) {
+    labels.push_back((*m)[1]);
+  }
+  return labels;
+}
+
+TEST(SvgPicture, LinesAreCutAtTheEdgesOfTheView) {
+  // Three curves rising to 20 mA at 20 V, seen up to 5 V and 8 mA.
+  CurveReducer reducer(3);
+  reducer.limitVoltages(5.0);
+  for (double v = 0.0; v <= 20.0; v += 1.0) {
+    const double currents[] = {v, v / 2, 100.0 + v};  // the third never in view
+    reducer.addRow(v, currents);
+  }
+  const std::string svg = draw(reducer, 5.0, 8.0);
+  const auto coordinates = curveCoordinates(svg);
+  ASSERT_FALSE(coordinates.empty());
+  for (const auto& [x, y] : coordinates) {
+    EXPECT_GE(x, PLOT_LEFT - 0.01);
+    EXPECT_LE(x, PLOT_LEFT + PLOT_WIDTH + 0.01);
+    EXPECT_GE(y, PLOT_TOP - 0.01);
+    EXPECT_LE(y, PLOT_TOP + PLOT_HEIGHT + 0.01);
+  }
+  // Both visible curves end at the right edge: at 5 mA and 2.5 mA.
+  EXPECT_NE(svg.find(" 800,244\"><title>base current 0 uA"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(" 800,394\"><title>base current 10 uA"), std::string::npos);
+  EXPECT_EQ(svg.find("id=\"curve-3\""), std::string::npos);
+  // The ticks end at the limits.
+  EXPECT_NE(svg.find(">5.0</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">8</text>"), std::string::npos);
+}
+
+TEST(SvgPicture, AViewWithoutPointsStartsAtZero) {
+  CurveReducer reducer(1);
+  reducer.limitVoltages(2.0);
+  const double current = 30.0;
+  reducer.addRow(5.0, std::span(&current, 1));
+  const PictureAxes axes = chooseAxes(reducer, 2.0, 4.0);
+  EXPECT_EQ(axes.voltage.low, 0.0);
+  EXPECT_EQ(axes.voltage.high, 2.0);
+  EXPECT_EQ(axes.current.low, 0.0);
+  EXPECT_EQ(axes.current.high, 4.0);
+  const std::string svg = draw(reducer, 2.0, 4.0);
+  EXPECT_EQ(svg.find("class=\"curve\""), std::string::npos);
+  EXPECT_NE(svg.find(">no point in this view</text>"), std::string::npos);
+  EXPECT_EQ(legendLabels(svg), std::vector<std::string>{"0 uA"});
+}
+
+TEST(SvgPicture, ALineThatLeavesAndComesBackIsDrawnInPieces) {
+  CurveReducer reducer(1);
+  const double rows[][2] = {{0.0, 0.0}, {1.0, 10.0}, {2.0, 0.0}, {3.0, 10.0}};
+  for (const auto& row : rows) reducer.addRow(row[0], std::span(row + 1, 1));
+  const std::string svg = draw(reducer, std::nullopt, 5.0);
+  const std::regex path("class=\"curve\"[^>]* d=\"([^\"]*)\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, path));
+  // 240 pixels a volt, 96 a milliampere: out at the top at 0.5 V, back in at
+  // 1.5 V, out again at 2.5 V.
+  EXPECT_EQ(m[1], "M80,544L200,64 M440,64L560,544 680,64");
+}
+
+TEST(SvgPicture, TheLegendListsTheCurvesInTheOrderTheyStand) {
+  // Falling base currents: the last curve is the lowest; one curve has no point.
+  CurveReducer reducer(4);
+  for (double v : {0.0, 10.0}) {
+    const double currents[] = {3.0 + v, 2.0 + v, 1.0 + v, NAN};
+    reducer.addRow(v, currents);
+  }
+  EXPECT_EQ(legendLabels(draw(reducer)),
+            (std::vector<std::string>{"0 uA", "10 uA", "20 uA", "30 uA (no point)"}));
+  CurveReducer rising(3);
+  const double row[] = {1.0, 5.0, 9.0};
+  rising.addRow(1.0, row);
+  EXPECT_EQ(legendLabels(draw(rising)), (std::vector<std::string>{"20 uA", "10 uA", "0 uA"}));
+}
+
+TEST(SvgPicture, ManyCurvesAreLabelledAtTheirEndsAndEachHasAColourOfItsOwn) {
+  constexpr std::size_t CURVES = 200;
+  CurveReducer reducer(CURVES);
+  std::vector<double> currents(CURVES);
+  for (double v : {0.0, 1.0, 20.0}) {
+    for (std::size_t j = 0; j < CURVES; ++j) currents[j] = v == 0.0 ? 0.0 : 0.4 * j * (1 + v / 100);
+    reducer.addRow(v, currents);
+  }
+  const std::string svg = draw(reducer);
+  EXPECT_NE(svg.find("width=\"960\""), std::string::npos);
+  const std::vector<std::string> labels = legendLabels(svg);
+  EXPECT_EQ(labels.front(), "1990 uA");  // the highest curve at the top
+  EXPECT_EQ(labels.back(), "0 uA");
+  EXPECT_GT(labels.size(), 20u);
+  EXPECT_LT(labels.size(), 40u);
+  std::vector<double> ys;
+  const std::regex y("class=\"label\" x=\"[0-9.]+\" y=\"([0-9.]+)\"");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), y); m != std::sregex_iterator(); ++m) {
+    ys.push_back(std::stod((*m)[1]));
+  }
+  for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GE(ys[i] - ys[i - 1], 13.0);
+  std::set<std::string> colours;
+  const std::regex stroke("class=\"curve\" stroke=\"(#[0-9a-f]{6})\"");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), stroke); m != std::sregex_iterator(); ++m) {
+    colours.insert((*m)[1]);
+  }
+  EXPECT_EQ(colours.size(), CURVES);
+  EXPECT_NE(svg.find("<title>base current 1990 uA</title>"), std::string::npos);
+}
+
+TEST(SvgPicture, TheDocumentComesInBoundedPieces) {
+  constexpr std::size_t CURVES = 600;
+  CurveReducer reducer(CURVES);
+  std::vector<double> currents(CURVES);
+  for (int k = 0; k < 1000; ++k) {
+    const double v = k * 0.01;
+    for (std::size_t j = 0; j < CURVES; ++j) currents[j] = std::sin(v * (j + 1)) * j;
+    reducer.addRow(v, currents);
+  }
+  StringSink sink;
+  draw(reducer, std::nullopt, std::nullopt, &sink);
+  EXPECT_GT(sink.pieces.size(), 10u);
+  // A piece is the chunk and at most one curve more (a curve of at most 4
+  // points per pixel column).
+  for (std::size_t piece : sink.pieces) EXPECT_LT(piece, SvgSink::CHUNK + 4 * PLOT_WIDTH * 20);
+  EXPECT_TRUE(sink.text.ends_with("</svg>\n"));
 }
 
 }  // namespace

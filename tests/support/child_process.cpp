@@ -61,6 +61,10 @@ int ChildRun::run() {
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> settings = environment.value_or(std::vector<std::string>{});
+  std::vector<char*> envp;
+  for (auto& setting : settings) envp.push_back(setting.data());
+  envp.push_back(nullptr);
 
   const auto began = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
@@ -74,7 +78,11 @@ int ChildRun::run() {
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (primary >= 0) ::close(primary);
-    ::execv(program.c_str(), argv.data());
+    if (environment) {
+      ::execve(program.c_str(), argv.data(), envp.data());
+    } else {
+      ::execv(program.c_str(), argv.data());
+    }
     ::_exit(124);
   }
 
@@ -118,6 +126,22 @@ std::string fileBytes(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::map<std::string, std::string> directoryEntries(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      found[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      found[name] = fileBytes(entry.path().string());
+    } else {
+      found[name] = entry.is_directory() ? "a directory" : "no regular file";  // a FIFO is not opened
+    }
+  }
+  return found;
 }
 
 }  // namespace e2e

@@ -6,6 +6,8 @@
 // pseudo-terminal for standard error, as a user watching the table would.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct ChildRun {
   std::string directory;               // where it runs
   std::string stdoutPath;              // standard output to this file instead of being captured
   bool errorOnTerminal = false;        // standard error on a pseudo-terminal in raw mode
+  // The child's whole environment, "NAME=value" each, when set; the test's own otherwise.
+  std::optional<std::vector<std::string>> environment;
 
   // Filled by run().
   int status = -1;  // 0 to 255, or 128 + the signal
@@ -31,5 +35,9 @@ bool pseudoTerminalAvailable();
 
 // The bytes of a file; empty when it cannot be read.
 std::string fileBytes(const std::string& path);
+
+// What a directory holds, hidden names too: links as "-> " and their
+// target, regular files as their bytes, anything else by its kind alone.
+std::map<std::string, std::string> directoryEntries(const std::string& directory);
 
 }  // namespace e2e

@@ -5,11 +5,23 @@
 #include <cstring>
 #include <utility>
 
+#ifdef _WIN32
+#include "platform/windows_platform.h"
+#else
 #include "platform/posix_platform.h"
+#endif
 
 namespace fake {
 
 namespace {
+// The floating-point mode is the processor's: the fake leaves it to the real platform.
+platform::Platform& realPlatform() {
+#ifdef _WIN32
+  return platform::windowsPlatform();
+#else
+  return platform::posixPlatform();
+#endif
+}
 constexpr platform::Handle STDIN_HANDLE = 0;
 constexpr platform::Handle STDOUT_HANDLE = 1;
 constexpr platform::Handle STDERR_HANDLE = 2;
@@ -271,9 +283,9 @@ bool FakePlatform::environmentVariable(const char* name, std::string& value) {
   return true;
 }
 
-platform::FpMode FakePlatform::saveFpMode() { return platform::posixPlatform().saveFpMode(); }
-void FakePlatform::setStatementFpMode() { platform::posixPlatform().setStatementFpMode(); }
-void FakePlatform::restoreFpMode(platform::FpMode mode) { platform::posixPlatform().restoreFpMode(mode); }
+platform::FpMode FakePlatform::saveFpMode() { return realPlatform().saveFpMode(); }
+void FakePlatform::setStatementFpMode() { realPlatform().setStatementFpMode(); }
+void FakePlatform::restoreFpMode(platform::FpMode mode) { realPlatform().restoreFpMode(mode); }
 
 void FakePlatform::lockStatements() {
   if (exited_) {

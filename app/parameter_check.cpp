@@ -1,0 +1,673 @@
+// app/parameter_check.cpp: the --check report, parameter by parameter.
+#include "app/parameter_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/curve_table.h"
+#include "app/model.h"
+#include "app/parameter_file.h"
+#include "app/parameters.h"
+#include "app/program_files.h"
+#include "app/refusal.h"
+#include "app/value_text.h"
+#include "platform/platform.h"
+#include "recio/errors/catalogue.h"
+#include "recio/recio.h"
+#include "recio/format/formatted_output.h"
+#include "recio/format/kept_format.h"
+#include "recio/units/error_codes.h"
+#include "recio/units/record_buffer.h"
+#include "recio/units/record_transport.h"
+#include "recio/units/option_reading.h"
+#include "recio/units/runtime_options.h"
+#include "recio/units/unit.h"
+
+namespace bjt {
+
+namespace {
+
+constexpr std::size_t FIELD_COLUMNS = 25;
+constexpr std::size_t RECORDS = 10;         // what the READ takes: a title, eight values, one more
+constexpr std::size_t LABEL_COLUMNS = 200;  // columns past the field kept, to compare with the labels
+constexpr std::size_t SHOWN_COLUMNS = 60;   // of them shown
+constexpr std::size_t WRITTEN_RECORD = 160;  // room for a record as a first run writes it
+
+// How much of the table is walked and edited for its size: a few tenths of
+// a second of work at most.
+constexpr double WALKED_STEPS = 3e7;
+constexpr double EDITED_VALUES = 3e6;
+
+constexpr int VALUES = 8;
+
+struct ParameterName {
+  std::string_view name;
+  std::string_view fileUnit;  // after the value as the file holds it
+  std::string_view siUnit;    // after the value in SI; empty when the file holds SI
+  bool integer;
+};
+
+constexpr ParameterName NAMES[VALUES] = {
+    {"beta", "", "", false},
+    {"Saturation_Resistance", " ohms", "", false},
+    {"Early_Voltage", " V", "", false},
+    {"IC0", " (units of 1e-9 A)", " A", false},
+    {"IBDelta", " uA", " A", false},
+    {"NIBase", "", "", true},
+    {"V_CEDelta", " V", "", false},
+    {"V_CEMax", " V", "", false},
+};
+enum { BETA, RSAT, EARLY, IC0, IBDELTA, NIBASE, V_CEDELTA, V_CEMAX };
+
+// One record of the file as the READ sees it: tabs expanded, the
+// terminator's companion byte dropped.
+struct Line {
+  std::string field;   // columns 1-25, blanks where the record is shorter
+  std::string beyond;  // columns 26 on, at most LABEL_COLUMNS of them, trailing blanks dropped
+  bool longer = false;  // the record goes on past what `beyond` holds
+};
+
+struct FileLines {
+  std::vector<Line> lines;    // the records read, at most RECORDS
+  std::int32_t stop = 0;      // why the record after them could not be read
+  bool unterminated = false;  // the file ends inside a line that has no terminator
+};
+
+// --- Reading as a run reads ---------------------------------------------
+
+// The file's first records, cut by the record transport of a READ: the same
+// terminator, the same tab stops, the same limit on a record's length.
+FileLines readLines(platform::Handle handle) {
+  FileLines file;
+  recio::detail::Unit unit;
+  unit.handle = handle;
+  unit.bufferSize = recio::detail::FILE_BUFFER_SIZE;
+  unit.buffer = std::make_unique<char[]>(recio::detail::FILE_BUFFER_SIZE);
+  unit.set(recio::detail::Unit::canRead);
+  unit.tabSize = recio::detail::readTabSize();
+  recio::detail::RecordBuffer record;
+  while (file.lines.size() < RECORDS) {
+    if (std::int32_t rc = recio::detail::readRecord(unit, record)) {
+      file.stop = rc;
+      file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0;
+      break;
+    }
+    Line line;
+    line.field.assign(FIELD_COLUMNS, ' ');
+    record.copyColumns(0, std::min(record.length, FIELD_COLUMNS), line.field.data());
+    if (record.length > FIELD_COLUMNS) {
+      const std::size_t kept = std::min(record.length - FIELD_COLUMNS, LABEL_COLUMNS);
+      line.beyond.assign(kept, ' ');
+      record.copyColumns(FIELD_COLUMNS, kept, line.beyond.data());
+      line.longer = record.length - FIELD_COLUMNS > kept;
+      line.beyond.erase(line.beyond.find_last_not_of(' ') + 1);
+    }
+    file.lines.push_back(std::move(line));
+  }
+  return file;
+}
+
+struct ReadOutcome {
+  TransistorParameters values;  // as the READ stored them, in the file's units
+  std::int32_t code = 0;
+  int failedCall = -1;  // 0 the begin call, 1 to 8 the values, 9 the end call
+};
+
+// The run's READ, statement and template, over the records as an internal
+// file of 25-column records: the READ looks at nothing past column 25, and a
+// record cut there reads as the whole one.
+ReadOutcome readAsARun(const FileLines& file) {
+  std::string records;
+  for (const Line& line : file.lines) records += line.field;
+  ReadOutcome outcome;
+  const recio::UnitDesignation unit =
+      recio::UnitDesignation::internalArray(records.data(), FIELD_COLUMNS, file.lines.size());
+  outcome.code = readParameters(unit, outcome.values, recio::executeRead, outcome.failedCall);
+  // Call n needs record n + 1. When that is the record the file could not
+  // give, the run's READ fails with what stopped the reading.
+  if (outcome.code == recio::detail::READ_PAST_END_OF_FILE &&
+      static_cast<std::size_t>(outcome.failedCall) + 1 > file.lines.size()) {
+    outcome.code = file.stop;
+  }
+  return outcome;
+}
+
+struct FieldRead {
+  std::int32_t code = 0;
+  double real = 0;
+  std::int32_t integer = 0;
+};
+
+// One field read on its own through the run's descriptor (G25.15, or I25
+// for NIBase), or through G25.0: what the field would read with a decimal
+// point after its digits.
+FieldRead readField(std::string_view text, bool integer, bool impliedDecimals = true) {
+  static recio::KeptFormat realFormat("2000(g25.15)");
+  static recio::KeptFormat pointFormat("2000(g25.0)");
+  static recio::KeptFormat integerFormat("2000(i25)");
+  std::string record(text.substr(0, FIELD_COLUMNS));
+  record.resize(FIELD_COLUMNS, ' ');
+  FieldRead read;
+  const recio::DataItem item =
+      integer ? recio::DataItem::integer32(read.integer) : recio::DataItem::real64(read.real);
+  recio::KeptFormat& format = integer ? integerFormat : impliedDecimals ? realFormat : pointFormat;
+  read.code = recio::executeRead({.unit = recio::UnitDesignation::internal(record.data(), record.size()),
+                                  .format = format.designation(),
+                                  .items = std::span(&item, 1)});
+  return read;
+}
+
+// The column where a failed field stopped the READ: the shortest start of
+// the field that fails to read. A failure needs the character it stops at,
+// and what follows that character cannot undo it.
+std::size_t failingColumn(std::string_view field, bool integer) {
+  for (std::size_t columns = 1; columns <= field.size(); ++columns) {
+    if (readField(field.substr(0, columns), integer).code != 0) return columns;
+  }
+  return 0;
+}
+
+std::string errorText(std::int32_t code) {
+  return recio::detail::isCatalogueCode(code) ? std::string(recio::detail::catalogueText(code)) : recio::detail::systemErrorText(code);
+}
+
+// --- Words ---------------------------------------------------------------
+
+// Text from the file as it is shown: control characters (a tab kept by
+// TABSIZE=0, the NUL bytes of a UTF-16 file) written as \xNN.
+std::string shown(std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += HEX[byte >> 4];
+      out += HEX[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text) { return "\"" + shown(text) + "\""; }
+
+std::string trimmedText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string countText(double count) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", count);
+  return text;
+}
+
+struct Report {
+  std::string text;
+  int warnings = 0;
+
+  void line(std::string_view words) {
+    text += words;
+    text += '\n';
+  }
+  // An explanation under a line's heading; a "\n" in it goes on indented.
+  void note(std::string_view words) { indented("    ", "    ", words); }
+  // The same marked as something that is likely not what was meant.
+  void warn(std::string_view words) {
+    indented("    ! ", "      ", words);
+    ++warnings;
+  }
+  bool labelsOff = false;  // a line's label was found a line off: said once
+
+ private:
+  void indented(std::string_view first, std::string_view rest, std::string_view words) {
+    for (std::string_view lead = first;; lead = rest) {
+      const std::size_t end = words.find('\n');
+      line(std::string(lead) + std::string(words.substr(0, end)));
+      if (end == std::string_view::npos) return;
+      words.remove_prefix(end + 1);
+    }
+  }
+};
+
+// --- One field -------------------------------------------------------------
+
+// The field as the READ takes it: up to a comma, which ends it.
+std::string_view takenPart(std::string_view field) { return field.substr(0, field.find(',')); }
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The field's text as the READ keeps it (blanks gone), with a point after
+// its digits, in front of any exponent: what to type instead.
+std::string withPoint(std::string_view field) {
+  std::string kept;
+  for (const char c : takenPart(field)) {
+    if (c != ' ' && c != '\t') kept += c;
+  }
+  std::size_t at = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
+  while (at < kept.size() && std::string_view("EeDd+-").find(kept[at]) == std::string_view::npos) ++at;
+  kept.insert(at, ".");
+  return kept;
+}
+
+// What a failed field says, with a hint at the usual cause.
+void explainFailure(Report& report, std::int32_t code, const Line& line, bool integer) {
+  const bool fieldFault = code == recio::detail::ILLEGAL_NUMERIC_CHARACTER || code == recio::detail::INTEGER_OUT_OF_RANGE;
+  const std::size_t column = fieldFault ? failingColumn(line.field, integer) : 0;
+  if (column == 0) {
+    report.warn("the READ fails here: \"" + errorText(code) + "\"");
+    return;
+  }
+  const char c = line.field[column - 1];
+  report.warn("the READ fails here: \"" + errorText(code) + "\" at column " + std::to_string(column) + " (" +
+              quoted(std::string_view(&c, 1)) + ")");
+  if (code == recio::detail::INTEGER_OUT_OF_RANGE) {
+    report.note("  NIBase must lie between -2147483648 and 2147483647 (and above 32766 is refused)");
+  } else if (c == 'O' || c == 'o') {
+    report.note("  a letter O where a zero was meant?");
+  } else if (c == '\0') {
+    report.note("  a NUL byte: a file saved with two bytes a character (UTF-16)? Save it as plain text");
+  } else if (integer && std::string_view(".EeDd").find(c) != std::string_view::npos) {
+    report.note("  NIBase is a whole number: digits with an optional sign, no point and no exponent");
+  } else {
+    report.note("  only digits, a sign, a decimal point and an exponent (E or D) may stand in columns\n"
+                "  1-25; units and words belong after column 25");
+  }
+}
+
+// A number in a label: a digit that begins a word (the 0 of IC0 does not).
+bool holdsNumber(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!std::isdigit(c)) continue;
+    if (i == 0) return true;
+    const auto before = static_cast<unsigned char>(text[i - 1]);
+    if (!std::isalnum(before) && before != '_') return true;
+  }
+  return false;
+}
+
+// The text past column 25: never read. The label a first run writes there
+// is what it should be; the label of another parameter says that the lines
+// are one off; anything else is said, and a warning when it looks like a
+// value that was meant to be read.
+void explainBeyond(Report& report, int index, const Line& line, const std::vector<std::string>& labels) {
+  if (line.beyond.empty() || (line.beyond == labels[index + 1] && !line.longer)) return;
+  for (int other = 0; other < VALUES; ++other) {
+    if (other != index && line.beyond == labels[other + 1]) {
+      if (report.labelsOff) {
+        report.note("(the label of " + std::string(NAMES[other].name) + ")");
+      } else {
+        report.labelsOff = true;
+        report.warn("this line carries the label of " + std::string(NAMES[other].name) +
+                    ", which a complete file has on line " + std::to_string(other + 2) +
+                    ":\na line above is missing or one too many, so the values are read a line off");
+      }
+      return;
+    }
+  }
+  std::string_view beyond = line.beyond;
+  const std::string cut = beyond.size() > SHOWN_COLUMNS || line.longer ? "..." : "";
+  const std::string shownBeyond = quoted(beyond.substr(0, SHOWN_COLUMNS)) + cut;
+  const std::string_view beforeLabel = beyond.substr(0, beyond.find(','));
+  if (!isBlank(beforeLabel)) {
+    if (line.field.back() != ' ' && line.field.back() != '\t' && beyond[0] != ' ' && beyond[0] != ',') {
+      report.warn("the value runs on past column 25: " + quoted(trimmedText(beforeLabel)) +
+                  " from column 26 on is not read");
+    } else {
+      report.warn("text after column 25 is not read: " + quoted(trimmedText(beforeLabel)) +
+                  (isBlank(takenPart(line.field)) ? " (a value one column too far right?)" : ""));
+    }
+    return;
+  }
+  if (holdsNumber(beyond)) {
+    report.warn("after column 25, which is never read, the line holds " + shownBeyond +
+                ":\na number there is not read");
+  } else {
+    report.note("after column 25, not read: " + shownBeyond);
+  }
+}
+
+// The warnings of a field that reads: what it reads may not be what it shows.
+void explainValue(Report& report, int index, const Line& line, const FieldRead& read) {
+  const std::string_view taken = takenPart(line.field);
+  if (isBlank(taken)) {
+    report.warn(std::string(taken.size() < FIELD_COLUMNS ? "blank up to the comma" : "blank") +
+                ": the field reads as zero");
+  }
+  const std::size_t comma = line.field.find(',');
+  if (comma != std::string::npos && comma + 1 < line.field.size() &&
+      std::isdigit(static_cast<unsigned char>(line.field[comma + 1]))) {
+    const std::string_view after = std::string_view(line.field).substr(comma + 1);
+    report.warn("the comma in column " + std::to_string(comma + 1) + " ends the field: " +
+                quoted(trimmedText(after.substr(0, after.find_first_of(" ,")))) +
+                " after it is not read\n(the decimal sign is a point)");
+  }
+  if (NAMES[index].integer) return;
+
+  const std::string kept = trimmedText(taken);
+  const std::size_t first = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
+  const char lead =
+      first < kept.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(kept[first]))) : ' ';
+  if (lead == 'N' || lead == 'I') {
+    std::string word = kept.substr(first);
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (word != "NAN" && word != "INF" && word != "INFINITY") {
+      report.warn("a field that begins with " + std::string(1, kept[first]) + " reads as " +
+                  (lead == 'N' ? "NaN, not a number" : "infinity") + "; the rest of it is not looked at");
+    }
+    return;
+  }
+  const FieldRead pointed = readField(line.field, false, false);
+  const bool differs = pointed.code == 0 && !(pointed.real == read.real) &&
+                       !(std::isnan(pointed.real) && std::isnan(read.real));
+  if (differs) {
+    report.warn("no decimal point: 15 decimals are implied, so " + quoted(trimmedText(taken)) + " reads as " +
+                valueText(read.real) + ";\nwritten " + quoted(withPoint(line.field)) + " it would read " +
+                valueText(pointed.real));
+  } else if (std::isinf(read.real)) {
+    report.warn("too large for a binary64 number: reads as infinity");
+  } else if (read.real == 0.0 && kept.find_first_of("123456789") < kept.find_first_of("EeDd+-", first)) {
+    report.warn("too small for a binary64 number: reads as zero");
+  }
+}
+
+// What a run does with the value, from the values of every field.
+std::string role(int index, const TransistorParameters& p, const std::optional<TableMeasure>& table) {
+  const double curves = p.NIBase >= 0 ? static_cast<double>(p.NIBase) + 1.0 : 0.0;
+  const double topBase = p.NIBase >= 0 ? p.IBDelta * static_cast<double>(p.NIBase) : 0.0;
+  const std::string topMicroamps = shortValueText(topBase * 1.0e6) + " uA";
+  switch (index) {
+    case BETA:
+      return "the current gain: the top curve (" + topMicroamps + ") carries " +
+             shortValueText(activeCurrent(topBase, p) * 1000.0) + " mA when active";
+    case RSAT: {
+      const double firstKnee = p.Saturation_Resistance * ((p.beta * (p.IBDelta * 0.0)) + p.IC0);
+      const double last = p.Saturation_Resistance * ((p.beta * topBase) + p.IC0);
+      return "the saturation resistance: the knees lie from " + shortValueText(firstKnee) + " V to " +
+             shortValueText(last) + " V";
+    }
+    case EARLY:
+      return "the Early voltage: the currents grow by the factor " +
+             shortValueText(1.0 + (p.V_CEMax / p.Early_Voltage)) + " up to V_CEMax";
+    case IC0: return "the collector leakage current, " + shortValueText(p.IC0 * 1000.0) + " mA on every curve";
+    case IBDELTA: return "the step between base currents: the curves run from 0 to " + topMicroamps;
+    case NIBASE:
+      if (p.NIBase > MAX_NIBASE) return "more curves than a table row holds";
+      if (p.NIBase < 0) return "no curve at all: the table holds the voltages alone";
+      return countText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
+             // F4.1 has no room for 99.95 and above.
+             (topBase * 1.0e6 >= 99.95 ? " (base currents of 100 uA and more print as ****)" : "");
+    case V_CEDELTA:
+      return "the step of the voltage grid above the last knee" +
+             std::string(p.V_CEDelta < 0.1 ? ";\nfiner than the table's 0.1 V, so printed voltages repeat" : "");
+    case V_CEMAX:
+      if (table && table->gridRows == 0.0 && table->lastKnee > p.V_CEMax) {
+        return "the end of the grid, below the last knee at " + shortValueText(table->lastKnee) +
+               " V:\nno grid row follows the knee rows";
+      }
+      return "the end of the voltage grid";
+  }
+  return {};
+}
+
+// The field's heading, its value in the file's units and in SI.
+void showValue(Report& report, int index, const Line& line, const FieldRead& read) {
+  report.line("line " + std::to_string(index + 2) + ", " + std::string(NAMES[index].name) + ": " +
+              quoted(line.field));
+  if (NAMES[index].integer) {
+    report.note("reads " + std::to_string(read.integer));
+    return;
+  }
+  std::string text = "reads " + valueText(read.real) + std::string(NAMES[index].fileUnit);
+  if (!NAMES[index].siUnit.empty()) {
+    TransistorParameters one;
+    (index == IC0 ? one.IC0 : one.IBDelta) = read.real;
+    convertFileUnits(one);
+    text += " = " + valueText(index == IC0 ? one.IC0 : one.IBDelta) + std::string(NAMES[index].siUnit);
+  }
+  report.note(text);
+}
+
+// --- The table -------------------------------------------------------------
+
+void describeTable(Report& report, const TableMeasure& table) {
+  const TransistorParameters& p = parameters();
+  const std::string about = table.bytesExact ? "" : "about ";
+  report.line("The table " + std::string(TABLE_FILE_NAME) + ": " + (table.rowsExact ? "" : "about ") +
+              countText(table.records) + " records, " + about + countText(table.bytes) + " bytes" +
+              (!table.rowsExact    ? " (an estimate: the grid is too long to walk here):"
+               : !table.bytesExact ? " (an estimate from an even sample of its rows):"
+                                   : ":"));
+  if (table.curves == 0) {
+    report.note("the header: no curve");
+  } else {
+    report.note("the header: " + std::to_string(table.curves) + (table.curves == 1 ? " curve, " : " curves, ") +
+                "0 to " + shortValueText(p.IBDelta * static_cast<double>(table.curves - 1) * 1.0e6) + " uA");
+  }
+  report.note("the 0 V row and " + std::to_string(table.curves) + (table.curves == 1 ? " knee row" : " knee rows") +
+              (table.curves > 0 ? ", the last at " + shortValueText(table.lastKnee) + " V" : ""));
+  if (table.gridRows == 0.0) {
+    report.note("no grid row");
+  } else {
+    report.note(std::string(table.rowsExact ? "" : "about ") + countText(table.gridRows) + " grid rows from " +
+                shortValueText(table.firstGridVoltage) + " V to " + shortValueText(table.lastGridVoltage) + " V");
+  }
+}
+
+void describeRefusal(Report& report, const Refusal& refusal) {
+  report.line("A run would refuse to go on, with status 255 and these lines on standard error:");
+  report.line("? " + refusal.heading);
+  report.line("? " + refusal.reason);
+  report.line("? " + refusal.outcome);
+}
+
+// The refusal a run would print once its parameters are settled: on a
+// first run the files first, as the run checks them before it writes.
+std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun) {
+  if (firstRun) {
+    if (std::optional<Refusal> refusal =
+            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
+      return refusal;
+    }
+  }
+  return findTableRefusal(parameterFile);
+}
+
+// The end of the report once the parameters are settled as a run settles
+// them: the refusal, or the table and the console line, and the verdict.
+[[noreturn]] void finish(Report& report, const std::optional<Refusal>& refusal,
+                         const std::optional<TableMeasure>& table) {
+  report.line("");
+  if (refusal) {
+    describeRefusal(report, *refusal);
+    printAndEnd(report.text, 1);
+  }
+  describeTable(report, *table);
+  const double admittance = outputConductance(10.0, 0.001 / parameters().beta) * 1.0e6;
+  report.line("Standard output: the output admittance at 10 V and 1 mA, " + valueText(admittance) + " micromhos,");
+  report.note("and \"Normal exit.\".");
+  if (report.warnings > 0) {
+    report.line("A run would write this table, but " + std::to_string(report.warnings) +
+                (report.warnings == 1 ? " thing above is" : " things above are") + " likely not what was meant.");
+    printAndEnd(report.text, 1);
+  }
+  report.line("A run would go ahead: every field reads as it stands.");
+  printAndEnd(report.text, 0);
+}
+
+// The ten records a first run writes, through its own WRITE: the default
+// fields, and each value line's label (index 1 to 8).
+std::vector<std::string> writtenRecords() {
+  setDefaultParameters();
+  std::string records(RECORDS * WRITTEN_RECORD, ' ');
+  writeParameters(recio::UnitDesignation::internalArray(records.data(), WRITTEN_RECORD, RECORDS));
+  std::vector<std::string> written;
+  for (std::size_t i = 0; i < RECORDS; ++i) {
+    std::string record = records.substr(i * WRITTEN_RECORD, WRITTEN_RECORD);
+    record.erase(record.find_last_not_of(' ') + 1);
+    written.push_back(std::move(record));
+  }
+  return written;
+}
+
+Line lineOf(const std::string& record) {
+  Line line;
+  line.field = record.substr(0, std::min(record.size(), FIELD_COLUMNS));
+  line.field.resize(FIELD_COLUMNS, ' ');
+  if (record.size() > FIELD_COLUMNS) line.beyond = record.substr(FIELD_COLUMNS);
+  return line;
+}
+
+std::string lineHeading(int index) {
+  return "line " + std::to_string(index + 2) + ", " + std::string(NAMES[index].name);
+}
+
+// Why the READ could not have the record it needed: the file's end, or what
+// stopped the reading of the record (a line past the length limit, say).
+std::string missingRecord(const FileLines& file, std::int32_t code, std::string_view what) {
+  if (code != recio::detail::READ_PAST_END_OF_FILE) {
+    return std::string(what) + " cannot be read: the READ fails with\n\"" + errorText(code) + "\"";
+  }
+  if (file.unterminated) {
+    return "the file ends inside " + std::string(what) + ", which has no line end (" +
+           (recio::runtimeOptions().recordTerminator == '\n' ? "LF" : "CR") +
+           "):\nto a READ that is no line, and it fails with \"" + errorText(code) + "\"";
+  }
+  return "the file ends before " + std::string(what) + ": the READ fails with\n\"" + errorText(code) + "\"";
+}
+
+[[noreturn]] void checkMissingFile(Report& report, std::string_view parameterFile,
+                                   const std::vector<std::string>& written) {
+  report.line(std::string(parameterFile) + " is not there (or cannot be read): a run would create it with the");
+  report.line("defaults below, write the usage notes " + std::string(trimmed(NOTES_FILE_FIELD)) +
+              " beside it, and then the table.");
+  report.line("");
+  const std::optional<Refusal> refusal = runRefusal(parameterFile, true);
+  std::optional<TableMeasure> table;
+  if (!refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
+  for (int i = 0; i < VALUES; ++i) {
+    const Line line = lineOf(written[static_cast<std::size_t>(i) + 1]);
+    showValue(report, i, line, readField(line.field, NAMES[i].integer));
+    report.note(role(i, parameters(), table));
+  }
+  finish(report, refusal, table);
+}
+
+// A parameter's line, read by the run's READ or, past the line it stops at,
+// on its own.
+void checkLine(Report& report, int index, const Line& line, const ReadOutcome& outcome,
+               const std::vector<std::string>& labels, const std::optional<TableMeasure>& table) {
+  const int call = index + 1;
+  const bool readByRun = outcome.failedCall < 0 || call < outcome.failedCall;
+  const bool failsHere = outcome.failedCall == call;
+  const FieldRead alone = readField(line.field, NAMES[index].integer);
+  if (failsHere || (!readByRun && alone.code != 0)) {
+    report.line(lineHeading(index) + ": " + quoted(line.field));
+    explainFailure(report, failsHere ? outcome.code : alone.code, line, NAMES[index].integer);
+    explainBeyond(report, index, line, labels);
+    return;
+  }
+  FieldRead read = alone;
+  if (readByRun) {
+    const TransistorParameters& v = outcome.values;
+    const double values[VALUES] = {v.beta,    v.Saturation_Resistance, v.Early_Voltage, v.IC0,
+                                   v.IBDelta, 0.0,                     v.V_CEDelta,     v.V_CEMax};
+    read.real = values[index];
+    read.integer = v.NIBase;
+  }
+  showValue(report, index, line, read);
+  explainValue(report, index, line, read);
+  explainBeyond(report, index, line, labels);
+  if (outcome.failedCall < 0) report.note(role(index, parameters(), table));
+}
+
+}  // namespace
+
+void checkParameterFile() {
+  platform::Platform& os = platform::current();
+  os.setDoublePrecision();
+  const std::string_view parameterFile = trimmed(PARAMETER_FILE_FIELD);
+  Report report;
+  report.line("bjt_vi --check: " + std::string(parameterFile) + " as a run reads it; nothing is written.");
+
+  const std::vector<std::string> written = writtenRecords();
+  std::vector<std::string> labels;
+  for (const std::string& record : written) labels.push_back(lineOf(record).beyond);
+
+  if (recio::inquireStatement(parameterFile.data(), parameterFile.size()) == 0) {
+    checkMissingFile(report, parameterFile, written);
+  }
+
+  const std::string name(parameterFile);
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (handle == platform::INVALID_HANDLE) {
+    report.line(name + " cannot be opened for reading: " + errorText(os.lastError()));
+    printAndEnd(report.text, 1);
+  }
+  if (os.fileKind(handle) != platform::FileKind::disk) {
+    (void)os.closeFile(handle);
+    report.line(name + " is not a regular file (a directory, a FIFO or a device, say). A run reads it");
+    report.line("as it comes, or fails to;");
+    report.line("--check does not read it, as reading would take what a run would read.");
+    printAndEnd(report.text, 1);
+  }
+  const FileLines file = readLines(handle);
+  (void)os.closeFile(handle);
+  report.line("");
+
+  const ReadOutcome outcome = readAsARun(file);
+  std::optional<Refusal> refusal;
+  std::optional<TableMeasure> table;
+  if (outcome.code == 0) {
+    parameters() = outcome.values;
+    convertFileUnits();
+    setParameterSource(parameterFile);
+    refusal = runRefusal(parameterFile, false);
+    if (!refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
+  }
+
+  if (outcome.failedCall == 0) report.warn(missingRecord(file, outcome.code, "line 1, the title"));
+  for (int i = 0; i < VALUES; ++i) {
+    const std::size_t record = static_cast<std::size_t>(i) + 1;
+    if (record < file.lines.size()) {
+      if (outcome.failedCall > 0 && outcome.failedCall == i) {
+        report.line("A run stops there. The lines after it, each read on its own:");
+      }
+      checkLine(report, i, file.lines[record], outcome, labels, table);
+    } else if (record == file.lines.size() && outcome.failedCall != 0) {
+      report.line(lineHeading(i) + ": not in the file");
+      if (outcome.failedCall == i + 1) report.warn(missingRecord(file, outcome.code, "this line"));
+    }
+  }
+  if (outcome.failedCall == 9) {
+    report.line("line 10: not in the file");
+    report.warn(missingRecord(file, outcome.code, "line 10") +
+                (outcome.code == recio::detail::READ_PAST_END_OF_FILE
+                     ? ":\nthe READ needs a tenth line, which may be empty but must end (an editor may\nhave dropped it)"
+                     : ""));
+  }
+
+  if (outcome.code != 0) {
+    report.line("");
+    report.line("A run would stop at this READ with \"" + errorText(outcome.code) +
+                "\" (status 255) and write no table.");
+    printAndEnd(report.text, 1);
+  }
+  finish(report, refusal, table);
+}
+
+}  // namespace bjt

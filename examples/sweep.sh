@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# examples/sweep.sh: bjt_vi over many parameter sets, each run in a directory of its own.
+#
+#   examples/sweep.sh [-j JOBS] SETS.csv OUT      every set, JOBS at a time (xargs -P), then the summary
+#   examples/sweep.sh one SETS.csv N OUT          the Nth set alone (a job array's task, GNU parallel)
+#   examples/sweep.sh summary SETS.csv OUT        OUT/summary.csv from the runs made
+#
+# SETS.csv has a header line, then one set a line:
+#   name,beta,Saturation_Resistance,Early_Voltage,IC0,IBDelta,NIBase,V_CEDelta,V_CEMax
+# with the values in the parameter file's units (IC0 in units of 1e-9 A, IBDelta in microamperes).
+# A real value without a decimal point gets one ("100" is written "100."): the file would read it as
+# 1e-13 otherwise. Each set runs in OUT/<name>/, which holds its parameter file, the check of it
+# (check.txt), the run's standard output and error, its exit status and its table.
+#
+# OUT/summary.csv has one line a set, in the order of SETS.csv:
+#   name,check,status,admittance_micromhos,table_records,table_bytes,message
+# check and status are the exit statuses of bjt_vi --check and of the run, the admittance is the
+# one the run printed (at V_CE = 10 V and IC = 1 mA), message the first line of its standard error.
+#
+# The program: BJT_VI, or build/bjt_vi beside this folder.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bjt_vi=${BJT_VI:-$here/../build/bjt_vi}
+# Each run changes into its own directory: the program by a name that holds there too.
+[[ $bjt_vi == /* ]] || bjt_vi=$PWD/$bjt_vi
+header='name,beta,Saturation_Resistance,Early_Voltage,IC0,IBDelta,NIBase,V_CEDelta,V_CEMax'
+labels=(',beta'
+        ',Saturation_Resistance, Ohms; typically 100 Ohms or less'
+        ',Early voltage, typically 50 Volts to 100 Volts'
+        ',IC0, picoamps; collector leakage current'
+        ',IBDelta, microamps; difference in base currents for v-i plots'
+        ',NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase'
+        ',V_CEDelta, Volts; plot granularity in constant current region'
+        ',V_CEMax, Volts; maximum drain voltage for v-i plots')
+
+usage() {
+  sed -n '3,5s/^#   //p' "${BASH_SOURCE[0]}" >&2
+  exit 2
+}
+fail() {
+  echo "sweep.sh: $*" >&2
+  exit 1
+}
+
+# The sets of SETS.csv, one a line, without the header and blank lines, CR of CR LF dropped.
+sets() {
+  [ -r "$1" ] || fail "cannot read $1"
+  local first
+  first=$(head -n 1 "$1" | tr -d '\r ')
+  [ "$first" = "$header" ] || fail "$1: the first line must be $header"
+  tail -n +2 "$1" | tr -d '\r' | grep -v '^[[:space:]]*$' || true
+}
+
+# A real value as it goes into columns 1-25: a decimal point before any exponent.
+real_field() {
+  local value=$1 mantissa exponent
+  [[ $value == *[0-9]* && $value =~ ^([+-]?[0-9]*\.?[0-9]*)([EeDd][+-]?[0-9]+)?$ ]] ||
+    fail "$name: '$value' is no number"
+  mantissa=${BASH_REMATCH[1]} exponent=${BASH_REMATCH[2]}
+  [[ $mantissa == *.* ]] || mantissa="$mantissa."
+  printf '%s%s' "$mantissa" "$exponent"
+}
+
+# The ten records of the parameter file, CR LF each, the values right-justified in columns 1-25.
+parameter_file() {
+  local values=("$@") i value
+  printf 'Data file for BJT model and v-i courve plotter\r\n'
+  for i in 0 1 2 3 4 5 6 7; do
+    value=$(echo "${values[$i]}" | tr -d ' ')
+    if [ "$i" -eq 5 ]; then
+      [[ $value =~ ^[+-]?[0-9]+$ ]] || fail "$name: NIBase '$value' is no whole number"
+    else
+      value=$(real_field "$value") || exit 1  # set -e does not reach here, left of &&
+    fi
+    [ "${#value}" -le 25 ] || fail "$name: '$value' is wider than columns 1-25"
+    printf '%25s%s\r\n' "$value" "${labels[$i]}"
+  done
+  printf '\r\n'
+}
+
+run_one() {
+  local file=$1 n=$2 out=$3 line
+  line=$(sets "$file" | sed -n "${n}p")
+  [ -n "$line" ] || fail "$file has no set $n"
+  local name fields
+  IFS=, read -r name fields <<<"$line"
+  name=$(echo "$name" | tr -d ' ')
+  [[ $name =~ ^[A-Za-z0-9_][A-Za-z0-9._-]*$ ]] || fail "set $n: '$name' is no name for a directory"
+  IFS=, read -r -a values <<<"$fields"
+  [ "${#values[@]}" -eq 8 ] || fail "$name: eight values expected, got ${#values[@]}"
+
+  # Made whole before it is written: a set with a bad value leaves no parameter file.
+  local parameters
+  parameters=$(parameter_file "${values[@]}" && printf x)  # the x keeps the last line end
+  parameters=${parameters%x}
+  local dir="$out/$name"
+  mkdir -p "$dir"
+  printf '%s' "$parameters" >"$dir/BJT_input_data.txt"
+
+  # Each run in its own directory: the program's three files never meet another run's.
+  local status=0
+  (cd "$dir" && "$bjt_vi" --check >check.txt) || status=$?
+  echo "$status" >"$dir/check_status"
+  status=0
+  (cd "$dir" && "$bjt_vi" >stdout.txt 2>stderr.txt) || status=$?
+  echo "$status" >"$dir/status"
+}
+
+summary() {
+  local file=$1 out=$2 name rest
+  {
+    echo 'name,check,status,admittance_micromhos,table_records,table_bytes,message'
+    while IFS=, read -r name rest; do
+      name=$(echo "$name" | tr -d ' ')
+      local dir="$out/$name" admittance='' records='' bytes='' message=''
+      if [ ! -f "$dir/status" ]; then
+        echo "$name,,,,,,not run"
+        continue
+      fi
+      admittance=$(sed -n 's/^ *Output admittance, V_CE=10 V, IC = 1 mA: *\([^ ]*\) .*/\1/p' "$dir/stdout.txt" | tr -d '\r')
+      if [ -f "$dir/BJT_Transistor_vi.csv" ]; then
+        records=$(wc -l <"$dir/BJT_Transistor_vi.csv" | tr -d ' ')
+        bytes=$(wc -c <"$dir/BJT_Transistor_vi.csv" | tr -d ' ')
+      fi
+      message=$(head -n 2 "$dir/stderr.txt" | tr -d '\r' | sed 's/^? //' | paste -sd ' ' - | tr -d ',"')
+      echo "$name,$(cat "$dir/check_status"),$(cat "$dir/status"),$admittance,$records,$bytes,$message"
+    done < <(sets "$file")
+  } >"$out/summary.csv"
+}
+
+case "${1:-}" in
+  one)
+    [ $# -eq 4 ] || usage
+    run_one "$2" "$3" "$4"
+    ;;
+  summary)
+    [ $# -eq 3 ] || usage
+    summary "$2" "$3"
+    ;;
+  *)
+    jobs=$(nproc 2>/dev/null || echo 4)
+    if [ "${1:-}" = "-j" ]; then
+      [ $# -ge 2 ] || usage
+      jobs=$2
+      shift 2
+    fi
+    [ $# -eq 2 ] || usage
+    [ -x "$bjt_vi" ] || fail "no program at $bjt_vi (set BJT_VI)"
+    count=$(sets "$1" | wc -l)
+    mkdir -p "$2"
+    # A set that fails to be made is reported and the others go on; xargs then exits 123.
+    seq 1 "$count" | xargs -P "$jobs" -I{} "${BASH_SOURCE[0]}" one "$1" {} "$2" || true
+    summary "$1" "$2"
+    ;;
+esac

@@ -1,0 +1,111 @@
+// plot/curve_names.cpp: the three sources of a curve's base current.
+#include "plot/curve_names.h"
+
+#include <cmath>
+#include <limits>
+
+#include "plot/svg_text.h"
+
+namespace plot {
+
+namespace {
+
+constexpr double HALF_TENTH = 0.05;  // the header's rounding
+constexpr int MOST_DECIMALS = 6;
+constexpr int SIGNIFICANT = 12;      // beyond this a product's last bits show
+
+std::string withUnit(std::string number) { return number + " " + std::string(MICRO) + "A"; }
+
+std::string notFinite(double value) {
+  return withUnit(std::isnan(value) ? "NaN" : value > 0 ? "INF" : "-INF");
+}
+
+// The fewest decimals that show each value as it is to SIGNIFICANT digits.
+int decimalsFor(const std::vector<double>& values) {
+  for (int decimals = 0; decimals < MOST_DECIMALS; ++decimals) {
+    bool enough = true;
+    for (double value : values) {
+      if (!std::isfinite(value) || value == 0.0) continue;
+      const double exact = std::stod(formatSignificant(value, SIGNIFICANT));
+      const double shown = std::stod(formatFixed(exact, decimals));
+      if (std::fabs(shown - exact) > std::fabs(exact) * 1e-12) {
+        enough = false;
+        break;
+      }
+    }
+    if (enough) return decimals;
+  }
+  return MOST_DECIMALS;
+}
+
+std::vector<CurveName> fromParameters(const TransistorParameters& parameters, std::size_t curves) {
+  std::vector<double> values(curves);
+  for (std::size_t j = 0; j < curves; ++j) values[j] = parameters.baseMicroamperes(j);
+  const int decimals = decimalsFor(values);
+  std::vector<CurveName> names;
+  names.reserve(curves);
+  for (double value : values) {
+    names.push_back({value, std::isfinite(value) ? withUnit(formatFixed(value, decimals)) : notFinite(value)});
+  }
+  return names;
+}
+
+// The step the readable currents of the header show, when every one of
+// them is a whole number of it (within the header's rounding) and the
+// asterisks stand where a current is too wide for F4.1.
+std::optional<double> stepOf(std::span<const HeaderCurrent> header) {
+  std::size_t last = 0;  // the readable curve farthest from curve 0: the best estimate
+  for (std::size_t j = 1; j < header.size(); ++j) {
+    if (header[j].kind == HeaderCurrent::Kind::number) last = j;
+  }
+  if (last == 0) return std::nullopt;
+  const double step = header[last].microamperes / static_cast<double>(last);
+  if (step == 0.0) return std::nullopt;
+  for (std::size_t j = 0; j < header.size(); ++j) {
+    const double estimate = step * static_cast<double>(j);
+    const double slack = HALF_TENTH * static_cast<double>(j) / static_cast<double>(last) + 1e-9;
+    switch (header[j].kind) {
+      case HeaderCurrent::Kind::number:
+        if (!(std::fabs(estimate - header[j].microamperes) <= HALF_TENTH + slack)) return std::nullopt;
+        break;
+      case HeaderCurrent::Kind::asterisks:
+        if (!(estimate >= 99.95 - slack || estimate <= -9.95 + slack)) return std::nullopt;
+        break;
+      case HeaderCurrent::Kind::notFinite: return std::nullopt;
+    }
+  }
+  return step;
+}
+
+}  // namespace
+
+std::vector<CurveName> nameCurves(std::span<const HeaderCurrent> header,
+                                  const std::optional<TransistorParameters>& parameters) {
+  if (parameters) return fromParameters(*parameters, header.size());
+  const std::optional<double> step = stepOf(header);
+  std::size_t last = 0;
+  for (std::size_t j = 1; j < header.size(); ++j) {
+    if (header[j].kind == HeaderCurrent::Kind::number) last = j;
+  }
+  std::vector<CurveName> names;
+  names.reserve(header.size());
+  for (std::size_t j = 0; j < header.size(); ++j) {
+    const HeaderCurrent& current = header[j];
+    if (current.kind == HeaderCurrent::Kind::number) {
+      names.push_back({current.microamperes, withUnit(formatFixed(current.microamperes, current.decimals))});
+    } else if (current.kind == HeaderCurrent::Kind::notFinite) {
+      names.push_back({std::numeric_limits<double>::quiet_NaN(), notFinite(current.microamperes)});
+    } else if (step) {
+      const double estimate = *step * static_cast<double>(j);
+      // The step is known to a tenth over `last` steps; curve j's current to j times that.
+      const double uncertainty = HALF_TENTH * static_cast<double>(j) / static_cast<double>(last);
+      const std::string_view almost = uncertainty > 0.5 ? "\xe2\x89\x88" : "";  // U+2248 ALMOST EQUAL TO
+      names.push_back({estimate, std::string(almost) + withUnit(formatFixed(estimate, 0))});
+    } else {
+      names.push_back({std::numeric_limits<double>::quiet_NaN(), "curve " + std::to_string(j + 1)});
+    }
+  }
+  return names;
+}
+
+}  // namespace plot

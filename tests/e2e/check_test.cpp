@@ -1,0 +1,303 @@
+// bjt_vi --check: the parameter file read as a run reads it and explained,
+// nothing in the directory touched; what it says matches what a run then does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/expected_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
+
+namespace e2e {
+namespace {
+
+enum Field { BETA, RSAT, EARLY, IC0, IBDELTA, NIBASE, V_CEDELTA, V_CEMAX };
+
+std::vector<std::string> fieldsWith(std::vector<std::pair<Field, std::string>> changes) {
+  std::vector<std::string> fields = defaultFields();
+  for (const auto& [field, text] : changes) fields[field] = text;
+  return fields;
+}
+
+// --check where `place` is, with only the environment given. Whatever the
+// directory holds stays as it was, hidden names included.
+ChildRun check(const ProgramRun& place, std::vector<std::string> environment = {}) {
+  const std::map<std::string, std::string> before = directoryEntries(place.directory());
+  ChildRun child{.program = BJT_VI_PATH, .arguments = {"--check"}, .directory = place.directory()};
+  child.environment = std::move(environment);
+  child.run();
+  EXPECT_EQ(directoryEntries(place.directory()), before) << "--check changed the directory";
+  return child;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The report lines of a run's standard error as --check prints them.
+std::string asPrinted(std::string err) {
+  std::string lines;
+  for (char c : err) {
+    if (c != '\r') lines += c;
+  }
+  return lines;
+}
+
+TEST(Check, TheDefaultFileReadsAsItStands) {
+  const std::string expected =
+      "bjt_vi --check: BJT_input_data.txt as a run reads it; nothing is written.\n"
+      "\n"
+      "line 2, beta: \"     350.000000000000    \"\n"
+      "    reads 350.000000000000\n"
+      "    the current gain: the top curve (60 uA) carries 21.0002 mA when active\n"
+      "line 3, Saturation_Resistance: \"     45.0000000000000    \"\n"
+      "    reads 45.0000000000000 ohms\n"
+      "    the saturation resistance: the knees lie from 9.0E-006 V to 0.945009 V\n"
+      "line 4, Early_Voltage: \"     100.000000000000    \"\n"
+      "    reads 100.000000000000 V\n"
+      "    the Early voltage: the currents grow by the factor 1.2 up to V_CEMax\n"
+      "line 5, IC0: \"     200.000000000000    \"\n"
+      "    reads 200.000000000000 (units of 1e-9 A) = 2.000000000000000E-007 A\n"
+      "    the collector leakage current, 2.0E-004 mA on every curve\n"
+      "line 6, IBDelta: \"     10.0000000000000    \"\n"
+      "    reads 10.0000000000000 uA = 1.000000000000000E-005 A\n"
+      "    the step between base currents: the curves run from 0 to 60 uA\n"
+      "line 7, NIBase: \"                        6\"\n"
+      "    reads 6\n"
+      "    7 curves, i = 0 to 6\n"
+      "line 8, V_CEDelta: \"     1.00000000000000    \"\n"
+      "    reads 1.00000000000000 V\n"
+      "    the step of the voltage grid above the last knee\n"
+      "line 9, V_CEMax: \"     20.0000000000000    \"\n"
+      "    reads 20.0000000000000 V\n"
+      "    the end of the voltage grid\n"
+      "\n"
+      "The table BJT_Transistor_vi.csv: 29 records, 1095 bytes:\n"
+      "    the header: 7 curves, 0 to 60 uA\n"
+      "    the 0 V row and 7 knee rows, the last at 0.945009 V\n"
+      "    20 grid rows from 1 V to 20 V\n"
+      "Standard output: the output admittance at 10 V and 1 mA, 10.0020000000000 micromhos,\n"
+      "    and \"Normal exit.\".\n"
+      "A run would go ahead: every field reads as it stands.\n";
+  ProgramRun place;
+  place.putFile("BJT_input_data.txt", joined(defaultParameterRecords()));
+  // A run removes what a killed run left; the check leaves that too.
+  place.putFile(".BJT_Transistor_vi.csv.incomplete-999999", "left by a run killed long ago");
+  const ChildRun checked = check(place);
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, expected);
+  EXPECT_EQ(checked.err, "");
+
+  // Missing, the file is not made: the check says what a run would make.
+  ProgramRun empty;
+  const ChildRun missing = check(empty);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_TRUE(contains(missing.out, "BJT_input_data.txt is not there (or cannot be read): a run would create it"))
+      << missing.out;
+  EXPECT_TRUE(contains(missing.out, expected.substr(expected.find("line 2,")))) << missing.out;
+  EXPECT_TRUE(empty.files().empty());
+}
+
+// The size the check gives is the size of the table a run then writes, to
+// the record and the byte.
+TEST(Check, TheTableSizeIsTheSizeOfTheTableARunWrites) {
+  struct {
+    const char* name;
+    std::vector<std::pair<Field, std::string>> changes;
+    const char* flags;
+  } const cases[] = {
+      {"defaults", {}, ""},
+      {"no lead zero", {}, "-noleadzero"},
+      {"no curves", {{NIBASE, "-1"}}, ""},
+      {"many curves, fine grid", {{NIBASE, "300"}, {V_CEDELTA, "0.01"}}, ""},
+      {"knee above V_CEMax", {{V_CEMAX, "0.5"}}, ""},
+      {"asterisks", {{BETA, "1.e9"}}, ""},
+      {"no points (2e-13 gain, 3e-14 V)", {{BETA, "100"}, {V_CEMAX, "30"}}, ""},
+  };
+  const std::regex size("The table BJT_Transistor_vi.csv: ([0-9]+) records, ([0-9]+) bytes:");
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameterFile(fieldsWith(c.changes)));
+    std::vector<std::string> environment;
+    if (*c.flags != '\0') {
+      environment.push_back(std::string("ZEPHRA_RT_FLAGS=") + c.flags);
+      run.setEnv("ZEPHRA_RT_FLAGS", c.flags);
+    }
+    const ChildRun checked = check(run, environment);
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(checked.out, said, size)) << c.name << "\n" << checked.out;
+    ASSERT_EQ(run.run(), 0) << c.name << run.err();
+    const std::string table = run.file("BJT_Transistor_vi.csv");
+    EXPECT_EQ(said[1].str(), std::to_string(std::count(table.begin(), table.end(), '\n'))) << c.name;
+    EXPECT_EQ(said[2].str(), std::to_string(table.size())) << c.name;
+  }
+}
+
+// A grid too long to walk here is counted from its step, and said to be.
+TEST(Check, ALongGridIsAnEstimateAndSaysSo) {
+  ProgramRun place;
+  place.putFile("BJT_input_data.txt", parameterFile(fieldsWith({{V_CEDELTA, "1.e-7"}})));
+  const ChildRun checked = check(place);
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_TRUE(contains(checked.out, "about 190549919 records, about ")) << checked.out;
+  EXPECT_TRUE(contains(checked.out, "(an estimate: the grid is too long to walk here)")) << checked.out;
+}
+
+// The traps of a first edit: what the check says of each, and the run still
+// doing what it always did with them (a table, or the READ's report).
+TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
+  const std::vector<std::string> records = defaultParameterRecords();
+  auto with = [&records](std::size_t line, const std::string& text) {
+    std::vector<std::string> changed = records;
+    changed[line - 1] = text;
+    return joined(changed);
+  };
+  const std::string label2 = records[1].substr(25);
+  const std::string label7 = records[6].substr(25);
+  const std::string label6 = records[5].substr(25);
+  std::vector<std::string> deleted = records;
+  deleted.erase(deleted.begin() + 3);  // the Early voltage's line
+  struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> said;
+    int runStatus;
+  } const cases[] = {
+      {"no decimal point", with(2, "                      200" + label2),
+       {"    ! no decimal point: 15 decimals are implied, so \"200\" reads as 2.000000000000000E-013;\n"
+        "      written \"200.\" it would read 200.000000000000\n"},
+       0},
+      {"one column too far right", with(2, "                         350." + label2),
+       {"    ! blank: the field reads as zero\n",
+        "    ! text after column 25 is not read: \"350.\" (a value one column too far right?)\n"},
+       0},
+      {"straddling column 25", with(2, "                      350.0" + label2),
+       {"so \"350\" reads as 3.500000000000000E-013;",
+        "    ! the value runs on past column 25: \".0\" from column 26 on is not read\n"},
+       0},
+      {"a value after the label", with(2, records[1] + " 200."),
+       {"    ! after column 25, which is never read, the line holds \",beta 200.\":\n"
+        "      a number there is not read\n"},
+       0},
+      {"a decimal comma", with(2, "                    200,5" + label2),
+       {"    ! the comma in column 24 ends the field: \"5\" after it is not read\n",
+        "so \"200\" reads as 2.000000000000000E-013;"},
+       0},
+      {"6. on the NIBase line", with(7, "                       6." + label7),
+       {"line 7, NIBase: \"                       6.\"\n"
+        "    ! the READ fails here: \"Illegal character in numeric input\" at column 25 (\".\")\n"
+        "      NIBase is a whole number: digits with an optional sign, no point and no exponent\n",
+        "A run stops there. The lines after it, each read on its own:\n"},
+       255},
+      {"2OO. with letters O", with(2, "                     2OO." + label2),
+       {"    ! the READ fails here: \"Illegal character in numeric input\" at column 23 (\"O\")\n"
+        "      a letter O where a zero was meant?\n"},
+       255},
+      {"10uA", with(6, "                     10uA" + label6),
+       {"line 6, IBDelta: \"                     10uA\"\n"
+        "    ! the READ fails here: \"Illegal character in numeric input\" at column 24 (\"u\")\n"},
+       255},
+      {"a deleted line", joined(deleted),
+       {"line 4, Early_Voltage: \"     200.000000000000    \"\n"
+        "    reads 200.000000000000 V\n"
+        "    ! this line carries the label of IC0, which a complete file has on line 5:\n"
+        "      a line above is missing or one too many, so the values are read a line off\n",
+        "line 7, NIBase: \"     1.00000000000000    \"\n"
+        "    ! the READ fails here: \"Illegal character in numeric input\" at column 7 (\".\")\n"},
+       255},
+      {"the empty tenth line trimmed", joined({records.begin(), records.end() - 1}),
+       {"line 10: not in the file\n"
+        "    ! the file ends before line 10: the READ fails with\n"
+        "      \"Attempt to read past end of file\":\n"
+        "      the READ needs a tenth line, which may be empty but must end (an editor may\n"
+        "      have dropped it)\n"},
+       255},
+      {"the ninth line without its end", joined({records.begin(), records.end() - 2}) + records[8],
+       {"line 9, V_CEMax: not in the file\n"
+        "    ! the file ends inside this line, which has no line end (LF):\n"},
+       255},
+      {"UTF-16", [&records] {
+         std::string wide;
+         for (char c : joined(records)) wide += std::string{c, '\0'};
+         return wide;
+       }(),
+       {"at column 1 (\"\\x00\")\n      a NUL byte: a file saved with two bytes a character (UTF-16)?"},
+       255},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", c.file);
+    const ChildRun checked = check(run);
+    EXPECT_EQ(checked.status, 1) << c.name;
+    EXPECT_EQ(checked.err, "") << c.name;
+    for (const std::string& part : c.said) EXPECT_TRUE(contains(checked.out, part)) << c.name << "\n" << checked.out;
+
+    EXPECT_EQ(run.run(), c.runStatus) << c.name;
+    if (c.runStatus == 0) {
+      EXPECT_TRUE(contains(checked.out, "A run would write this table, but ")) << c.name;
+    } else {
+      // The check names the message the run's report gives.
+      const std::string message = asPrinted(run.err()).substr(std::string("? MERIDEX Runtime Error:\n? ").size());
+      EXPECT_TRUE(contains(checked.out, "A run would stop at this READ with \"" +
+                                            message.substr(0, message.find('\n')) + "\" (status 255)"))
+          << c.name << "\n" << checked.out << run.err();
+    }
+  }
+}
+
+// A run's refusal, printed by the check in the run's own words.
+TEST(Check, ARefusalIsTheRunsOwn) {
+  namespace fs = std::filesystem;
+  struct {
+    const char* name;
+    std::vector<std::pair<Field, std::string>> changes;
+    bool parameterFile;
+    std::string link, to;  // a symbolic link made before
+  } const cases[] = {
+      {"a grid of more than 2^32 steps", {{V_CEDELTA, "1.e-9"}}, true, "", ""},
+      {"a step of zero", {{V_CEDELTA, "0."}}, true, "", ""},
+      {"more curves than a row holds", {{NIBASE, "32767"}}, true, "", ""},
+      {"a table that is the parameter file", {}, true, "BJT_Transistor_vi.csv", "BJT_input_data.txt"},
+      {"first run: notes that would be the parameter file", {}, false, "ReadMe2Use.txt", "BJT_input_data.txt"},
+      {"first run: a table that would be the notes", {}, false, "BJT_Transistor_vi.csv", "ReadMe2Use.txt"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    if (c.parameterFile) run.putFile("BJT_input_data.txt", parameterFile(fieldsWith(c.changes)));
+    if (!c.link.empty()) fs::create_symlink(c.to, run.path(c.link));
+    const ChildRun checked = check(run);
+    EXPECT_EQ(run.run(), 255) << c.name;
+    EXPECT_EQ(checked.status, 1) << c.name;
+    EXPECT_TRUE(contains(checked.out, "A run would refuse to go on, with status 255 and these lines on standard error:\n" +
+                                          asPrinted(run.err())))
+        << c.name << "\n" << checked.out << "\n" << run.err();
+  }
+}
+
+// A FIFO is not opened (its writer would lose to the check what it means
+// for a run), nor is a directory read.
+TEST(Check, WhatIsNoRegularFileIsNotRead) {
+  ProgramRun fifo;
+  ASSERT_EQ(::mkfifo(fifo.path("BJT_input_data.txt").c_str(), 0644), 0);
+  const ChildRun checked = check(fifo);
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_TRUE(contains(checked.out, "BJT_input_data.txt is not a regular file")) << checked.out;
+  // No reader was left behind, and none came.
+  EXPECT_EQ(::open(fifo.path("BJT_input_data.txt").c_str(), O_WRONLY | O_NONBLOCK), -1);
+  EXPECT_EQ(errno, ENXIO);
+
+  ProgramRun directory;
+  std::filesystem::create_directory(directory.path("BJT_input_data.txt"));
+  const ChildRun checkedDirectory = check(directory);
+  EXPECT_EQ(checkedDirectory.status, 1);
+  EXPECT_TRUE(contains(checkedDirectory.out, "BJT_input_data.txt is not a regular file")) << checkedDirectory.out;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,498 @@
+// The Win32 platform on real files: what the layer relies on, in Windows terms.
+#include "platform/windows_platform.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "recio/errors/catalogue.h"
+#include "tests/windows/windows_process.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// This test program run again as a child, to end in a way the test looks at.
+wintest::Process& childDoing(wintest::Process& child, const char* what) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  child.program = self;
+  child.arguments = {std::string("--child=") + what};
+  child.directory = fs::current_path().string();
+  return child;
+}
+
+class WindowsPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = wintest::makeTemporaryDirectory("bjt_platform_"); }
+  void TearDown() override { wintest::removeTree(dir); }
+  std::string path(const char* name) const { return dir + "\\" + name; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : wintest::filesIn(dir)) names.push_back(name);
+    return names;
+  }
+  std::string content(const char* name) const { return wintest::fileBytes(path(name)); }
+  void put(const char* name, const std::string& bytes) const { wintest::putFileBytes(path(name), bytes); }
+
+  Platform& os = windowsPlatform();
+  std::string dir;
+};
+
+// --- Files held by another program ---
+
+// What a second run meets: the file is there (the probe opens it), but it
+// cannot be opened for writing, and a create does not empty it.
+TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
+  put("held.txt", "another run's data");
+  Handle holder = os.openFile(path("held.txt").c_str(), OpenMode::existing);
+  ASSERT_NE(holder, INVALID_HANDLE);
+  for (OpenMode mode : {OpenMode::existing, OpenMode::create}) {
+    EXPECT_EQ(os.openFile(path("held.txt").c_str(), mode), INVALID_HANDLE);
+    EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  }
+  EXPECT_EQ(recio::detail::systemErrorText(SHARING_VIOLATION),
+            "The process cannot access the file because it is being used by another process.");
+  EXPECT_EQ(content("held.txt"), "another run's data");
+  Handle probe = os.openFile(path("held.txt").c_str(), OpenMode::probe);
+  EXPECT_NE(probe, INVALID_HANDLE);
+  os.closeFile(probe);
+  // Readers are let in, as a viewer of the table is.
+  HANDLE reader = CreateFileA(path("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  EXPECT_TRUE(os.closeFile(holder));
+
+  // A spreadsheet that holds the file and lets readers in only: the same.
+  HANDLE spreadsheet = CreateFileA(path("held.txt").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.openFile(path("held.txt").c_str(), OpenMode::existing), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  CloseHandle(spreadsheet);
+
+  Handle again = os.openFile(path("held.txt").c_str(), OpenMode::create);
+  ASSERT_NE(again, INVALID_HANDLE);
+  EXPECT_EQ(os.fileSize(again), 0);
+  os.closeFile(again);
+  // A character device is shared by nature.
+  Handle one = os.openFile("NUL", OpenMode::existing);
+  Handle two = os.openFile("NUL", OpenMode::existing);
+  EXPECT_NE(one, INVALID_HANDLE);
+  EXPECT_NE(two, INVALID_HANDLE);
+  EXPECT_EQ(os.fileKind(one), FileKind::character);
+  os.closeFile(one);
+  os.closeFile(two);
+}
+
+// --- Files that appear only complete ---
+
+TEST_F(WindowsPlatformTest, ANewFileTakesItsNameOnlyAtCommit) {
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
+  EXPECT_EQ(made.temporaryName, path(".new.txt.incomplete-") + std::to_string(GetCurrentProcessId()));
+  EXPECT_EQ(made.target, path("new.txt"));
+  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(made.temporaryName).filename().string()});
+  EXPECT_EQ(os.writeFile(made.handle, "whole", 5), 5);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_FALSE(made.active());
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+  EXPECT_EQ(content("new.txt"), "whole");
+
+  ASSERT_TRUE(os.createReplacement(path("gone.txt").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
+  ASSERT_TRUE(os.discardReplacement(made));
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
+
+  // A missing directory fails as a plain create does; a directory is no file.
+  EXPECT_FALSE(os.createReplacement(path("missing\\x").c_str(), made));
+  EXPECT_EQ(os.lastError(), PATH_NOT_FOUND);
+  for (const std::string& directory : {dir + "\\", dir}) {
+    EXPECT_FALSE(os.createReplacement(directory.c_str(), made)) << directory;
+    EXPECT_EQ(os.lastError(), ACCESS_DENIED) << directory;
+  }
+  EXPECT_FALSE(made.active());
+}
+
+// The old file stays whole until the commit, and the new one keeps what it
+// says of itself (hidden here). Windows moves nothing over a file a handle
+// holds open, whatever its sharing: the commit over a file another program
+// holds fails and leaves both whole and no temporary; the program lets go
+// of its own hold first.
+TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
+  put("picture.svg", "old");
+  SetFileAttributesA(path("picture.svg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
+  EXPECT_EQ(content("picture.svg"), "old");
+  ASSERT_TRUE(os.discardReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "old");
+
+  Handle held = os.openFile(path("picture.svg").c_str(), OpenMode::existing);  // as a unit holds it
+  ASSERT_NE(held, INVALID_HANDLE);
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  os.closeFile(held);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_EQ(content("picture.svg"), "new");
+  EXPECT_NE(GetFileAttributesA(path("picture.svg").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  HANDLE viewer =
+      CreateFileA(path("picture.svg").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
+  EXPECT_EQ(os.writeFile(made.handle, "newer", 5), 5);
+  EXPECT_FALSE(os.commitReplacement(made));
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  CloseHandle(viewer);
+  EXPECT_EQ(entries(), std::vector<std::string>{"picture.svg"});
+  EXPECT_EQ(content("picture.svg"), "new");
+}
+
+// A device keeps no file: it is written as it is.
+TEST_F(WindowsPlatformTest, ADeviceIsWrittenAsItIs) {
+  for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
+    Replacement made;
+    ASSERT_TRUE(os.createReplacement(device, made)) << device;
+    EXPECT_EQ(made.temporaryName, "") << device;
+    EXPECT_EQ(os.fileKind(made.handle), FileKind::character) << device;
+    EXPECT_EQ(os.writeFile(made.handle, "gone", 4), 4) << device;
+    EXPECT_TRUE(os.commitReplacement(made)) << device;
+  }
+  EXPECT_TRUE(entries().empty());
+}
+
+// A symbolic link stays a link: the file it leads to is replaced.
+TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
+  CreateDirectoryA(path("sub").c_str(), nullptr);
+  put("sub\\target.svg", "reached");
+  if (!CreateSymbolicLinkA(path("link.svg").c_str(), path("sub\\target.svg").c_str(), 0) ||
+      GetFileAttributesA(path("link.svg").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic link can be made here: Windows lets only administrators and developer mode "
+                    "make one, and Wine 8's CreateSymbolicLinkA answers TRUE and makes none";
+  }
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("link.svg").c_str(), made));
+  EXPECT_EQ(fs::path(made.temporaryName).parent_path(), fs::path(path("sub")));
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  ASSERT_TRUE(os.commitReplacement(made));
+  EXPECT_NE(GetFileAttributesA(path("link.svg").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(content("sub\\target.svg"), "new");
+}
+
+// Temporaries of processes that no longer run are removed by the next
+// replacement of the same name; those of running processes, and what only
+// looks like one, are left alone.
+TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
+  wintest::Process ended;
+  childDoing(ended, "exit-zero").start();
+  ended.wait();
+  const std::string dead = std::to_string(ended.id());
+  const std::string alive = std::to_string(GetCurrentProcessId()) + "-7";
+  for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
+                                  ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"),
+                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x"}) {
+    put(name.c_str(), "left");
+  }
+  Replacement made;
+  ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.commitReplacement(made));
+  std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries(), left);
+}
+
+// Ctrl-Break (as Ctrl-C and a closed console) removes the temporaries of
+// the process, which ends as Windows ends a console program on Ctrl-C.
+TEST_F(WindowsPlatformTest, AConsoleInterruptRemovesTheTemporaries) {
+  wintest::Process child;
+  childDoing(child, "interrupted").creationFlags = CREATE_NEW_PROCESS_GROUP;
+  child.directory = dir;
+  child.start();
+  const std::uint32_t code = child.wait();
+  if (code == 77) {
+    GTEST_SKIP() << "no console control event can be sent here (" << child.out
+                 << "); under Wine the test windows.interrupt sends SIGINT, which Wine turns into Ctrl-C";
+  }
+  EXPECT_EQ(code, static_cast<std::uint32_t>(CONTROL_C_EXIT));
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// --- Calls and codes ---
+
+TEST_F(WindowsPlatformTest, CreateWriteSeekCutAndReadBack) {
+  Handle h = os.openFile(path("f").c_str(), OpenMode::create);
+  ASSERT_NE(h, INVALID_HANDLE);
+  EXPECT_EQ(os.fileKind(h), FileKind::disk);
+  EXPECT_EQ(os.writeFile(h, "hello\r\nworld", 12), 12);
+  EXPECT_EQ(os.fileSize(h), 12);
+  ASSERT_TRUE(os.seekFile(h, 5));
+  ASSERT_TRUE(os.truncateFile(h));
+  EXPECT_EQ(os.fileSize(h), 5);
+  ASSERT_TRUE(os.seekFile(h, 0));
+  char text[16] = {};
+  EXPECT_EQ(os.readFile(h, text, sizeof text), 5);
+  EXPECT_EQ(std::string(text), "hello");
+  EXPECT_EQ(os.readFile(h, text, sizeof text), 0);  // end of file
+  EXPECT_TRUE(os.closeFile(h));
+  h = os.openFile(path("f").c_str(), OpenMode::existing);
+  EXPECT_EQ(os.fileSize(h), 5);  // an existing file keeps its content
+  EXPECT_TRUE(os.closeFile(h));
+  EXPECT_TRUE(os.deleteFile(path("f").c_str()));
+  EXPECT_TRUE(entries().empty());
+}
+
+// The codes are GetLastError's, and the layer names them in its words.
+TEST_F(WindowsPlatformTest, FailuresCarryTheSystemsCodes) {
+  struct {
+    std::string name;
+    OpenMode mode;
+    std::int32_t code;
+  } const cases[] = {
+      {path("missing"), OpenMode::existing, FILE_NOT_FOUND},
+      {path("missing\\x"), OpenMode::create, PATH_NOT_FOUND},
+      {dir, OpenMode::existing, ACCESS_DENIED},  // a directory
+      {path("a<b"), OpenMode::create, INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os.openFile(c.name.c_str(), c.mode), INVALID_HANDLE) << c.name;
+    EXPECT_EQ(os.lastError(), c.code) << c.name;
+  }
+  // The probe finds a directory there: it is not taken for missing.
+  Handle probe = os.openFile(dir.c_str(), OpenMode::probe);
+  EXPECT_NE(probe, INVALID_HANDLE);
+  os.closeFile(probe);
+  EXPECT_FALSE(os.deleteFile(path("missing").c_str()));
+  EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
+  // Codes the layer does not name are told in the system's words (Wine's
+  // differ from Windows's: "Invalid parameter.", "The parameter is
+  // incorrect."), as a sentence.
+  const std::string words = platformErrorText(ERROR_INVALID_PARAMETER);
+  EXPECT_NE(words.find("arameter"), std::string::npos) << words;
+  EXPECT_EQ(words.back(), '.') << words;
+  EXPECT_EQ(platformErrorText(99999), "Unknown system error 99999.");
+}
+
+TEST_F(WindowsPlatformTest, AReadOnlyFileIsRefusedForWriting) {
+  put("read-only.txt", "kept");
+  SetFileAttributesA(path("read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE writer = CreateFileA(path("read-only.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) {
+    CloseHandle(writer);
+    GTEST_SKIP() << "this system lets a write through FILE_ATTRIBUTE_READONLY (Wine run as root maps it to "
+                    "permission bits, which root passes)";
+  }
+  EXPECT_EQ(os.openFile(path("read-only.txt").c_str(), OpenMode::existing), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), ACCESS_DENIED);
+  Handle probe = os.openFile(path("read-only.txt").c_str(), OpenMode::probe);
+  EXPECT_NE(probe, INVALID_HANDLE);
+  os.closeFile(probe);
+}
+
+// A pipe: its end is the writer's close; a write without a reader fails,
+// in the system's words.
+TEST_F(WindowsPlatformTest, PipesEndAndBreakAsWritesAndReadsExpect) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  EXPECT_EQ(os.fileKind(reinterpret_cast<Handle>(readEnd)), FileKind::other);
+  EXPECT_EQ(os.writeFile(reinterpret_cast<Handle>(writeEnd), "rows\r\n", 6), 6);
+  CloseHandle(writeEnd);
+  char bytes[16];
+  EXPECT_EQ(os.readFile(reinterpret_cast<Handle>(readEnd), bytes, sizeof bytes), 6);
+  EXPECT_EQ(os.readFile(reinterpret_cast<Handle>(readEnd), bytes, sizeof bytes), 0);
+  CloseHandle(readEnd);
+
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  CloseHandle(readEnd);
+  EXPECT_EQ(os.writeFile(reinterpret_cast<Handle>(writeEnd), "x", 1), -1);
+  const std::int32_t code = os.lastError();
+  EXPECT_TRUE(code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) << code;
+  EXPECT_NE(recio::detail::systemErrorText(code).find("ipe"), std::string::npos) << code << " " << recio::detail::systemErrorText(code);
+  CloseHandle(writeEnd);
+}
+
+// Two names are one file however they reach it; a directory is its own
+// "dir\." and a file is not.
+TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
+  put("one", "x");
+  put("other", "x");
+  ASSERT_TRUE(CreateHardLinkA(path("hard").c_str(), path("one").c_str(), nullptr));
+  EXPECT_TRUE(os.sameFile(path("one").c_str(), path("one").c_str()));
+  EXPECT_TRUE(os.sameFile(path("one").c_str(), path("hard").c_str()));
+  EXPECT_TRUE(os.sameFile(path("ONE").c_str(), (dir + "/one").c_str()));  // case and separators aside
+  EXPECT_FALSE(os.sameFile(path("one").c_str(), path("other").c_str()));
+  EXPECT_TRUE(os.sameFile((dir + "/.").c_str(), dir.c_str()));
+  EXPECT_FALSE(os.sameFile((path("one") + "/.").c_str(), path("one").c_str()));
+  // Names of a file still to be made: one file when made in one directory
+  // under one name, which Windows compares without case.
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), path("missing").c_str()));
+  EXPECT_TRUE(os.sameFile(path("missing").c_str(), (dir + "/./MISSING").c_str()));
+  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("elsewhere").c_str()));
+  EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("one").c_str()));
+  EXPECT_FALSE(os.sameFile(path("no\\such\\a").c_str(), path("no\\such\\a").c_str()));
+  EXPECT_FALSE(os.sameFile((path("missing") + "/.").c_str(), path("missing").c_str()));
+}
+
+// Room for a file: the free space of its volume, whether or not a file
+// stands there (its replacement is written beside it); a name that leads
+// to no disk file answers unknown.
+TEST_F(WindowsPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
+  put("held", std::string(1 << 20, 'h'));
+  // Others share the volume: asked again until it held still between the questions.
+  std::int64_t difference = 1;
+  for (int tries = 0; tries < 200 && difference != 0; ++tries) {
+    const std::int64_t before = os.spaceForFile(path("new").c_str());
+    const std::int64_t room = os.spaceForFile(path("held").c_str());
+    const std::int64_t after = os.spaceForFile(path("new").c_str());
+    ASSERT_GT(room, 0);
+    if (before == after) difference = room - after;
+  }
+  EXPECT_EQ(difference, 0);
+  EXPECT_EQ(os.spaceForFile("NUL"), -1);
+  EXPECT_EQ(os.spaceForFile(dir.c_str()), -1);
+  EXPECT_EQ(os.spaceForFile(path("no\\such\\directory\\file").c_str()), -1);
+}
+
+TEST(Environment, ReadsSetEmptyLongAndUnsetVariables) {
+  Platform& os = windowsPlatform();
+  std::string value = "stale";
+  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", "  -maceol");
+  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+  EXPECT_EQ(value, "  -maceol");
+  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", "");
+  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+  EXPECT_EQ(value, "");
+  const std::string longValue(30000, 'v');
+  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", longValue.c_str());
+  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+  EXPECT_EQ(value, longValue);
+  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", nullptr);
+  EXPECT_FALSE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
+}
+
+// The process's exit code is the status: -1 is 0xFFFFFFFF. No atexit
+// handler runs; what the C library still buffers is written out.
+TEST(Process, ExitCodeIsTheStatusAndBufferedOutputIsWrittenOut) {
+  for (const auto& [what, code] : {std::pair{"exit-minus-one", 0xFFFFFFFFu}, std::pair{"exit-three", 3u}}) {
+    wintest::Process child;
+    childDoing(child, what).start();
+    EXPECT_EQ(child.wait(), code) << what;
+    EXPECT_EQ(child.out, "printed by the host, no newline") << what;
+    EXPECT_EQ(child.err, "") << what;
+  }
+}
+
+TEST(Console, ARedirectedStreamIsNoTerminal) {
+  Platform& os = windowsPlatform();
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE file = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  EXPECT_FALSE(os.isTerminal(StandardStream::error));
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+    SetStdHandle(STD_ERROR_HANDLE, console);
+    EXPECT_TRUE(os.isTerminal(StandardStream::error));
+  }
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+  CloseHandle(file);
+}
+
+// Threads that take the lock by turns, many times, each adding to a count
+// that only the holder touches: no addition is lost and nobody is left
+// waiting.
+TEST(StatementLock, ExcludesTheOtherThreadsAndWakesThem) {
+  Platform& os = windowsPlatform();
+  constexpr int THREADS = 4;
+  constexpr int TURNS = 20000;
+  long count = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < TURNS; ++i) {
+        os.lockStatements();
+        const long seen = count;
+        if (i % 1000 == 0) std::this_thread::yield();
+        count = seen + 1;
+        os.unlockStatements();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(count, static_cast<long>(THREADS) * TURNS);
+}
+
+// Inside a statement: round to nearest, every exception masked, subnormals
+// kept (no flush-to-zero, no denormals-are-zero); after it, the caller's
+// whole MXCSR.
+TEST(FloatingPoint, StatementModeIsRoundToNearestWithSubnormalsAndIsRestored) {
+  Platform& os = windowsPlatform();
+  const unsigned original = _mm_getcsr();
+  const unsigned callers = (original & ~0x1F80u & ~0x6000u) | 0x4000u | 0x8000u | 0x0040u | 0x0200u;
+  _mm_setcsr(callers);  // round up, FTZ, DAZ, divide-by-zero unmasked
+  volatile double one = 1.0;
+  volatile double tiny = 0x1p-1060;  // subnormal
+  const FpMode caller = os.enterStatementFpMode();
+  const double third = one / 3.0;
+  const double half = tiny * 0.5;
+  const unsigned inside = _mm_getcsr();
+  os.restoreFpMode(caller);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(original);
+  EXPECT_EQ(third, 1.0 / 3.0);
+  EXPECT_EQ(half, 0x1p-1061);
+  EXPECT_EQ(inside & 0x7FC0u, 0x1F80u) << std::hex << inside;
+  EXPECT_EQ(after, callers) << std::hex << after;
+}
+
+}  // namespace
+}  // namespace platform
+
+// The children some tests start: this program with --child=WHAT.
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
+    const std::string what = argv[1] + 8;
+    if (what == "exit-zero") return 0;
+    if (what == "interrupted") {
+      platform::Replacement one;
+      platform::Replacement two;
+      platform::Platform& os = platform::windowsPlatform();
+      if (!os.createReplacement("one", one) || !os.createReplacement("two", two)) return 3;
+      (void)os.writeFile(one.handle, "half", 4);
+      if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetCurrentProcessId())) {
+        std::printf("GenerateConsoleCtrlEvent fails with %lu", GetLastError());
+        std::fflush(stdout);
+        // Nothing removed the temporaries: this run takes them away itself.
+        (void)os.discardReplacement(one);
+        (void)os.discardReplacement(two);
+        return 77;
+      }
+      Sleep(10000);
+      return 4;
+    }
+    std::atexit([] { std::fputs(" and an atexit handler", stdout); });
+    std::fputs("printed by the host, no newline", stdout);
+    platform::windowsPlatform().exitProcess(what == "exit-minus-one" ? -1 : 3);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
