@@ -32,6 +32,10 @@
 //                  for, the blanks removed, the rest written by "(a)".
 //   list-directed  list_output.h: no template; the only road of its kind.
 //
+// That each statement takes the road its preconditions give, where the
+// bytes alone could not tell, is held by
+// WriteRoads.EachStatementTakesTheRoadItsPreconditionsGive.
+//
 // Every road begins the same way (beginTransfer, statement_in_progress.h);
 // a fast road skips only the walk's preparation, which it makes when it
 // hands the statement to the walk. The unit a transfer found last is taken
