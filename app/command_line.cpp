@@ -97,11 +97,11 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
 }  // namespace
 
 void printAndEnd(std::string_view text, std::int32_t status) {
-  if (writeStream(platform::StandardStream::output, text)) recio::endProgram(status);
+  if (writeStream(platform::StandardStream::output, text)) recio::detail::endProgram(status);
   const std::string line =
-      "bjt_vi: standard output cannot be written: " + recio::systemErrorText(platform::current().lastError()) + "\n";
+      "bjt_vi: standard output cannot be written: " + recio::detail::systemErrorText(platform::current().lastError()) + "\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::endProgram(-1);
+  recio::detail::endProgram(-1);
 }
 
 std::string_view usageText() { return USAGE_TEXT; }
@@ -119,7 +119,7 @@ void answerCommandLine(int argc, const char* const* argv) {
   const std::string line =
       "bjt_vi takes no arguments (got '" + shownArgument(refused) + "'); see 'bjt_vi --help'.\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::endProgram(USAGE_ERROR_STATUS);
+  recio::detail::endProgram(USAGE_ERROR_STATUS);
 }
 
 }  // namespace bjt

@@ -16,10 +16,8 @@
 #include "app/value_text.h"
 #include "app/voltage_grid.h"
 #include "platform/platform.h"
-#include "recio/format/file_statements.h"
 #include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
-#include "recio/format/statement_sequence.h"
+#include "recio/recio.h"
 
 namespace bjt {
 
@@ -189,7 +187,7 @@ void writeDataRow(double V_CE) {
       recio::DataItem::real64(V_CE),
       recio::DataItem::real64Array(table.values.data(), table.baseCurrents.size()),
   };
-  recio::writeWithoutBlanks(
+  recio::detail::writeWithoutBlanks(
       {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat().designation(), .items = items},
       table.rowLength);
 }

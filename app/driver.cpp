@@ -12,9 +12,7 @@
 #include "app/refusal.h"
 #include "app/usage_notes.h"
 #include "platform/platform.h"
-#include "recio/errors/termination.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/formatted_output.h"
+#include "recio/recio.h"
 
 namespace bjt {
 

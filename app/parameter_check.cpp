@@ -23,13 +23,13 @@
 #include "app/value_text.h"
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/formatted_input.h"
+#include "recio/recio.h"
 #include "recio/format/formatted_output.h"
 #include "recio/format/kept_format.h"
 #include "recio/units/error_codes.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
+#include "recio/units/option_reading.h"
 #include "recio/units/runtime_options.h"
 #include "recio/units/unit.h"
 
@@ -89,17 +89,17 @@ struct FileLines {
 // terminator, the same tab stops, the same limit on a record's length.
 FileLines readLines(platform::Handle handle) {
   FileLines file;
-  recio::Unit unit;
+  recio::detail::Unit unit;
   unit.handle = handle;
-  unit.bufferSize = recio::FILE_BUFFER_SIZE;
-  unit.buffer = std::make_unique<char[]>(recio::FILE_BUFFER_SIZE);
-  unit.set(recio::Unit::canRead);
-  unit.tabSize = recio::readTabSize();
-  recio::RecordBuffer record;
+  unit.bufferSize = recio::detail::FILE_BUFFER_SIZE;
+  unit.buffer = std::make_unique<char[]>(recio::detail::FILE_BUFFER_SIZE);
+  unit.set(recio::detail::Unit::canRead);
+  unit.tabSize = recio::detail::readTabSize();
+  recio::detail::RecordBuffer record;
   while (file.lines.size() < RECORDS) {
-    if (std::int32_t rc = recio::readRecord(unit, record)) {
+    if (std::int32_t rc = recio::detail::readRecord(unit, record)) {
       file.stop = rc;
-      file.unterminated = rc == recio::READ_PAST_END_OF_FILE && record.length > 0;
+      file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0;
       break;
     }
     Line line;
@@ -135,7 +135,7 @@ ReadOutcome readAsARun(const FileLines& file) {
   outcome.code = readParameters(unit, outcome.values, recio::executeRead, outcome.failedCall);
   // Call n needs record n + 1. When that is the record the file could not
   // give, the run's READ fails with what stopped the reading.
-  if (outcome.code == recio::READ_PAST_END_OF_FILE &&
+  if (outcome.code == recio::detail::READ_PAST_END_OF_FILE &&
       static_cast<std::size_t>(outcome.failedCall) + 1 > file.lines.size()) {
     outcome.code = file.stop;
   }
@@ -178,7 +178,7 @@ std::size_t failingColumn(std::string_view field, bool integer) {
 }
 
 std::string errorText(std::int32_t code) {
-  return recio::isCatalogueCode(code) ? std::string(recio::catalogueText(code)) : recio::systemErrorText(code);
+  return recio::detail::isCatalogueCode(code) ? std::string(recio::detail::catalogueText(code)) : recio::detail::systemErrorText(code);
 }
 
 // --- Words ---------------------------------------------------------------
@@ -265,7 +265,7 @@ std::string withPoint(std::string_view field) {
 
 // What a failed field says, with a hint at the usual cause.
 void explainFailure(Report& report, std::int32_t code, const Line& line, bool integer) {
-  const bool fieldFault = code == recio::ILLEGAL_NUMERIC_CHARACTER || code == recio::INTEGER_OUT_OF_RANGE;
+  const bool fieldFault = code == recio::detail::ILLEGAL_NUMERIC_CHARACTER || code == recio::detail::INTEGER_OUT_OF_RANGE;
   const std::size_t column = fieldFault ? failingColumn(line.field, integer) : 0;
   if (column == 0) {
     report.warn("the READ fails here: \"" + errorText(code) + "\"");
@@ -274,7 +274,7 @@ void explainFailure(Report& report, std::int32_t code, const Line& line, bool in
   const char c = line.field[column - 1];
   report.warn("the READ fails here: \"" + errorText(code) + "\" at column " + std::to_string(column) + " (" +
               quoted(std::string_view(&c, 1)) + ")");
-  if (code == recio::INTEGER_OUT_OF_RANGE) {
+  if (code == recio::detail::INTEGER_OUT_OF_RANGE) {
     report.note("  NIBase must lie between -2147483648 and 2147483647 (and above 32766 is refused)");
   } else if (c == 'O' || c == 'o') {
     report.note("  a letter O where a zero was meant?");
@@ -539,7 +539,7 @@ std::string lineHeading(int index) {
 // Why the READ could not have the record it needed: the file's end, or what
 // stopped the reading of the record (a line past the length limit, say).
 std::string missingRecord(const FileLines& file, std::int32_t code, std::string_view what) {
-  if (code != recio::READ_PAST_END_OF_FILE) {
+  if (code != recio::detail::READ_PAST_END_OF_FILE) {
     return std::string(what) + " cannot be read: the READ fails with\n\"" + errorText(code) + "\"";
   }
   if (file.unterminated) {
@@ -656,7 +656,7 @@ void checkParameterFile() {
   if (outcome.failedCall == 9) {
     report.line("line 10: not in the file");
     report.warn(missingRecord(file, outcome.code, "line 10") +
-                (outcome.code == recio::READ_PAST_END_OF_FILE
+                (outcome.code == recio::detail::READ_PAST_END_OF_FILE
                      ? ":\nthe READ needs a tenth line, which may be empty but must end (an editor may\nhave dropped it)"
                      : ""));
   }

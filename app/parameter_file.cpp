@@ -5,9 +5,7 @@
 #include <string_view>
 
 #include "app/parameters.h"
-#include "recio/format/formatted_input.h"
-#include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
+#include "recio/recio.h"
 
 namespace bjt {
 

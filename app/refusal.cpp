@@ -7,10 +7,10 @@
 namespace bjt {
 
 void refuseRun(const Refusal& refusal) {
-  recio::writeReportLine(refusal.heading);
-  recio::writeReportLine(refusal.reason);
-  recio::writeReportLine(refusal.outcome);
-  recio::endProgram(-1);
+  recio::detail::writeReportLine(refusal.heading);
+  recio::detail::writeReportLine(refusal.reason);
+  recio::detail::writeReportLine(refusal.outcome);
+  recio::detail::endProgram(-1);
 }
 
 }  // namespace bjt

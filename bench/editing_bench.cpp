@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace recio;
+using namespace recio::detail;
 
 // A fixed linear congruential sequence, so every run edits the same values.
 std::vector<double> values(double low, double high, std::size_t count) {

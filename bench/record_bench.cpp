@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace recio;
+using namespace recio::detail;
 
 // A file holding `line` and a line end, removed when the benchmark ends.
 class LineFile {

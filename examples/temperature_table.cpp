@@ -15,10 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "recio/errors/termination.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/formatted_input.h"
-#include "recio/format/formatted_output.h"
+#include "recio/recio.h"
 
 namespace {
 
@@ -40,13 +37,13 @@ constexpr int ROWS = 8;
 }  // namespace
 
 int main() {
+  using recio::FormatDesignation;
+  using recio::UnitDesignation;
   const std::int32_t lowest = -40, highest = 100;
 
   // The title, edited into a character buffer of the program's own.
   char title[32];
-  const recio::DataItem range[] = {recio::DataItem::integer32(lowest), recio::DataItem::integer32(highest)};
-  recio::write({.unit = recio::UnitDesignation::internal(title, sizeof title),
-                .format = recio::FormatDesignation::of(TITLE_TEMPLATE), .items = range});
+  recio::write(UnitDesignation::internal(title, sizeof title), FormatDesignation::of(TITLE_TEMPLATE), lowest, highest);
   const std::string_view titleText(title, std::string_view(title, sizeof title).find_last_not_of(' ') + 1);
 
   // Celsius and Fahrenheit side by side: c0, f0, c1, f1, ...
@@ -57,21 +54,22 @@ int main() {
     values[2 * i + 1] = celsius * 1.8 + 32.0;
   }
 
-  recio::openStatement(TABLE_UNIT, FILE_NAME.data(), FILE_NAME.size());
-  const recio::DataItem titleItem = recio::DataItem::character(titleText);
-  recio::write({.unit = recio::UnitDesignation::unit(TABLE_UNIT), .format = recio::FormatDesignation::of(TEXT_TEMPLATE),
-                .items = std::span(&titleItem, 1)});
-  const recio::DataItem rows = recio::DataItem::real64Array(values.data(), values.size());
-  recio::write({.unit = recio::UnitDesignation::unit(TABLE_UNIT), .format = recio::FormatDesignation::of(ROW_TEMPLATE),
-                .items = std::span(&rows, 1)});
+  // The rows' template is kept: parsed once, however often it is used.
+  static recio::KeptFormat rowFormat(ROW_TEMPLATE);
+  recio::openStatement(TABLE_UNIT, FILE_NAME);
+  recio::write(UnitDesignation::unit(TABLE_UNIT), FormatDesignation::of(TEXT_TEMPLATE), titleText);
+  recio::write(UnitDesignation::unit(TABLE_UNIT), rowFormat.designation(), values);
   recio::closeStatement(TABLE_UNIT);
 
-  // Read back into a second array.
+  // Read back into a second array. An OPEN that fails returns its code here
+  // instead of ending the program.
   std::array<double, 2 * ROWS> readBack{};
-  recio::openStatement(TABLE_UNIT, FILE_NAME.data(), FILE_NAME.size());
-  const recio::DataItem target = recio::DataItem::real64Array(readBack.data(), readBack.size());
-  recio::read({.unit = recio::UnitDesignation::unit(TABLE_UNIT), .format = recio::FormatDesignation::of(READ_TEMPLATE),
-               .items = std::span(&target, 1)});
+  if (const std::int32_t rc = recio::executeOpen(TABLE_UNIT, FILE_NAME)) {
+    recio::write(UnitDesignation::defaultUnit(), FormatDesignation::listDirected(), std::string_view("Cannot open:"),
+                 recio::errorMessage(rc));
+    recio::stopProgram("1");
+  }
+  recio::read(UnitDesignation::unit(TABLE_UNIT), FormatDesignation::of(READ_TEMPLATE), readBack);
   recio::closeStatement(TABLE_UNIT);
 
   std::int32_t same = 0;
@@ -83,12 +81,7 @@ int main() {
 
   // Two lines on standard output, one through a template and one
   // list-directed, then STOP, which closes every unit.
-  const recio::DataItem sameItem = recio::DataItem::integer32(same);
-  recio::write({.unit = recio::UnitDesignation::defaultUnit(), .format = recio::FormatDesignation::of(COUNT_TEMPLATE),
-                .items = std::span(&sameItem, 1)});
-  static constexpr std::string_view HOTTEST_TEXT = "Hottest, Fahrenheit:";
-  const recio::DataItem hottestLine[] = {recio::DataItem::character(HOTTEST_TEXT), recio::DataItem::real64(hottest)};
-  recio::write({.unit = recio::UnitDesignation::defaultUnit(), .format = recio::FormatDesignation::listDirected(),
-                .items = hottestLine});
+  recio::write(UnitDesignation::defaultUnit(), FormatDesignation::of(COUNT_TEMPLATE), same);
+  recio::write(UnitDesignation::defaultUnit(), FormatDesignation::listDirected(), "Hottest, Fahrenheit:", hottest);
   recio::stopProgram();
 }

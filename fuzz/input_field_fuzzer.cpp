@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t SETTINGS = 5;
 
-void load(recio::RecordBuffer& buffer, const std::uint8_t* bytes, std::size_t size) {
+void load(recio::detail::RecordBuffer& buffer, const std::uint8_t* bytes, std::size_t size) {
   buffer.clear();
   if (buffer.reserve(size == 0 ? 1 : size) != 0) std::abort();
   if (size > 0) std::memcpy(buffer.data.get(), bytes, size);
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* text = data + SETTINGS;
   const std::size_t length = size - SETTINGS;
 
-  static recio::RecordBuffer record, field, copy;
+  static recio::detail::RecordBuffer record, field, copy;
   load(record, text, length);
   record.position = length == 0 ? 0 : data[4] % (length + 1);
   const std::size_t start = record.position;
 
-  const std::int32_t taken = recio::takeInputField(record, field, w, padRecords);
+  const std::int32_t taken = recio::detail::takeInputField(record, field, w, padRecords);
   if (taken != 0) {
-    FUZZ_CHECK(taken == recio::READ_PAST_END_OF_RECORD && !padRecords, "code %d", taken);
+    FUZZ_CHECK(taken == recio::detail::READ_PAST_END_OF_RECORD && !padRecords, "code %d", taken);
     FUZZ_CHECK(record.position == start, "a refused field moved the record");
     return 0;
   }
@@ -57,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr double UNTOUCHED = -7.25;
   double real = UNTOUCHED;
-  const std::int32_t realRc = recio::readRealField(field, d, k, blankZero, &real);
+  const std::int32_t realRc = recio::detail::readRealField(field, d, k, blankZero, &real);
   if (realRc != 0) {
-    FUZZ_CHECK(realRc == recio::ILLEGAL_NUMERIC_CHARACTER, "real: code %d", realRc);
+    FUZZ_CHECK(realRc == recio::detail::ILLEGAL_NUMERIC_CHARACTER, "real: code %d", realRc);
     FUZZ_CHECK(std::bit_cast<std::uint64_t>(real) == std::bit_cast<std::uint64_t>(UNTOUCHED), "a refused real was stored");
   }
 
   std::int32_t integer = -77;
-  const std::int32_t integerRc = recio::readIntegerField(copy, blankZero, &integer);
+  const std::int32_t integerRc = recio::detail::readIntegerField(copy, blankZero, &integer);
   if (integerRc != 0) {
-    FUZZ_CHECK(integerRc == recio::ILLEGAL_NUMERIC_CHARACTER || integerRc == recio::INTEGER_OUT_OF_RANGE,
+    FUZZ_CHECK(integerRc == recio::detail::ILLEGAL_NUMERIC_CHARACTER || integerRc == recio::detail::INTEGER_OUT_OF_RANGE,
                "integer: code %d", integerRc);
     FUZZ_CHECK(integer == -77, "a refused integer was stored");
   }

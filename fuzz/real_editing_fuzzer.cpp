@@ -51,21 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int d = data[10] % 40;
   const int e = data[11] % 6;
   const int form = data[12] % 4;
-  recio::EditingState state;
+  recio::detail::EditingState state;
   state.scaleFactor = static_cast<std::int8_t>(data[13]) % 12;
   state.plusSign = (data[12] & 0x10) != 0;
   state.noLeadZero = (data[12] & 0x20) != 0;
 
-  recio::ParsedFormat parsed;
-  if (recio::parseTemplate(templateText(letter, w, d, e, form), parsed) != 0) return 0;
-  const recio::EditDescriptor& descriptor = parsed[0];
-  if (!recio::isRealDescriptor(descriptor.kind)) return 0;
+  recio::detail::ParsedFormat parsed;
+  if (recio::detail::parseTemplate(templateText(letter, w, d, e, form), parsed) != 0) return 0;
+  const recio::detail::EditDescriptor& descriptor = parsed[0];
+  if (!recio::detail::isRealDescriptor(descriptor.kind)) return 0;
 
-  static recio::RecordBuffer direct, slow;
+  static recio::detail::RecordBuffer direct, slow;
   direct.clear();
   slow.clear();
-  const std::int32_t directRc = recio::editReal(descriptor, value, state, direct);
-  const std::int32_t slowRc = recio::editRealFromDigitString(descriptor, value, state, slow);
+  const std::int32_t directRc = recio::detail::editReal(descriptor, value, state, direct);
+  const std::int32_t slowRc = recio::detail::editRealFromDigitString(descriptor, value, state, slow);
   FUZZ_CHECK(directRc == slowRc, "codes %d and %d", directRc, slowRc);
   if (directRc != 0) return 0;
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string slowText(slow.data.get(), slow.length);
   FUZZ_CHECK(directText == slowText, "%a under %s: \"%s\" where the digit string gives \"%s\"", value,
              templateText(letter, w, d, e, form).c_str(), directText.c_str(), slowText.c_str());
-  const recio::EditDescriptor sized = recio::withDefaultWidth(descriptor, recio::ValueKind::Real, 8);
+  const recio::detail::EditDescriptor sized = recio::detail::withDefaultWidth(descriptor, recio::detail::ValueKind::Real, 8);
   if (sized.w > 0) {
     FUZZ_CHECK(direct.length == static_cast<std::size_t>(sized.w), "%a under %s: %zu characters for width %d", value,
                templateText(letter, w, d, e, form).c_str(), direct.length, sized.w);

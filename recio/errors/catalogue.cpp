@@ -2,8 +2,9 @@
 #include "recio/errors/catalogue.h"
 
 #include "platform/platform.h"
+#include "recio/recio.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -115,6 +116,15 @@ std::string systemErrorText(std::int32_t code) {
       return "The file name, directory name, or volume label is not syntactically correct.";
     default: return platform::platformErrorText(code);
   }
+}
+
+}  // namespace recio::detail
+
+namespace recio {
+
+std::string errorMessage(std::int32_t code) {
+  if (detail::isCatalogueCode(code)) return std::string(detail::catalogueText(code));
+  return detail::systemErrorText(code);
 }
 
 }  // namespace recio

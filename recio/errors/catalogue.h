@@ -12,7 +12,7 @@
 
 #include "recio/units/error_codes.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The text of a layer code from 10000 to LAYER_LAST.
 std::string_view catalogueText(std::int32_t code);
@@ -20,4 +20,4 @@ std::string_view catalogueText(std::int32_t code);
 // The text a report shows for a platform code.
 std::string systemErrorText(std::int32_t code);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -2,15 +2,15 @@
 #include "recio/errors/report.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
-#include "recio/errors/statement_in_progress.h"
 #include "recio/errors/termination.h"
 #include "recio/units/unit_table.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -64,13 +64,18 @@ void writeUnitLine(StatementKind kind, const StatementUnit& unit) {
   tail.write();
 }
 
+// An error report has begun: the process is ending.
+bool reporting = false;
+
 // A report is the last thing a process does, and there is only one: an error
-// raised once it has begun (in the exit hook, say) ends the process at once.
-const StatementInProgress& beginReport() {
-  StatementInProgress& statement = statementInProgress();
-  if (statement.reporting) platform::endProcess(-1);
-  statement.reporting = true;
-  return statement;
+// raised once it has begun (in the exit hook, say) ends the process at once,
+// without the hook.
+void beginReport() {
+  if (reporting) {
+    platform::current().exitProcess(-1);
+    std::abort();
+  }
+  reporting = true;
 }
 
 // The header and the message of a code.
@@ -99,8 +104,8 @@ void writeReportLine(std::string_view text) {
   writeStandardError("\r\n", 2);
 }
 
-void reportError(std::int32_t code) {
-  const StatementInProgress& statement = beginReport();
+void reportError(std::int32_t code, const StatementName& statement) {
+  beginReport();
   // Every file holds its buffered data before the report appears. A buffer
   // that cannot be written now is the error the report shows in place of
   // this one, without a statement line: it belongs to no statement.
@@ -110,13 +115,15 @@ void reportError(std::int32_t code) {
     writeReportLines(code);
     if (statement.kind != StatementKind::none) writeUnitLine(statement.kind, statement.unit);
   }
-  finishProcess(-1);
+  exitProcess(-1);
 }
 
 void reportClosingFailure(std::int32_t code) {
-  (void)beginReport();
+  beginReport();
   writeReportLines(code);
-  finishProcess(-1);
+  exitProcess(-1);
 }
 
-}  // namespace recio
+void forgetReport() { reporting = false; }
+
+}  // namespace recio::detail

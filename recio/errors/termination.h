@@ -1,19 +1,21 @@
 // recio/errors/termination.h: how the process ends.
 //
-// Every end goes through endProgram: STOP with status 0, an error report with
-// -1. The units are closed first, then the exit hook hears the status, then
-// the platform ends the process.
+// Two ways, each with one name: endProgram, which closes every unit first
+// (STOP with status 0, a program's own end with its status), and
+// exitProcess, which ends at once (an error report, once it has closed the
+// units itself). Either lets the exit hook hear the status, then the
+// platform ends the process.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 using ExitHook = void (*)(std::int32_t status);
 
 // Called with the exit status just before the process ends; by default it
-// does nothing. A program (or a test) may replace it.
+// does nothing. A test replaces it to look at the files as the process
+// leaves them.
 extern ExitHook exitHook;
 void defaultExitHook(std::int32_t status);
 
@@ -21,14 +23,7 @@ void defaultExitHook(std::int32_t status);
 // be written out is reported instead, and the process ends with -1.
 [[noreturn]] void endProgram(std::int32_t status);
 
-// The exit hook and the end of the process, once the units are closed.
-[[noreturn]] void finishProcess(std::int32_t status);
+// The exit hook and the end of the process, the units left as they are.
+[[noreturn]] void exitProcess(std::int32_t status);
 
-// STOP without a stop code: prints nothing and ends with status 0.
-[[noreturn]] void stopProgram();
-// STOP with a stop code: under -printstop " STOP", a blank when the code is
-// not empty, the code unless empty or a single blank, and CR LF, on standard
-// error; then the end with status 0.
-[[noreturn]] void stopProgram(const char* code, std::size_t length);
-
-}  // namespace recio
+}  // namespace recio::detail

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr std::uint64_t SIGN_BIT = 0x8000000000000000ULL;
 inline constexpr std::uint64_t FRACTION_BITS = 0x000fffffffffffffULL;
@@ -22,4 +22,4 @@ inline bool isInfOrNaN(double x) { return biasedExponent(std::bit_cast<std::uint
 // For a value that isInfOrNaN: a NaN has fraction bits, an infinity none.
 inline bool isNaNBits(std::uint64_t bits) { return (bits & FRACTION_BITS) != 0; }
 
-}  // namespace recio
+}  // namespace recio::detail

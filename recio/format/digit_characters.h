@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace recio {
+namespace recio::detail {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,4 +47,4 @@ inline std::int32_t decimalLength(std::uint64_t n) {
   return length;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -7,7 +7,7 @@
 #include "recio/format/binary64.h"
 #include "recio/format/digit_characters.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::int32_t roundedPoint(const DigitString& s, RoundingForm form, std::int32_t 
   return s.point + 1;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -15,7 +15,7 @@
 #include "recio/format/binary64.h"
 #include "recio/format/power_of_ten.h"
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr int DIGIT_STRING_LENGTH = 20;
 inline constexpr int SIGNIFICANT_DIGITS = 16;  // positions beyond these are written as "0"
@@ -109,4 +109,4 @@ inline DigitString roundedDigits(const DigitString& raw, RoundingForm form, std:
   return s;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

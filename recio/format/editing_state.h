@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 struct EditingState {
   std::int32_t scaleFactor = 0;  // kP
@@ -16,10 +16,4 @@ struct EditingState {
   bool hexUppercase = false;
 };
 
-// No scale factor, no SP and no -noleadzero: the modes the fast roads of F
-// are compiled for.
-inline bool hasDefaultModes(const EditingState& state) {
-  return state.scaleFactor == 0 && !state.plusSign && !state.noLeadZero;
-}
-
-}  // namespace recio
+}  // namespace recio::detail

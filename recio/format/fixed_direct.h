@@ -1,11 +1,12 @@
-// recio/format/fixed_direct.h: F's direct road, from the scaled value straight to the field.
+// recio/format/fixed_direct.h: F's direct roads, from the value straight to the field.
 //
 // Fw.d without a scale factor shows R / 10^d, R being the first P + d
 // digits of the value's digit string rounded half-up at the next one: the
-// same digits the general road (real_layout.cpp) takes from the rounded
-// string, found here without building it and laid out by the same
-// fixedParts. Inline, so that a compiled template's loop (format_program.cpp)
-// and editReal both have it without a call.
+// same digits the digit string (real_layout.cpp) gives once rounded, found
+// here without building it, from the scaled value (any d) or, for one
+// decimal, from the value's bits. Either is laid out by fixedParts. Inline,
+// so that the compiled pass (format_program.cpp) and editReal both have it
+// without a call.
 #pragma once
 
 #include <array>
@@ -20,30 +21,12 @@
 #include "recio/format/editing_state.h"
 #include "recio/format/fixed_form.h"
 #include "recio/format/real_layout.h"
+#include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 // Bytes past the field that writeFixedDirect may use as scratch.
 inline constexpr std::size_t FIXED_DIRECT_SLACK = 16;
-
-// Whether Fw.d can take the direct road at all. A field no wider than its
-// decimals always overflows, and the general road writes its asterisks;
-// more decimals than significant digits need the digit string's zeros.
-inline bool fixedDirectApplies(std::int32_t w, std::int32_t d) { return w > d && d >= 0 && d <= SIGNIFICANT_DIGITS; }
-
-// The widths of F(w,1) that writeFixedTenths lays out: from the narrowest
-// whose leading "0" always fits beside a sign to the widest whose asterisk
-// bound is a power of ten below 10^17.
-inline constexpr std::int32_t TENTHS_NARROWEST = 4;
-inline constexpr std::int32_t TENTHS_WIDEST = 17;
-
-// The digit count of n, by comparisons for the few digits a table shows.
-[[gnu::always_inline]] inline std::int32_t shortDecimalLength(std::uint64_t n) {
-  if (n < 10) return 1;
-  if (n < 100) return 2;
-  if (n < 1000) return 3;
-  return decimalLength(n);
-}
 
 // The text of F(w,1) for a rounded tenths value R < 10^4 without its sign
 // and blanks: the digits of R / 10 without leading zeros, the point and
@@ -64,13 +47,88 @@ inline constexpr std::array<std::uint64_t, TENTHS_TEXT_LIMIT> TENTHS_TEXT = [] {
   return table;
 }();
 
-// Up to this width every R that fits the field is in the table.
-inline constexpr std::int32_t TENTHS_TEXT_WIDEST = 5;
-static_assert(POWERS_OF_TEN_U64[TENTHS_TEXT_WIDEST - 1] <= TENTHS_TEXT_LIMIT);
+// One sign's half of F(w,1)'s field by its rounded tenths R, as fixedParts
+// lays it out for a width and modes. Texts are in TENTHS_TEXT's form, their
+// length in the highest byte.
+struct TenthsSide {
+  // R from ownBelow to below tableBelow: TENTHS_TEXT's text, with the sign
+  // in front when `sign` is not 0.
+  std::uint64_t tableBelow = 0;
+  std::uint64_t ownBelow = 0;  // 0, or 10 when an R < 10 has a text of its own in `small`
+  std::uint64_t sign = 0;
+  // R < 10 (P = 0, or P = -1 for 0): the whole text, sign and leading "0"
+  // where the layout has them; 0 where the field overflows.
+  std::uint64_t small[10] = {};
+  // R from 10 on (P from 1 on, every digit of R / 10 shown): the first R
+  // whose field overflows.
+  std::uint64_t limit = 0;
+};
 
-// The same under -noleadzero for R < 10: the point and the digit.
-inline std::uint64_t tenthsWithoutLeadZero(std::uint64_t r) {
-  return std::uint64_t{'.'} | ('0' + r) << 8 | std::uint64_t{2} << 56;
+struct TenthsLayout {
+  TenthsSide side[2];  // [negative]
+};
+
+// Packs the text of the parts fixedParts gave R < 10: the sign, the "0",
+// the point and the digit.
+constexpr std::uint64_t smallTenthsText(const NumberParts& parts, std::uint64_t r) {
+  std::uint64_t text = 0;
+  std::int32_t length = 0;
+  auto put = [&](std::uint64_t byte) { text |= byte << (8 * length++); };
+  if (parts.sign != 0) put(static_cast<unsigned char>(parts.sign));
+  if (parts.leadZero) put('0');
+  put('.');
+  put('0' + r);
+  return text | static_cast<std::uint64_t>(length) << 56;
+}
+
+constexpr TenthsLayout tenthsLayoutOf(std::int32_t w, const EditingState& modes) {
+  TenthsLayout layout;
+  for (const bool negative : {false, true}) {
+    TenthsSide& side = layout.side[negative ? 1 : 0];
+    NumberParts first;
+    fixedParts(1, negative, w, 1, modes, first);
+    side.sign = static_cast<unsigned char>(first.sign);
+    side.limit = 10;
+    for (std::int32_t p = 1; p <= 16; ++p, side.limit *= 10) {
+      NumberParts parts;
+      fixedParts(p, negative, w, 1, modes, parts);
+      if (parts.overflow) break;
+    }
+    side.tableBelow = side.limit < TENTHS_TEXT_LIMIT ? side.limit : TENTHS_TEXT_LIMIT;
+    for (std::uint64_t r = 0; r < 10; ++r) {
+      NumberParts parts;
+      fixedParts(r == 0 ? -1 : 0, negative, w, 1, modes, parts);
+      side.small[r] = parts.overflow ? 0 : smallTenthsText(parts, r);
+      // The text the table road would write, its length in place.
+      const std::uint64_t table = TENTHS_TEXT[r];
+      const std::uint64_t count = (table >> 56) + (side.sign != 0 ? 1 : 0);
+      const std::uint64_t text = side.sign != 0 ? table << 8 | side.sign : table;
+      const std::uint64_t lengthByte = std::uint64_t{0xFF} << 56;
+      if (side.small[r] != ((text & ~lengthByte) | count << 56)) side.ownBelow = 10;
+    }
+  }
+  return layout;
+}
+
+// The layouts of every width and of the modes F's direct road meets (no
+// scale factor), made when the program is compiled.
+inline constexpr std::int32_t TENTHS_MODES = 4;  // plus sign, no leading zero
+inline constexpr auto TENTHS_LAYOUTS = [] {
+  std::array<std::array<TenthsLayout, TENTHS_MODES>, TENTHS_WIDEST - TENTHS_NARROWEST + 1> layouts{};
+  for (std::int32_t w = TENTHS_NARROWEST; w <= TENTHS_WIDEST; ++w) {
+    for (std::int32_t m = 0; m < TENTHS_MODES; ++m) {
+      EditingState modes;
+      modes.plusSign = (m & 1) != 0;
+      modes.noLeadZero = (m & 2) != 0;
+      layouts[static_cast<std::size_t>(w - TENTHS_NARROWEST)][static_cast<std::size_t>(m)] = tenthsLayoutOf(w, modes);
+    }
+  }
+  return layouts;
+}();
+
+[[gnu::always_inline]] inline const TenthsLayout& tenthsLayout(std::int32_t w, const EditingState& modes) {
+  const std::size_t m = (modes.plusSign ? 1u : 0u) | (modes.noLeadZero ? 2u : 0u);
+  return TENTHS_LAYOUTS[static_cast<std::size_t>(w - TENTHS_NARROWEST)][m];
 }
 
 // What the tenths finders below return for a value they cannot give R for.
@@ -123,58 +181,53 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return (fixed + HALF) >> 43;
 }
 
-// F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST, as writeFixedDirect
-// takes it (same arguments), laid out from the rounded tenths R alone: with
-// one decimal the integer digits are those of R / 10 (a "0" when there are
-// none, unless -noleadzero), so the field is the sign, those digits, the
-// point and R's last digit, and it overflows when R reaches 10^(w - 1 - sign).
-// The sign shows for a negative value that does not round to zero, and for
-// any other under SP (zero of either sign among them). At these widths the
-// leading "0" always has its room. Returns -1 for a subnormal value, INF and
-// NaN, or a value that needs the digit string, as writeFixedDirect does.
-[[gnu::always_inline]] inline std::int32_t writeFixedTenths(char* field, double value, std::int32_t w,
-                                                            const EditingState state, bool withoutBlanks,
-                                                            bool scratch) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  std::uint64_t tenths = exactTenths(bits);
-  if (tenths == NO_TENTHS) [[unlikely]] {
-    tenths = scaledTenths(value);
-    if (tenths == NO_TENTHS) return -1;
-  }
-  // Negative as isNegative says: the sign bit set, on a value other than zero.
-  const bool negative = (bits >> 63) != 0 && (bits << 1) != 0;
-  const std::int32_t sign = (negative ? tenths != 0 : state.plusSign) ? 1 : 0;
-  if (tenths >= (sign != 0 ? POWERS_OF_TEN_U64[w - 2] : POWERS_OF_TEN_U64[w - 1])) {
+// writeFixedTenths for the R that TENTHS_TEXT does not give: asterisks for
+// an R from the side's limit on, else the sign, R / 10's digits, the point
+// and the tenth; nothing past the field.
+[[gnu::cold, gnu::noinline]] inline std::int32_t writeTenthsBeyondTable(char* field, std::uint64_t tenths,
+                                                                        std::int32_t w, const TenthsSide& side,
+                                                                        bool withoutBlanks) {
+  if (tenths >= side.limit) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return w;
   }
-  const char signChar = negative ? '-' : '+';
-  const bool inTable = w <= TENTHS_TEXT_WIDEST || tenths < TENTHS_TEXT_LIMIT;
-  if (std::endian::native == std::endian::little && scratch && inTable) {
-    // The whole text in one word, stored at once: the sign, the digits, the
-    // point and the tenth, in the order of their bytes. The count's byte
-    // goes along, into the scratch past the text (or off the word's end
-    // behind a sign).
-    const std::uint64_t entry = state.noLeadZero && tenths < 10 ? tenthsWithoutLeadZero(tenths) : TENTHS_TEXT[tenths];
-    std::uint64_t text = entry;
-    if (sign != 0) text = text << 8 | static_cast<unsigned char>(signChar);
-    const std::int32_t length = sign + static_cast<std::int32_t>(entry >> 56);
-    char* start = field;
-    if (!withoutBlanks) {
-      if (w <= static_cast<std::int32_t>(FIXED_DIRECT_SLACK)) {
-        std::memcpy(field, "                ", FIXED_DIRECT_SLACK);
-      } else {
-        std::memset(field, ' ', static_cast<std::size_t>(w));
-      }
-      start = field + (w - length);
-    }
-    std::memcpy(start, &text, sizeof text);
-    return withoutBlanks ? length : w;
-  }
   const std::uint64_t whole = tenths / 10;
-  const char tenth = static_cast<char>('0' + (tenths - 10 * whole));
-  const std::int32_t digits = whole == 0 && state.noLeadZero ? 0 : shortDecimalLength(whole);
-  const std::int32_t length = sign + digits + 2;
+  const std::int32_t length = decimalLength(whole) + 2 + (side.sign != 0 ? 1 : 0);
+  char* start = field;
+  if (!withoutBlanks) {
+    std::memset(field, ' ', static_cast<std::size_t>(w - length));
+    start = field + (w - length);
+  }
+  char* point = start + (length - 2);
+  point[0] = '.';
+  point[1] = static_cast<char>('0' + (tenths - 10 * whole));
+  writeDigitsBefore(point, whole);
+  if (side.sign != 0) start[0] = static_cast<char>(side.sign);
+  return withoutBlanks ? length : w;
+}
+
+// The field of R on one side of the layout.
+[[gnu::always_inline]] inline std::int32_t writeTenthsOnSide(char* field, std::uint64_t tenths, std::int32_t w,
+                                                             const TenthsSide& side, bool withoutBlanks,
+                                                             bool scratch) {
+  if (tenths >= side.tableBelow) [[unlikely]] return writeTenthsBeyondTable(field, tenths, w, side, withoutBlanks);
+  std::uint64_t text;
+  std::int32_t length;
+  if (tenths < side.ownBelow) [[unlikely]] {
+    text = side.small[tenths];
+    if (text == 0) {
+      std::memset(field, '*', static_cast<std::size_t>(w));
+      return w;
+    }
+    length = static_cast<std::int32_t>(text >> 56);
+  } else {
+    text = TENTHS_TEXT[tenths];
+    length = static_cast<std::int32_t>(text >> 56);
+    if (side.sign != 0) {
+      text = text << 8 | side.sign;
+      ++length;
+    }
+  }
   char* start = field;
   if (!withoutBlanks) {
     if (scratch && w <= static_cast<std::int32_t>(FIXED_DIRECT_SLACK)) {
@@ -184,16 +237,41 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
     }
     start = field + (w - length);
   }
-  char* point = start + sign + digits;
-  point[0] = '.';
-  point[1] = tenth;
-  if (digits != 0) writeDigitsBefore(point, whole);
-  if (sign != 0) start[0] = signChar;
+  if (std::endian::native == std::endian::little && scratch) {
+    // The whole text in one word, stored at once; the length's byte goes
+    // along, into the scratch past the text.
+    std::memcpy(start, &text, sizeof text);
+  } else {
+    for (std::int32_t i = 0; i < length; ++i) start[i] = static_cast<char>(text >> (8 * i));
+  }
   return withoutBlanks ? length : w;
 }
 
-// Writes Fw.d of `value` at `field` (for w and d that fixedDirectApplies
-// to, and a scale factor of 0), the field's leading blanks (an F field has
+// F(w,1) for w from TENTHS_NARROWEST to TENTHS_WIDEST of the layout's
+// width and modes, as writeFixedDirect takes it (the other arguments the
+// same). Only the digits are found here, as the rounded tenths R; the field
+// is the layout's for them. Returns -1 for a subnormal value, INF and NaN,
+// or a value that needs the digit string, as writeFixedDirect does.
+[[gnu::always_inline]] inline std::int32_t writeFixedTenths(char* field, double value, std::int32_t w,
+                                                            const TenthsLayout& layout, bool withoutBlanks,
+                                                            bool scratch) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t tenths = exactTenths(bits);
+  if (tenths == NO_TENTHS) [[unlikely]] {
+    tenths = scaledTenths(value);
+    if (tenths == NO_TENTHS) return -1;
+  }
+  // Negative as isNegative says: the sign bit set, on a value other than
+  // zero. Each side by its own call, so that a layout known when this is
+  // compiled gives each its constants.
+  if ((bits >> 63) != 0 && (bits << 1) != 0) {
+    return writeTenthsOnSide(field, tenths, w, layout.side[1], withoutBlanks, scratch);
+  }
+  return writeTenthsOnSide(field, tenths, w, layout.side[0], withoutBlanks, scratch);
+}
+
+// Writes Fw.d of `value` at `field` (for w and d whose road is not the
+// digit string's under a scale factor of 0), the field's leading blanks (an F field has
 // no others) left out when `withoutBlanks`; returns the count of bytes
 // written, or -1 when the value needs the digit string: infinity and NaN,
 // or digits beyond the 16 significant ones, where the cap at 17 digits
@@ -202,8 +280,8 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
 // without it nothing past the field is touched.
 [[gnu::always_inline]] inline std::int32_t writeFixedDirect(char* field, double value, std::int32_t w, std::int32_t d,
                                      const EditingState state, bool withoutBlanks, bool scratch) {
-  if (d == 1 && w >= TENTHS_NARROWEST && w <= TENTHS_WIDEST) {
-    const std::int32_t length = writeFixedTenths(field, value, w, state, withoutBlanks, scratch);
+  if (fixedRoadOf(w, d, 0) == FixedRoad::tenths) {
+    const std::int32_t length = writeFixedTenths(field, value, w, tenthsLayout(w, state), withoutBlanks, scratch);
     if (length >= 0) return length;
   }
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
@@ -264,4 +342,4 @@ inline constexpr std::int32_t EXACT_TENTHS_HIGHEST = 1023 + 9;  // of the binade
   return length;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

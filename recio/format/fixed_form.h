@@ -1,12 +1,13 @@
-// recio/format/fixed_form.h: the rules of Fw.d, for both of its roads.
+// recio/format/fixed_form.h: the rules of Fw.d, for every road of an F field.
 //
 // An F field is decided by the point position P of the value's digits once
 // they are rounded to d decimals (and moved by the scale factor): where the
 // sign goes and whether it shows, whether a leading "0" fits, whether the
-// value rounds to zero, and whether the field overflows. The general road
-// (real_layout.cpp) finds P in the rounded digit string; the direct road
-// (real_editing.cpp) finds it from the rounded integer it writes. Both take
-// the field's parts from fixedParts, so each rule lives here once.
+// value rounds to zero, and whether the field overflows. The digit string
+// (real_layout.cpp) finds P in the rounded string, the scaled digits
+// (fixed_direct.h) from the rounded integer they write, the tenths road
+// from the tenths R, for each width and modes once (TENTHS_LAYOUTS). All
+// take the field's parts from fixedParts, so each rule lives here once.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "recio/format/editing_state.h"
 #include "recio/format/output_field.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The parts of a real field before any exponent: leading blanks, the sign,
 // an optional leading "0", intDigits digits, the point, `zeros` zeros, then
@@ -34,8 +35,8 @@ struct NumberParts {
 // width: no leading blanks and no overflow. Whenever the field does not
 // overflow and w is not 0, its parts fill exactly w columns, and zeros +
 // fraction is d.
-inline void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d, const EditingState& state,
-                       NumberParts& f) {
+[[gnu::always_inline]] constexpr void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32_t d,
+                                              const EditingState& state, NumberParts& f) {
   const char sign = signFor(negative, state);
   const std::int32_t b = w == 0 ? 0 : w - (sign ? 1 : 0) - d - 1;  // room left of the point
 
@@ -81,4 +82,4 @@ inline void fixedParts(std::int32_t p, bool negative, std::int32_t w, std::int32
   if (f.blanks < 0) f.overflow = true;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

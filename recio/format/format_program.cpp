@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "recio/format/fixed_direct.h"
+#include "recio/format/item_kind.h"
 #include "recio/format/output_editing.h"
 #include "recio/format/walk.h"
+#include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -37,107 +39,124 @@ ProgramText addText(std::string& texts, std::string_view text) {
   return t;
 }
 
-// The texts of a run of literal steps, as one.
-ProgramText joinedText(std::string& texts, const FormatProgram& program, std::span<const ProgramStep> run) {
-  std::string joined;
-  for (const ProgramStep& step : run) joined.append(program.text(step.text.offset), step.text.length);
-  return addText(texts, joined);
-}
+// What the walk writes after a statement's last item, as the steps' caller
+// sees it: the literals into the record (without their blanks when the row
+// has none), counted at their full length; the sign modes, which edit
+// nothing more. The program holds no other control descriptor.
+struct ProgramTail {
+  const ParsedFormat& format;
+  EditingState& editing;
+  RecordBuffer& record;
+  ProgramRun& run;
 
-// Copies a text at `out` and returns its end. `out` has room for the
-// padding past the text.
-inline char* copyText(char* out, const char* text, std::uint32_t length) {
-  if (length <= PROGRAM_TEXT_PADDING) {
-    std::memcpy(out, text, PROGRAM_TEXT_PADDING);
-  } else {
-    std::memcpy(out, text, length);
-  }
-  return out + length;
-}
-
-// Collapses the group whose steps begin at `start` (its LoopStart) into
-// one FixedLoop when its only data descriptor is an F field of repeat 1 and
-// the rest are literals and colons.
-bool collapseFixedLoop(FormatProgram& program, std::vector<ProgramStep>& steps, std::size_t start,
-                       std::string& texts) {
-  const std::span<const ProgramStep> body(steps.data() + start + 1, steps.size() - start - 1);
-  std::size_t field = body.size();
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    switch (body[i].op) {
-      case ProgramOp::Literal:
-      case ProgramOp::Colon: break;
-      case ProgramOp::Fixed:
-        if (field != body.size() || body[i].repeat != 1) return false;
-        field = i;
-        break;
-      default: return false;
+  std::int32_t control(const EditDescriptor& descriptor) {
+    switch (descriptor.kind) {
+      case DescriptorKind::Literal: {
+        const std::string_view text = format.literalText(descriptor);
+        const std::size_t start = record.position;
+        if (std::int32_t rc = record.append(text.data(), text.size())) return rc;
+        run.fullLength += text.size();
+        if (run.withoutBlanks) record.dropBlanksSince(start);
+        return 0;
+      }
+      case DescriptorKind::SignPlus: editing.plusSign = true; return 0;
+      case DescriptorKind::SignSuppress:
+      case DescriptorKind::SignDefault: editing.plusSign = false; return 0;
+      default: return 0;
     }
   }
-  if (field == body.size()) return false;
-  // A run of literals and colons: the text before its first colon, and the rest.
-  auto split = [&](std::span<const ProgramStep> run, ProgramText& first, ProgramText& rest, bool& colon) {
-    const auto at = std::find_if(run.begin(), run.end(), [](const ProgramStep& s) { return s.op == ProgramOp::Colon; });
-    colon = at != run.end();
-    std::vector<ProgramStep> before(run.begin(), at), after(at, run.end());
-    std::erase_if(after, [](const ProgramStep& s) { return s.op == ProgramOp::Colon; });
-    first = joinedText(texts, program, before);
-    rest = joinedText(texts, program, after);
-  };
-  ProgramStep loop;
-  loop.op = ProgramOp::FixedLoop;
-  loop.repeat = steps[start].repeat;
-  loop.descriptor = body[field].descriptor;
-  loop.direct = body[field].direct;
-  split(body.first(field), loop.lead, loop.leadRest, loop.leadColon);
-  split(body.subspan(field + 1), loop.trail, loop.trailRest, loop.trailColon);
-  std::vector<ProgramStep> lead(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(field));
-  std::vector<ProgramStep> trail(body.begin() + static_cast<std::ptrdiff_t>(field) + 1, body.end());
-  std::erase_if(lead, [](const ProgramStep& s) { return s.op == ProgramOp::Colon; });
-  std::erase_if(trail, [](const ProgramStep& s) { return s.op == ProgramOp::Colon; });
-  loop.before = joinedText(texts, program, lead);
-  loop.after = joinedText(texts, program, trail);
-  steps.resize(start);
-  steps.push_back(loop);
-  return true;
+};
+
+// The text the walk writes after the last item when it stands at `walk`.
+std::string tailText(FormatWalk walk) {
+  struct Recorder {
+    const ParsedFormat& format;
+    std::string text;
+    std::int32_t control(const EditDescriptor& descriptor) {
+      if (descriptor.kind == DescriptorKind::Literal) text += format.literalText(descriptor);
+      return 0;
+    }
+  } recorder{*walk.format, {}};
+  (void)finishControls(walk, recorder);
+  return recorder.text;
 }
 
-// Folds an F step of the same w and d just before a FixedLoop (the last
-// step) into it, as its leading fields.
-void foldLeadingFields(std::vector<ProgramStep>& steps) {
-  if (steps.size() < 2) return;
-  ProgramStep& loop = steps.back();
-  const ProgramStep& field = steps[steps.size() - 2];
-  if (field.op != ProgramOp::Fixed || field.direct != loop.direct || field.descriptor.w != loop.descriptor.w ||
-      field.descriptor.d != loop.descriptor.d) {
-    return;
-  }
-  loop.leading = field.repeat;
-  steps.erase(steps.end() - 2);
+// The walk as it stands right after the last repetition of the field step
+// at `element`, inside no group.
+FormatWalk walkAfter(const ParsedFormat& format, std::int32_t element) {
+  FormatWalk walk;
+  startWalk(walk, format);
+  walk.index = element + 1;
+  walk.lastData = element;
+  return walk;
 }
 
-// The steps as JoinedFields, when they are one FixedLoop (perhaps alone in
-// an outer group) whose repetitions are a short text after a colon and an
-// F(w,1) field of the tenths road, nothing after it.
-JoinedFields joinedFieldsOf(const std::vector<ProgramStep>& steps) {
+// The steps as JoinedFields (`outer` the group around them, if any), when
+// they are F(w,1) fields of the tenths road: an F step of some repeat, then a group
+// whose repetitions are texts and one field of the same w, and the walk
+// writes nothing after the last item wherever the items end. The texts,
+// joined, are the separator.
+JoinedFields joinedFieldsOf(const FormatProgram& program, std::span<const ProgramStep> steps,
+                            const ProgramStep* outer, std::string& separatorText) {
   JoinedFields joined;
-  const bool alone = steps.size() == 1;
-  const bool grouped = steps.size() == 3 && steps[0].op == ProgramOp::LoopStart && steps[2].op == ProgramOp::LoopEnd;
-  if (!alone && !grouped) return joined;
-  const ProgramStep& loop = steps[alone ? 0 : 1];
-  const EditDescriptor& field = loop.descriptor;
-  if (loop.op != ProgramOp::FixedLoop || !loop.direct || field.d != 1 || field.w < TENTHS_NARROWEST ||
-      field.w > TENTHS_WIDEST) {
+  const ProgramStep* leading = nullptr;
+  if (!steps.empty() && steps.front().op == ProgramOp::Fixed) {
+    leading = &steps.front();
+    steps = steps.subspan(1);
+  }
+  // The group: LoopStart, literals, the field, LoopEnd.
+  if (steps.size() < 3 || steps.front().op != ProgramOp::LoopStart || steps.back().op != ProgramOp::LoopEnd) {
     return joined;
   }
-  if (!loop.leadColon || loop.lead.length != 0 || loop.trailColon || loop.after.length != 0 ||
-      loop.leadRest.blanklessLength > sizeof(std::uint64_t)) {
+  const ProgramStep& group = steps.front();
+  const ProgramStep& field = steps[steps.size() - 2];
+  const std::span<const ProgramStep> texts = steps.subspan(1, steps.size() - 3);
+  const bool textsOnly = std::all_of(texts.begin(), texts.end(), [](const ProgramStep& s) {
+    return s.op == ProgramOp::Literal;
+  });
+  const EditDescriptor& f = field.descriptor;
+  if (!textsOnly || field.op != ProgramOp::Fixed || field.repeat != 1 ||
+      fixedRoadOf(f.w, f.d, 0) != FixedRoad::tenths) {
     return joined;
   }
+  if (leading != nullptr && (leading->descriptor.w != f.w || leading->descriptor.d != f.d)) return joined;
+  std::string separator;
+  for (const ProgramStep& text : texts) separator.append(program.text(text.text.offset), text.text.length);
+
+  // Where the items can end: before any, after the last leading field, after
+  // the field of a repetition with more to come and of the last, in the
+  // first pass and the last.
+  const ParsedFormat& format = program.format();
+  std::vector<FormatWalk> stops;
+  FormatWalk start;
+  startWalk(start, format);
+  stops.push_back(start);
+  const std::int32_t passes = outer != nullptr ? outer->repeat : 1;
+  for (const std::int32_t left : {passes, 1}) {
+    const FormatWalk::GroupEntry outerEntry{passes, left, outer != nullptr ? outer->element + 1 : 0};
+    auto after = [&](std::int32_t element, std::initializer_list<FormatWalk::GroupEntry> inner) {
+      FormatWalk walk = walkAfter(format, element);
+      if (outer != nullptr) walk.groups[static_cast<std::size_t>(walk.depth++)] = outerEntry;
+      for (const FormatWalk::GroupEntry& entry : inner) walk.groups[static_cast<std::size_t>(walk.depth++)] = entry;
+      stops.push_back(walk);
+    };
+    if (leading != nullptr) after(leading->element, {});
+    for (const std::int32_t repetitionsLeft : {group.repeat, 1}) {
+      after(field.element, {{group.repeat, repetitionsLeft, group.element + 1}});
+    }
+  }
+  for (const FormatWalk& stop : stops) {
+    if (!tailText(stop).empty()) return joined;
+  }
+  std::string blankless = separator;
+  std::erase(blankless, ' ');
+  if (blankless.size() > sizeof(std::uint64_t)) return joined;
+
   joined.applies = true;
-  joined.w = field.w;
-  joined.leading = loop.leading;
-  joined.repeat = loop.repeat;
-  joined.separator = loop.leadRest;
+  joined.w = f.w;
+  joined.leading = leading != nullptr ? leading->repeat : 0;
+  joined.repeat = group.repeat;
+  separatorText = separator;
   return joined;
 }
 
@@ -154,12 +173,15 @@ FormatProgram compileProgram(const ParsedFormat& format) {
     const EditDescriptor& element = format[i];
     ProgramStep step;
     step.descriptor = element;
+    step.element = static_cast<std::int32_t>(i);
     switch (element.kind) {
       case DescriptorKind::Literal:
         step.op = ProgramOp::Literal;
         step.text = addText(program.texts_, format.literalText(element));
         break;
-      case DescriptorKind::Colon: step.op = ProgramOp::Colon; break;
+      // While items remain a colon does nothing; after the last one the
+      // walk reads it.
+      case DescriptorKind::Colon: continue;
       case DescriptorKind::SignPlus: step.op = ProgramOp::SignPlus; break;
       case DescriptorKind::SignSuppress:
       case DescriptorKind::SignDefault: step.op = ProgramOp::SignPlain; break;
@@ -170,7 +192,8 @@ FormatProgram compileProgram(const ParsedFormat& format) {
         if (element.kind == DescriptorKind::Fixed && (!element.widthGiven || element.w < 1)) return FormatProgram{};
         step.op = element.kind == DescriptorKind::Fixed ? ProgramOp::Fixed : ProgramOp::Character;
         step.repeat = element.repeat;
-        step.direct = element.kind == DescriptorKind::Fixed && fixedDirectApplies(element.w, element.d);
+        step.direct =
+            element.kind == DescriptorKind::Fixed && fixedRoadOf(element.w, element.d, 0) != FixedRoad::digitString;
         items = saturatingSum(items, saturatingProduct(times.back(), static_cast<std::size_t>(element.repeat)));
         break;
       case DescriptorKind::GroupOpen:
@@ -180,26 +203,52 @@ FormatProgram compileProgram(const ParsedFormat& format) {
         open.push_back(static_cast<std::int32_t>(steps.size()));
         times.push_back(saturatingProduct(times.back(), static_cast<std::size_t>(element.repeat)));
         break;
-      case DescriptorKind::GroupClose: {
-        const std::int32_t start = open.back();
+      case DescriptorKind::GroupClose:
+        step.op = ProgramOp::LoopEnd;
+        step.loopStart = open.back();
+        step.element = steps[static_cast<std::size_t>(open.back())].element;
         open.pop_back();
         times.pop_back();
-        if (collapseFixedLoop(program, steps, static_cast<std::size_t>(start), program.texts_)) {
-          foldLeadingFields(steps);
-          continue;
-        }
-        step.op = ProgramOp::LoopEnd;
-        step.loopStart = start;
         break;
-      }
       default: return FormatProgram{};
     }
     steps.push_back(step);
   }
+  program.format_ = &format;
   program.firstPassItems_ = items;
   program.compiled_ = true;
-  program.joined_ = joinedFieldsOf(steps);
+  // The steps alone, or inside an outer group.
+  std::string separator;
+  program.joined_ = joinedFieldsOf(program, steps, nullptr, separator);
+  if (!program.joined_.applies && steps.size() >= 2 && steps.front().op == ProgramOp::LoopStart &&
+      steps.back().op == ProgramOp::LoopEnd && steps.back().loopStart == 0) {
+    program.joined_ = joinedFieldsOf(program, std::span(steps).subspan(1, steps.size() - 2), &steps.front(), separator);
+  }
+  if (program.joined_.applies) program.joined_.separator = addText(program.texts_, separator);
   return program;
+}
+
+ProgramItems programItems(const FormatProgram& program, std::span<const DataItem> items) {
+  ProgramItems seen;
+  bool allReal = true;
+  std::size_t elements = 0;
+  for (const DataItem& item : items) {
+    const bool real =
+        item.kind == KIND_REAL64 || (typeClassOf(item.kind) == TYPE_REAL && bitsOf(item.kind) == 64);
+    if (!real && typeClassOf(item.kind) != TYPE_CHARACTER) return seen;
+    if (item.shape == ItemShape::array) {
+      elements += item.count;
+    } else if (item.shape == ItemShape::single) {
+      ++elements;
+    } else {
+      return seen;
+    }
+    allReal = allReal && real;
+  }
+  seen.fit = elements <= program.firstPassItems();
+  seen.allReal = allReal;
+  seen.elements = elements;
+  return seen;
 }
 
 namespace {
@@ -214,21 +263,15 @@ struct ElementCursor {
   std::size_t stride = 0;
   std::size_t remaining = 0;  // elements of all items not yet taken
 
-  // Moves to the item of the next element, without taking it. Only called
-  // while elements remain.
-  void ready() {
+  // The next element, or null when it is not of the type class the step
+  // edits. Only called while elements remain.
+  const char* take(std::uint32_t typeClass) {
     while (left == 0) {
       current = nextItem++;
       left = current->shape == ItemShape::array ? current->count : 1;
       element = static_cast<const char*>(current->address);
       stride = typeClassOf(current->kind) == TYPE_CHARACTER ? current->length : sizeof(double);
     }
-  }
-
-  // The next element, or null when it is not of the type class the step
-  // edits. Only called while elements remain.
-  const char* take(std::uint32_t typeClass) {
-    ready();
     if (typeClassOf(current->kind) != typeClass) return nullptr;
     const char* taken = element;
     element += stride;
@@ -238,250 +281,122 @@ struct ElementCursor {
   }
 };
 
-// An F field by the general editors, for a value the direct road leaves.
-std::int32_t editFixedField(const EditDescriptor& descriptor, double value, const EditingState& editing,
-                            RecordBuffer& record, bool withoutBlanks) {
-  return withoutBlanks ? editFixedWithoutBlanks(descriptor, value, editing, record)
-                       : editReal(descriptor, value, editing, record);
-}
-
-// The bytes of one of a FixedLoop's texts as this run writes them.
-struct LoopText {
-  const char* bytes;
-  std::uint32_t length;
-};
-
-LoopText loopText(const FormatProgram& program, const ProgramText& text, bool withoutBlanks) {
-  return withoutBlanks ? LoopText{program.text(text.blanklessOffset), text.blanklessLength}
-                       : LoopText{program.text(text.offset), text.length};
-}
-
-// Repetitions of a FixedLoop in which no colon can stop, over `n`
-// consecutive 64-bit reals: the texts before the field, the field by the
-// direct road, the texts after it. Returns how many were done; fewer than
-// n when a value needs the general road, the texts before it written.
-// Plain: the statement's modes are known to be the defaults
-// (hasDefaultModes), so the direct road is compiled for them.
-template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
-[[gnu::always_inline]] inline std::size_t runDirectRepetitions(char*& out, const char* elements, std::size_t n,
-                                                               LoopText before, LoopText after, std::int32_t w,
-                                                               std::int32_t d, const EditingState given) {
-  const EditingState modes = Plain ? EditingState{} : given;
-  char* o = out;
-  const char* element = elements;
-  const char* const end = elements + n * sizeof(double);
-  if (before.length <= sizeof(std::uint64_t) && after.length <= sizeof(std::uint64_t)) {
-    // Short texts (the table's comma) held in words, each stored whole, an
-    // empty one too: the store lands in the room past the record, where the
-    // field goes next.
-    std::uint64_t first, second;
-    std::memcpy(&first, before.bytes, sizeof first);
-    std::memcpy(&second, after.bytes, sizeof second);
-    const std::size_t firstLength = before.length, secondLength = after.length;
-    for (; element != end; element += sizeof(double)) {
-      std::memcpy(o, &first, sizeof first);
-      o += firstLength;
-      double value;
-      std::memcpy(&value, element, sizeof value);
-      const std::int32_t length =
-          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
-      if (length < 0) break;
-      o += length;
-      std::memcpy(o, &second, sizeof second);
-      o += secondLength;
-    }
-  } else {
-    for (; element != end; element += sizeof(double)) {
-      if (before.length != 0) o = copyText(o, before.bytes, before.length);
-      double value;
-      std::memcpy(&value, element, sizeof value);
-      const std::int32_t length =
-          writeFixedDirect(o, value, W != 0 ? W : w, W != 0 ? D : d, modes, WithoutBlanks, true);
-      if (length < 0) break;
-      o += length;
-      if (after.length != 0) o = copyText(o, after.bytes, after.length);
+// An F step's field of the 64-bit real at `element`: its direct road, or
+// the digit string where that leaves the value.
+std::int32_t placeFixed(const ProgramStep& step, const char* element, const EditingState& editing,
+                        RecordBuffer& record, ProgramRun& run) {
+  double value;
+  std::memcpy(&value, element, sizeof value);
+  const EditDescriptor& f = step.descriptor;
+  run.fullLength += static_cast<std::size_t>(f.w);
+  if (step.direct) {
+    if (std::int32_t rc = record.prepareAppend(static_cast<std::size_t>(f.w) + FIXED_DIRECT_SLACK)) return rc;
+    const std::int32_t length = writeFixedDirect(record.cursor(), value, f.w, f.d, editing, run.withoutBlanks, true);
+    if (length >= 0) {
+      record.advance(static_cast<std::size_t>(length));
+      return 0;
     }
   }
-  out = o;
-  return static_cast<std::size_t>(element - elements) / sizeof(double);
+  return run.withoutBlanks ? editFixedWithoutBlanks(f, value, editing, record) : editReal(f, value, editing, record);
 }
 
-// A FixedLoop's repetitions. Returns 0 and sets `stopped` when the items
-// ended the statement inside the group. W and D, when not 0, are the
-// field's w and d as constants, so that the direct road is compiled for
-// them; WithoutBlanks likewise, and Plain when the statement's modes are
-// known to be the defaults (no SP, no -noleadzero, no scale factor).
-template <std::int32_t W, std::int32_t D, bool WithoutBlanks, bool Plain>
-std::int32_t runFixedLoop(const FormatProgram& program, const ProgramStep& loop, ElementCursor& items,
-                          const EditingState& editing, RecordBuffer& record, std::size_t& fullLength,
-                          bool& stopped) {
-  // What the direct runs read is copied into locals first: the field bytes
-  // written through a char pointer could alias any of it. The texts of a
-  // repetition step by step are read where they are used.
-  const LoopText before = loopText(program, loop.before, WithoutBlanks);
-  const LoopText after = loopText(program, loop.after, WithoutBlanks);
-  const bool leadColon = loop.leadColon;
-  const bool trailColon = loop.trailColon;
-  const bool direct = loop.direct;
-  const std::int32_t repeat = loop.repeat;
-  const EditingState modes = Plain ? EditingState{} : editing;
-  const std::int32_t w = W != 0 ? W : loop.descriptor.w;
-  const std::int32_t d = W != 0 ? D : loop.descriptor.d;
-  // The full length of the texts up to each place where a repetition may
-  // stop, and of a whole repetition.
-  const std::size_t toLeadColon = loop.lead.length;
-  const std::size_t toField = toLeadColon + loop.leadRest.length;
-  const std::size_t toTrailColon = toField + static_cast<std::size_t>(w) + loop.trail.length;
-  const std::size_t repetition = toTrailColon + loop.trailRest.length;
-  // Room for every repetition the items can reach (one more than they
-  // fill, for the texts before a stop), with the slack of the copies.
-  const std::size_t leading = std::min(static_cast<std::size_t>(loop.leading), items.remaining);
-  const std::size_t reach = std::min(static_cast<std::size_t>(repeat), items.remaining + 1);
-  const std::size_t room =
-      leading * static_cast<std::size_t>(w) + reach * repetition + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK;
-  if (std::int32_t rc = record.prepareAppend(room)) return rc;
+// An A step's field of a character item's text.
+std::int32_t placeCharacter(const ProgramStep& step, std::string_view text, RecordBuffer& record, ProgramRun& run) {
+  const std::size_t start = record.position;
+  if (std::int32_t rc = editCharacter(step.descriptor, text, record)) return rc;
+  run.fullLength += record.position - start;
+  if (run.withoutBlanks) record.dropBlanksSince(start);
+  return 0;
+}
 
-  char* out = record.cursor();
-  std::int32_t r = 0;
-  std::size_t partial = 0;
-  std::size_t head = 0;  // the full length of the leading fields
-  std::int32_t rc = 0;
-  // One field by the general editors, at `out`.
-  auto generalField = [&](double value) {
-    record.advance(static_cast<std::size_t>(out - record.cursor()));
-    if (std::int32_t code = editFixedField(loop.descriptor, value, modes, record, WithoutBlanks)) return code;
-    // They may have moved the buffer: room again.
-    if (std::int32_t code = record.prepareAppend(room)) return code;
-    out = record.cursor();
-    return 0;
+}  // namespace
+
+std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> items, EditingState& editing,
+                        RecordBuffer& record, ProgramRun& run) {
+  ElementCursor cursor{items.data()};
+  for (const DataItem& item : items) cursor.remaining += item.shape == ItemShape::array ? item.count : 1;
+  const bool withoutBlanks = run.withoutBlanks;
+  run.fullLength = 0;
+  run.taken = true;
+  // The loops count their repetitions in the walk's own group entries, so
+  // that the walk can go on from where the last item was placed.
+  FormatWalk walk;
+  startWalk(walk, program.format());
+  ProgramTail tail{program.format(), editing, record, run};
+  if (cursor.remaining == 0) return finishControls(walk, tail);
+  const std::span<const ProgramStep> steps = program.steps();
+  // After the last item of a field step's r-th repetition.
+  auto finishAfter = [&](const ProgramStep& step, std::int32_t r) {
+    walk.index = step.element + 1;
+    walk.lastData = step.element;
+    walk.pending = step.repeat - 1 - r;
+    return finishControls(walk, tail);
   };
-  // The next item's field: the direct road where it applies, else the general one.
-  auto nextField = [&]() __attribute__((always_inline)) -> std::int32_t {
-    const char* taken = items.take(TYPE_REAL);
-    if (taken == nullptr) return PROGRAM_NOT_TAKEN;
-    double value;
-    std::memcpy(&value, taken, sizeof value);
-    const std::int32_t length = direct ? writeFixedDirect(out, value, w, d, modes, WithoutBlanks, true) : -1;
-    if (length < 0) return generalField(value);
-    out += length;
-    return 0;
-  };
-  // The leading fields, as F steps of their own would write them.
-  for (std::int32_t k = 0; k < loop.leading && rc == 0; ++k) {
-    if (items.remaining == 0) {
-      stopped = true;
-      break;
-    }
-    if ((rc = nextField()) != 0) break;
-    head += static_cast<std::size_t>(w);
-  }
-  // A repetition that starts with its colon stops at once when no item is left.
-  const bool stopsFirst = leadColon && loop.lead.length == 0;
-  while (r < repeat && !stopped && rc == 0) {
-    // A run of repetitions over the current item's elements, none of them
-    // the last element of the statement when a colon follows the field.
-    if (stopsFirst && items.remaining == 0) {
-      stopped = true;
-      break;
-    }
-    std::size_t run = 0;
-    if (direct && items.remaining > 0) items.ready();
-    if (direct && items.left > 0 && typeClassOf(items.current->kind) == TYPE_REAL) {
-      run = std::min(static_cast<std::size_t>(repeat - r), items.left);
-      if (trailColon && run == items.remaining) --run;
-    }
-    if (run > 0) {
-      const std::size_t done =
-          runDirectRepetitions<W, D, WithoutBlanks, Plain>(out, items.element, run, before, after, w, d, modes);
-      items.element += done * sizeof(double);
-      items.left -= done;
-      items.remaining -= done;
-      r += static_cast<std::int32_t>(done);
-      if (done < run) {
-        // The value the direct road left, then the rest of its repetition.
-        double value;
-        std::memcpy(&value, items.take(TYPE_REAL), sizeof value);
-        if ((rc = generalField(value)) != 0) break;
-        if (after.length != 0) out = copyText(out, after.bytes, after.length);
-        ++r;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ProgramStep& step = steps[i];
+    switch (step.op) {
+      case ProgramOp::Literal: {
+        run.fullLength += step.text.length;
+        const char* text = program.text(withoutBlanks ? step.text.blanklessOffset : step.text.offset);
+        if (std::int32_t rc = record.append(text, withoutBlanks ? step.text.blanklessLength : step.text.length)) {
+          return rc;
+        }
+        break;
       }
-      continue;
-    }
-    // One repetition step by step, with its colons.
-    const auto copyPart = [&](const ProgramText& part) {
-      const LoopText text = loopText(program, part, WithoutBlanks);
-      if (text.length != 0) out = copyText(out, text.bytes, text.length);
-    };
-    copyPart(loop.lead);
-    if (leadColon && items.remaining == 0) {
-      stopped = true, partial = toLeadColon;
-      break;
-    }
-    copyPart(loop.leadRest);
-    if (items.remaining == 0) {
-      stopped = true, partial = toField;
-      break;
-    }
-    if ((rc = nextField()) != 0) break;
-    copyPart(loop.trail);
-    if (trailColon && items.remaining == 0) {
-      stopped = true, partial = toTrailColon;
-      break;
-    }
-    copyPart(loop.trailRest);
-    ++r;
-  }
-  record.advance(static_cast<std::size_t>(out - record.cursor()));
-  fullLength += head + static_cast<std::size_t>(r) * repetition + partial;
-  return rc;
-}
-
-using FixedLoopRunner = std::int32_t (*)(const FormatProgram&, const ProgramStep&, ElementCursor&,
-                                        const EditingState&, RecordBuffer&, std::size_t&, bool&);
-
-// The runner for the loop's field: F3.1 to F8.1 (the curve table's F4.1
-// and F5.1 among them) with their widths as constants, and for the default
-// modes as well, any other the same code with the widths and modes read.
-template <bool WithoutBlanks, bool Plain>
-FixedLoopRunner fixedLoopRunner(const EditDescriptor& field) {
-  if (field.d == 1) {
-    switch (field.w) {
-      case 3: return runFixedLoop<3, 1, WithoutBlanks, Plain>;
-      case 4: return runFixedLoop<4, 1, WithoutBlanks, Plain>;
-      case 5: return runFixedLoop<5, 1, WithoutBlanks, Plain>;
-      case 6: return runFixedLoop<6, 1, WithoutBlanks, Plain>;
-      case 7: return runFixedLoop<7, 1, WithoutBlanks, Plain>;
-      case 8: return runFixedLoop<8, 1, WithoutBlanks, Plain>;
-      default: break;
+      case ProgramOp::Fixed:
+      case ProgramOp::Character:
+        for (std::int32_t r = 0; r < step.repeat; ++r) {
+          const bool fixed = step.op == ProgramOp::Fixed;
+          const char* taken = cursor.take(fixed ? TYPE_REAL : TYPE_CHARACTER);
+          if (taken == nullptr) {
+            run.taken = false;
+            return 0;
+          }
+          const std::int32_t rc = fixed ? placeFixed(step, taken, editing, record, run)
+                                        : placeCharacter(step, std::string_view(taken, cursor.current->length), record, run);
+          if (rc != 0) return rc;
+          if (cursor.remaining == 0) return finishAfter(step, r);
+        }
+        break;
+      case ProgramOp::SignPlus: editing.plusSign = true; break;
+      case ProgramOp::SignPlain: editing.plusSign = false; break;
+      case ProgramOp::LoopStart:
+        walk.groups[static_cast<std::size_t>(walk.depth++)] = {step.repeat, step.repeat, step.element + 1};
+        break;
+      case ProgramOp::LoopEnd:
+        if (--walk.groups[static_cast<std::size_t>(walk.depth - 1)].left > 0) {
+          i = static_cast<std::size_t>(step.loopStart);
+        } else {
+          --walk.depth;
+        }
+        break;
     }
   }
-  return runFixedLoop<0, 0, WithoutBlanks, false>;
+  // Items left at the template's end would make it revert: the walk's work.
+  run.taken = false;
+  return 0;
 }
 
-FixedLoopRunner fixedLoopRunner(const EditDescriptor& field, bool withoutBlanks, const EditingState& editing) {
-  const bool plain = hasDefaultModes(editing);
-  if (withoutBlanks) return plain ? fixedLoopRunner<true, true>(field) : fixedLoopRunner<true, false>(field);
-  return plain ? fixedLoopRunner<false, true>(field) : fixedLoopRunner<false, false>(field);
-}
+namespace {
 
-// A row of JoinedFields without blanks under the default modes, the
-// items all 64-bit reals, `count` elements in all: each field that is not
-// one of a pass's leading ones goes behind the text. False, with nothing
-// written, when a value needs another road than the tenths one or the room
-// cannot be had: the steps then do the row.
+// runJoinedFields with the field's width W and its layout as constants when
+// W is not 0.
 template <std::int32_t W>
-bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> items, std::size_t count,
-                     RecordBuffer& record, std::size_t& fullLength) {
+[[gnu::always_inline]] inline bool runJoinedFieldsOf(const FormatProgram& program, std::span<const DataItem> items,
+                                                     const TenthsLayout& layout, RecordBuffer& record,
+                                                     std::size_t& fullLength) {
   const JoinedFields& joined = program.joinedFields();
   const std::int32_t w = W != 0 ? W : joined.w;
+  std::size_t elements = 0;
+  for (const DataItem& item : items) elements += item.shape == ItemShape::array ? item.count : 1;
   std::uint64_t separator;
   std::memcpy(&separator, program.text(joined.separator.blanklessOffset), sizeof separator);
   const std::size_t separatorLength = joined.separator.blanklessLength;
   const std::size_t leading = static_cast<std::size_t>(joined.leading);
   const std::size_t pass = leading + static_cast<std::size_t>(joined.repeat);
   const std::size_t perField = static_cast<std::size_t>(w) + separatorLength;
-  if (count > (MANY - PROGRAM_TEXT_PADDING - FIXED_DIRECT_SLACK) / perField ||
-      record.prepareAppend(count * perField + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK) != 0) {
+  if (elements > (MANY - PROGRAM_TEXT_PADDING - FIXED_DIRECT_SLACK) / perField ||
+      record.prepareAppend(elements * perField + PROGRAM_TEXT_PADDING + FIXED_DIRECT_SLACK) != 0) {
     return false;
   }
   char* const start = record.cursor();
@@ -499,115 +414,28 @@ bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> ite
       }
       double value;
       std::memcpy(&value, element, sizeof value);
-      const std::int32_t length = writeFixedTenths(out, value, w, EditingState{}, true, true);
+      const std::int32_t length = writeFixedTenths(out, value, w, layout, true, true);
       if (length < 0) return false;
       out += length;
       if (++place == pass) place = 0;
     }
   }
   record.advance(static_cast<std::size_t>(out - start));
-  fullLength = count * static_cast<std::size_t>(w) + separators * joined.separator.length;
+  fullLength = elements * static_cast<std::size_t>(w) + separators * joined.separator.length;
   return true;
 }
 
 }  // namespace
 
-std::int32_t runProgram(const FormatProgram& program, std::span<const DataItem> items, EditingState& editing,
-                        RecordBuffer& record, ProgramRun& run) {
-  // The items are checked before anything is written: their kinds, and that
-  // the first pass takes them all.
-  ElementCursor cursor{items.data()};
-  bool allReal = true;
-  for (const DataItem& item : items) {
-    if (item.shape != ItemShape::single && item.shape != ItemShape::array) return PROGRAM_NOT_TAKEN;
-    const std::uint32_t typeClass = typeClassOf(item.kind);
-    if (!(typeClass == TYPE_REAL && bitsOf(item.kind) == 64) && typeClass != TYPE_CHARACTER) return PROGRAM_NOT_TAKEN;
-    allReal = allReal && typeClass == TYPE_REAL;
-    cursor.remaining += item.shape == ItemShape::array ? item.count : 1;
+bool runJoinedFields(const FormatProgram& program, std::span<const DataItem> items, const EditingState& editing,
+                     RecordBuffer& record, std::size_t& fullLength) {
+  const std::int32_t w = program.joinedFields().w;
+  // The curve table's row, F5.1 under the default modes, with its width and
+  // layout known to the compiler: a tenth fewer instructions per row.
+  if (w == 5 && !editing.plusSign && !editing.noLeadZero) {
+    return runJoinedFieldsOf<5>(program, items, tenthsLayout(5, EditingState{}), record, fullLength);
   }
-  if (cursor.remaining > program.firstPassItems()) return PROGRAM_NOT_TAKEN;
-
-  const bool withoutBlanks = run.withoutBlanks;
-  std::size_t& fullLength = run.fullLength;
-  fullLength = 0;
-  if (withoutBlanks && allReal && program.joinedFields().applies && hasDefaultModes(editing)) {
-    const bool done = program.joinedFields().w == 5
-                          ? runJoinedFields<5>(program, items, cursor.remaining, record, fullLength)
-                          : runJoinedFields<0>(program, items, cursor.remaining, record, fullLength);
-    if (done) return 0;
-  }
-  std::int32_t loops[MAX_GROUP_DEPTH];
-  std::int32_t depth = 0;
-  const std::span<const ProgramStep> steps = program.steps();
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const ProgramStep& step = steps[i];
-    switch (step.op) {
-      case ProgramOp::Literal: {
-        fullLength += step.text.length;
-        const char* text = program.text(withoutBlanks ? step.text.blanklessOffset : step.text.offset);
-        if (std::int32_t rc = record.append(text, withoutBlanks ? step.text.blanklessLength : step.text.length)) {
-          return rc;
-        }
-        break;
-      }
-      case ProgramOp::Colon:
-        if (cursor.remaining == 0) return 0;
-        break;
-      case ProgramOp::Fixed:
-        for (std::int32_t r = 0; r < step.repeat; ++r) {
-          if (cursor.remaining == 0) return 0;
-          const char* taken = cursor.take(TYPE_REAL);
-          if (taken == nullptr) return PROGRAM_NOT_TAKEN;
-          double value;
-          std::memcpy(&value, taken, sizeof value);
-          fullLength += static_cast<std::size_t>(step.descriptor.w);
-          if (step.direct) {
-            const std::int32_t w = step.descriptor.w;
-            if (std::int32_t rc = record.prepareAppend(static_cast<std::size_t>(w) + FIXED_DIRECT_SLACK)) return rc;
-            const std::int32_t length =
-                writeFixedDirect(record.cursor(), value, w, step.descriptor.d, editing, withoutBlanks, true);
-            if (length >= 0) {
-              record.advance(static_cast<std::size_t>(length));
-              continue;
-            }
-          }
-          if (std::int32_t rc = editFixedField(step.descriptor, value, editing, record, withoutBlanks)) return rc;
-        }
-        break;
-      case ProgramOp::Character:
-        for (std::int32_t r = 0; r < step.repeat; ++r) {
-          if (cursor.remaining == 0) return 0;
-          const char* taken = cursor.take(TYPE_CHARACTER);
-          if (taken == nullptr) return PROGRAM_NOT_TAKEN;
-          const std::size_t start = record.position;
-          if (std::int32_t rc = editCharacter(step.descriptor, std::string_view(taken, cursor.current->length), record)) {
-            return rc;
-          }
-          fullLength += record.position - start;
-          if (withoutBlanks) record.dropBlanksSince(start);
-        }
-        break;
-      case ProgramOp::SignPlus: editing.plusSign = true; break;
-      case ProgramOp::SignPlain: editing.plusSign = false; break;
-      case ProgramOp::LoopStart: loops[depth++] = step.repeat; break;
-      case ProgramOp::LoopEnd:
-        if (--loops[depth - 1] > 0) {
-          i = static_cast<std::size_t>(step.loopStart);
-        } else {
-          --depth;
-        }
-        break;
-      case ProgramOp::FixedLoop: {
-        bool stopped = false;
-        const FixedLoopRunner runner = fixedLoopRunner(step.descriptor, withoutBlanks, editing);
-        if (std::int32_t rc = runner(program, step, cursor, editing, record, fullLength, stopped)) return rc;
-        if (stopped) return 0;
-        break;
-      }
-    }
-  }
-  // Items left at the template's end would make it revert: the walk's work.
-  return cursor.remaining == 0 ? 0 : PROGRAM_NOT_TAKEN;
+  return runJoinedFieldsOf<0>(program, items, tenthsLayout(w, editing), record, fullLength);
 }
 
-}  // namespace recio
+}  // namespace recio::detail

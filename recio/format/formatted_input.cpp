@@ -1,20 +1,31 @@
 // recio/format/formatted_input.cpp: records, control descriptors and fields on input.
-#include "recio/format/formatted_input.h"
+//
+// READ statements: the first record read at once, the template walked with
+// the input meaning of each control descriptor (a "/" reads the next
+// record), every data descriptor and item element handed to input editing,
+// and at the end the controls that follow the last item carried out, so a
+// trailing "/" still needs its record.
 
 #include <algorithm>
 #include <cstring>
 
 #include "recio/errors/catalogue.h"
-#include "recio/errors/report.h"
 #include "recio/format/input_editing.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/item_kind.h"
+#include "recio/format/output_editing.h"
+#include "recio/format/statement_in_progress.h"
+#include "recio/recio.h"
 #include "recio/units/record_transport.h"
 
 namespace recio {
 
+namespace detail {
+
 namespace {
 
-std::int32_t nextInternalRecord(StatementState& state) {
+std::int32_t nextInputRecord(StatementInProgress& state);
+
+std::int32_t nextInternalRecord(StatementInProgress& state) {
   if (state.internalRecordsLeft == 0) return READ_PAST_END_OF_FILE;
   RecordBuffer& record = state.record;
   record.clear();
@@ -27,7 +38,7 @@ std::int32_t nextInternalRecord(StatementState& state) {
 
 // A control descriptor's effect on the input position; afterwards the
 // position lies within the record.
-std::int32_t applyControl(StatementState& state, const EditDescriptor& control) {
+std::int32_t applyControl(StatementInProgress& state, const EditDescriptor& control) {
   RecordBuffer& record = state.record;
   const auto count = static_cast<std::size_t>(std::max(control.value, 0));
   switch (control.kind) {
@@ -53,7 +64,7 @@ std::int32_t applyControl(StatementState& state, const EditDescriptor& control) 
 // What the walk meets on the way to a data descriptor, done to the input
 // position: at the template's end the next record is read.
 struct InputSteps {
-  StatementState& state;
+  StatementInProgress& state;
 
   std::int32_t control(const EditDescriptor& descriptor) { return applyControl(state, descriptor); }
   std::int32_t templateEnd() { return nextInputRecord(state); }
@@ -61,7 +72,7 @@ struct InputSteps {
 
 // One element: its field taken from the record and converted into it. Only
 // 64-bit reals (F, E, D, ES, EN, G) and 32-bit integers (I, G) are read.
-std::int32_t readElement(StatementState& state, const EditDescriptor& descriptor, std::uint32_t typeClass,
+std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descriptor, std::uint32_t typeClass,
                          std::size_t size, void* element) {
   const bool integer = typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT;
   const bool real = typeClass == TYPE_REAL;
@@ -80,9 +91,8 @@ std::int32_t readElement(StatementState& state, const EditDescriptor& descriptor
   return readIntegerField(state.field, state.blankZero, static_cast<std::int32_t*>(element));
 }
 
-}  // namespace
-
-std::int32_t nextInputRecord(StatementState& state) {
+// Makes the next record of the statement's unit the current record.
+std::int32_t nextInputRecord(StatementInProgress& state) {
   if (state.internal) return nextInternalRecord(state);
   if (std::int32_t rc = readRecord(*state.unit, state.record)) return rc;
   state.record.position = 0;
@@ -91,16 +101,15 @@ std::int32_t nextInputRecord(StatementState& state) {
 
 std::int32_t startRead(const IoStatement& statement) {
   if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
-  StatementState& state = statementState();
-  // List-directed and namelist input are not offered (an internal file was
-  // refused at the start already).
+  StatementInProgress& state = statementInProgress();
+  // List-directed input is not offered.
   if (state.format == nullptr) return INTERNAL_ERROR;
   if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
   // The first record is read at once: an empty file fails before any item.
   return nextInputRecord(state);
 }
 
-std::int32_t readItem(StatementState& state, const DataItem& item) {
+std::int32_t readItem(StatementInProgress& state, const DataItem& item) {
   if (std::int32_t rc = checkItem(item)) return rc;
   const std::uint32_t typeClass = typeClassOf(item.kind);
   const std::size_t size = elementSize(item);
@@ -115,17 +124,17 @@ std::int32_t readItem(StatementState& state, const DataItem& item) {
   return 0;
 }
 
-std::int32_t finishRead(StatementState& state) {
+std::int32_t finishRead(StatementInProgress& state) {
   InputSteps steps{state};
   return finishControls(state.walk, steps);
 }
 
-namespace {
-
+// Repeated on purpose: the begin, items and end of a call, as in
+// transferWrite (formatted_output.cpp): each the statement's own steps.
 // One call of a read statement. On an error the statement stays as it is,
 // for the caller to report or to abandon.
 std::int32_t transferRead(const IoStatement& statement) {
-  StatementState& state = statementState();
+  StatementInProgress& state = statementInProgress();
   if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
   if (statement.begin) {
     if (std::int32_t rc = startRead(statement)) return rc;
@@ -142,7 +151,10 @@ std::int32_t transferRead(const IoStatement& statement) {
 
 }  // namespace
 
+}  // namespace detail
+
 std::int32_t executeRead(const IoStatement& statement) {
+  using namespace detail;
   const std::int32_t rc = transferRead(statement);
   // Every way out of the statement releases what it took.
   if (rc != 0) finishTransfer();
@@ -150,7 +162,7 @@ std::int32_t executeRead(const IoStatement& statement) {
 }
 
 void read(const IoStatement& statement) {
-  if (std::int32_t rc = transferRead(statement)) reportError(rc);
+  if (std::int32_t rc = detail::transferRead(statement)) detail::reportError(rc);
 }
 
 }  // namespace recio

@@ -6,16 +6,19 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/errors/report.h"
-#include "recio/errors/statement_in_progress.h"
 #include "recio/format/format_program.h"
 #include "recio/format/kept_format.h"
 #include "recio/format/list_output.h"
 #include "recio/format/output_editing.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/item_kind.h"
+#include "recio/format/statement_in_progress.h"
+#include "recio/format/write_roads.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/unit_table.h"
 
 namespace recio {
+
+namespace detail {
 
 namespace {
 
@@ -23,7 +26,7 @@ namespace {
 // one record goes on into the following ones while any are left, the last one
 // touched is filled up with blanks, and a record with no room left is
 // dropped without error. No terminator is written.
-void endInternalRecord(StatementState& state) {
+void endInternalRecord(StatementInProgress& state) {
   RecordBuffer& record = state.record;
   if (state.internalRecordsLeft > 0) {
     const std::size_t recordLength = state.internalRecordLength;
@@ -42,7 +45,7 @@ void endInternalRecord(StatementState& state) {
   record.clear();
 }
 
-std::int32_t endRecord(StatementState& state) {
+std::int32_t endRecord(StatementInProgress& state) {
   if (state.internal) {
     endInternalRecord(state);
     return 0;
@@ -51,7 +54,7 @@ std::int32_t endRecord(StatementState& state) {
 }
 
 // A control descriptor's effect on the output record.
-std::int32_t applyControl(StatementState& state, const EditDescriptor& control) {
+std::int32_t applyControl(StatementInProgress& state, const EditDescriptor& control) {
   RecordBuffer& record = state.record;
   switch (control.kind) {
     case DescriptorKind::Literal: return copyLiteral(state.format->literalText(control), record);
@@ -83,7 +86,7 @@ std::int32_t applyControl(StatementState& state, const EditDescriptor& control) 
 // record. The colon (which does nothing while items remain) and the literal
 // are the controls of every table row, so they go first.
 struct OutputSteps {
-  StatementState& state;
+  StatementInProgress& state;
 
   std::int32_t control(const EditDescriptor& descriptor) {
     if (descriptor.kind == DescriptorKind::Colon) return 0;
@@ -108,7 +111,7 @@ ValueKind valueKindOf(std::uint32_t typeClass) {
   }
 }
 
-std::int32_t writeItem(StatementState& state, const DataItem& item) {
+std::int32_t writeItem(StatementInProgress& state, const DataItem& item) {
   if (std::int32_t rc = checkItem(item)) return rc;
   const std::uint32_t typeClass = typeClassOf(item.kind);
   std::size_t size = elementSize(item);
@@ -145,7 +148,7 @@ std::int32_t writeItem(StatementState& state, const DataItem& item) {
 
 // The controls after the last item, up to a ":" or the template's end (which
 // starts no new record), then the end of the record, even an empty one.
-std::int32_t endWrite(StatementState& state) {
+std::int32_t endWrite(StatementInProgress& state) {
   if (state.format != nullptr) {
     OutputSteps steps{state};
     if (std::int32_t rc = finishControls(state.walk, steps)) return rc;
@@ -153,48 +156,56 @@ std::int32_t endWrite(StatementState& state) {
   return endRecord(state);
 }
 
-// A whole statement (one call) of a kept template by its compiled first
-// pass. Returns 0 when the record was made and ended, an error code, or
-// PROGRAM_NOT_TAKEN with the statement as it was at its start, for the walk.
-std::int32_t writeByProgram(StatementState& state, const IoStatement& statement, ProgramRun& run,
-                            std::size_t recordLimit) {
-  const EditingState start = state.editing;
-  std::int32_t rc = runProgram(*statement.format.program, statement.items, state.editing, state.record, run);
-  if (rc == 0 && run.fullLength > recordLimit) rc = PROGRAM_NOT_TAKEN;
-  if (rc == PROGRAM_NOT_TAKEN) {
-    state.editing = start;
-    state.record.clear();
-    return rc;
+// The record of a whole statement (one call) on a fast road, joined fields
+// or the compiled pass (write_roads.h), into `record` under `editing`; the
+// record is left for the caller to end. False, with both as they were, when
+// the road leaves the statement to the walk: an item of another kind, or a
+// row without blanks longer than `recordLimit` with its blanks. True with
+// `rc` set otherwise: 0, or an editing error, as the walk would meet it.
+bool writeOnFastRoad(const IoStatement& statement, WriteRoad road, bool withoutBlanks, std::size_t recordLimit,
+                     EditingState& editing, RecordBuffer& record, std::int32_t& rc) {
+  const FormatProgram& program = *statement.format.program;
+  rc = 0;
+  if (road == WriteRoad::joinedFields) {
+    std::size_t fullLength = 0;
+    if (runJoinedFields(program, statement.items, editing, record, fullLength)) {
+      if (fullLength <= recordLimit) return true;
+      record.clear();
+      return false;
+    }
   }
-  if (rc != 0) return rc;
-  return endRecord(state);
+  const EditingState start = editing;
+  ProgramRun run;
+  run.withoutBlanks = withoutBlanks;
+  rc = runProgram(program, statement.items, editing, record, run);
+  if (rc != 0 || (run.taken && run.fullLength <= recordLimit)) return true;
+  editing = start;
+  record.clear();
+  return false;
 }
 
-bool programApplies(const IoStatement& statement) {
-  return statement.begin && statement.end && statement.format.form == FormatForm::templated &&
-         statement.format.program != nullptr && statement.format.program->compiled();
-}
-
+// Repeated on purpose: the begin, items and end of a call, as in
+// transferRead (formatted_input.cpp): each the statement's own steps.
 // One call of a write statement. On an error the statement stays as it is,
 // for the caller to report or to abandon.
 std::int32_t transferWrite(const IoStatement& statement) {
-  StatementState& state = statementState();
+  StatementInProgress& state = statementInProgress();
   if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
   if (statement.begin) {
-    if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) return rc;
-    // Namelist output is not offered: with neither a template nor the
-    // list-directed form there is nothing to lay the items out by.
-    if (state.format == nullptr && !state.listDirected) return INTERNAL_ERROR;
-    if (state.listDirected) {
-      if (std::int32_t rc = startListRecord(state)) return rc;
-    }
-    if (programApplies(statement)) {
-      ProgramRun run;
-      const std::int32_t rc = writeByProgram(state, statement, run, SIZE_MAX);
-      if (rc != PROGRAM_NOT_TAKEN) {
+    const bool compiled = chooseWriteRoad(statement, false) == WriteRoad::compiledPass;
+    if (std::int32_t rc = beginTransfer(statement, StatementKind::write, !compiled)) return rc;
+    if (compiled) {
+      std::int32_t rc = 0;
+      if (writeOnFastRoad(statement, WriteRoad::compiledPass, false, SIZE_MAX, state.editing, state.record, rc)) {
+        if (rc == 0) rc = endRecord(state);
         if (rc == 0) finishTransfer();
         return rc;
       }
+      // The walk from the statement's start; a kept template has no parse error.
+      (void)startTemplate(statement);
+    }
+    if (state.listDirected) {
+      if (std::int32_t rc = startListRecord(state)) return rc;
     }
   }
   for (const DataItem& item : statement.items) {
@@ -209,7 +220,10 @@ std::int32_t transferWrite(const IoStatement& statement) {
 
 }  // namespace
 
+}  // namespace detail
+
 std::int32_t executeWrite(const IoStatement& statement) {
+  using namespace detail;
   const std::int32_t rc = transferWrite(statement);
   // Every way out of the statement releases what it took.
   if (rc != 0) finishTransfer();
@@ -217,67 +231,27 @@ std::int32_t executeWrite(const IoStatement& statement) {
 }
 
 void write(const IoStatement& statement) {
-  if (std::int32_t rc = transferWrite(statement)) reportError(rc);
+  if (std::int32_t rc = detail::transferWrite(statement)) detail::reportError(rc);
 }
 
-namespace {
-
-// writeWithoutBlanks on a file unit that the statement before found, under
-// a sequence that holds the floating-point mode: of a transfer's state only
-// the record is needed, so only the statement's name, lock and record are
-// taken. False, with nothing done, where the whole statement is needed: a
-// unit to look for or connect, or a transfer that cannot start or that the
-// compiled pass leaves (it then fails or goes the walk's way the same).
-bool writeRowOnFoundUnit(const IoStatement& statement, std::size_t recordLength) {
-  StatementState& state = statementState();
-  if (state.fpModeHeld == 0 || state.active || statement.unit.form != UnitForm::number || !programApplies(statement)) {
-    return false;
-  }
-  startStatement(StatementKind::write, StatementUnit::ofNumber(statement.unit.number));
-  Unit* unit = unitFoundBefore(statement.unit.number, StatementKind::write);
-  if (unit == nullptr || startOutputTransfer(*unit) != 0) {
-    endStatement();
-    return false;
-  }
-  EditingState editing = startingModes();
-  ProgramRun run;
-  run.withoutBlanks = true;
-  RecordBuffer& record = state.record;
-  record.clear();
-  std::int32_t rc = runProgram(*statement.format.program, statement.items, editing, record, run);
-  if (rc == 0 && run.fullLength > recordLength) rc = PROGRAM_NOT_TAKEN;
-  if (rc == PROGRAM_NOT_TAKEN) {
-    record.clear();
-    endStatement();
-    return false;
-  }
-  if (rc == 0) rc = endOutputRecord(*unit, record, false, false);
-  if (rc != 0) reportError(rc);
-  record.clear();
-  endStatement();
-  return true;
-}
-
-}  // namespace
+namespace detail {
 
 void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {
-  if (writeRowOnFoundUnit(statement, recordLength)) return;
-  StatementState& state = statementState();
-  if (programApplies(statement)) {
+  StatementInProgress& state = statementInProgress();
+  const WriteRoad road = chooseWriteRoad(statement, true);
+  if (road == WriteRoad::joinedFields || road == WriteRoad::compiledPass) {
     // One statement on the unit: the fields go into its record without
     // their blanks, as long as the record with them fits the length.
-    if (std::int32_t rc = beginTransfer(statement, StatementKind::write)) reportError(rc);
-    ProgramRun run;
-    run.withoutBlanks = true;
-    const std::int32_t rc = writeByProgram(state, statement, run, recordLength);
-    if (rc != PROGRAM_NOT_TAKEN) {
+    if (std::int32_t rc = beginTransfer(statement, StatementKind::write, false)) reportError(rc);
+    std::int32_t rc = 0;
+    if (writeOnFastRoad(statement, road, true, recordLength, state.editing, state.record, rc)) {
+      if (rc == 0) rc = endRecord(state);
       if (rc != 0) reportError(rc);
       finishTransfer();
       return;
     }
     finishTransfer();
-  }
-  // The long way: the internal WRITE, the blanks removed, the rest written
+  }  // The long way: the internal WRITE, the blanks removed, the rest written
   // whole by "(a)".
   static KeptFormat wholeText("(a)");
   RecordBuffer& laidOut = state.laidOut;
@@ -290,5 +264,7 @@ void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) 
   const DataItem text = DataItem::character(std::string_view(laidOut.data.get(), laidOut.length));
   write({.unit = statement.unit, .format = wholeText.designation(), .items = std::span(&text, 1)});
 }
+
+}  // namespace detail
 
 }  // namespace recio

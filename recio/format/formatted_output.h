@@ -3,32 +3,26 @@
 // The items of a write are matched one by one with the data descriptors of the
 // template walk (or edited in their list-directed form), control descriptors
 // act on the record, and each finished record goes to the unit or into the
-// caller's internal buffer.
+// caller's internal buffer. write and executeWrite are declared in recio.h;
+// the faster roads they may take are in write_roads.h.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "recio/format/statement.h"
+#include "recio/recio.h"
 
-namespace recio {
-
-// One call of a write statement; returns 0 or an error code. The statement
-// runs from the call with `begin` to the call with `end`.
-std::int32_t executeWrite(const IoStatement& statement);
-
-// A write statement as the program issues it: any error is reported and ends
-// the program.
-void write(const IoStatement& statement);
+namespace recio::detail {
 
 // A write statement of one call on a unit whose record is laid out as in an
 // internal file of one record of `recordLength` characters (what goes past
 // it is dropped, and so are the records after the first) and then loses
 // every blank, leading, inner and trailing alike: the record an internal
-// WRITE, the removal of its blanks and a WRITE of the rest by "(a)" make. A
-// kept template whose first pass takes the items writes its fields straight
-// into the unit's record, without their blanks, in one statement; any other
-// goes that long way. Errors are reported as by write.
+// WRITE, the removal of its blanks and a WRITE of the rest by "(a)" make
+// (the curve table's rows). A kept template whose first pass takes the items
+// writes its fields straight into the unit's record, without their blanks,
+// in one statement; any other goes that long way. Errors are reported as by
+// write.
 void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -14,7 +14,7 @@
 #include "recio/format/digit_characters.h"
 #include "recio/format/power_of_ten.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 constexpr std::uint64_t NAN_BITS = 0x7fff0000ffffffffull;
@@ -255,4 +255,4 @@ double decimalToBinary(std::string_view text, std::int64_t adjustment) {
   return withSign(b, negative);
 }
 
-}  // namespace recio
+}  // namespace recio::detail

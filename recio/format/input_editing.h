@@ -17,7 +17,7 @@
 
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // Copies the field of width w at record.position into field (its length set,
 // its position 0) and moves record.position past it. A comma in the field ends
@@ -45,4 +45,4 @@ std::int32_t readIntegerField(RecordBuffer& field, bool blankZero, std::int32_t*
 // the number is ignored, overflow gives infinity and underflow zero.
 double decimalToBinary(std::string_view text, std::int64_t adjustment);
 
-}  // namespace recio
+}  // namespace recio::detail

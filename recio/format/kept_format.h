@@ -1,40 +1,40 @@
 // recio/format/kept_format.h: a constant template parsed once and kept by its caller.
 //
-// The program executes its templates over and over (a row template once per
-// table row); each keeps its parsed form here, with its first pass compiled
-// (format_program.h), and hands both to every statement. A template that does
-// not parse is handed over as text alone, so the statement parses it and
-// reports its error in the usual way.
+// A program executes its templates over and over (a row template once per
+// table row); each keeps its parsed form here, with its first pass compiled,
+// and hands both to every statement through its designation. A template
+// that does not parse is handed over as text alone, so that the statement
+// parses it and reports its error in the usual way.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
-#include "recio/format/format_program.h"
 #include "recio/format/statement.h"
-#include "recio/format/template.h"
 
 namespace recio {
 
 class KeptFormat {
  public:
-  explicit KeptFormat(std::string_view text) : text_(text) {}
+  // `text` (label digits and the parenthesised list) must outlive the object.
+  explicit KeptFormat(std::string_view text);
+  ~KeptFormat();
+  KeptFormat(const KeptFormat&) = delete;
+  KeptFormat& operator=(const KeptFormat&) = delete;
 
+  // The template for a statement, parsed and compiled on the first call.
   FormatDesignation designation() {
-    if (!tried_) {
-      tried_ = true;
-      parsedOk_ = parseTemplate(text_, parsed_) == 0;
-      if (parsedOk_) program_ = compileProgram(parsed_);
-    }
-    if (!parsedOk_) return FormatDesignation::of(text_);
-    return FormatDesignation::of(text_, &parsed_, program_.compiled() ? &program_ : nullptr);
+    if (!tried_) [[unlikely]] keep();
+    return designation_;
   }
 
  private:
+  struct Kept;
+  void keep();
   std::string_view text_;
-  ParsedFormat parsed_;
-  FormatProgram program_;
+  std::unique_ptr<Kept> kept_;
+  FormatDesignation designation_;
   bool tried_ = false;
-  bool parsedOk_ = false;
 };
 
 }  // namespace recio

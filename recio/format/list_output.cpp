@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/statement_in_progress.h"
 
-namespace recio {
+namespace recio::detail {
 
-std::int32_t startListRecord(StatementState& state) {
+std::int32_t startListRecord(StatementInProgress& state) {
   state.afterCharacterItem = true;
   return state.record.append(" ", 1);
 }
 
-std::int32_t writeListItem(StatementState& state, ValueKind kind, const void* element, std::size_t size) {
+std::int32_t writeListItem(StatementInProgress& state, ValueKind kind, const void* element, std::size_t size) {
   RecordBuffer& record = state.record;
   switch (kind) {
     case ValueKind::Character:
@@ -33,4 +33,4 @@ std::int32_t writeListItem(StatementState& state, ValueKind kind, const void* el
   }
 }
 
-}  // namespace recio
+}  // namespace recio::detail

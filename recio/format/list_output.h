@@ -10,15 +10,15 @@
 
 #include "recio/format/output_editing.h"
 
-namespace recio {
+namespace recio::detail {
 
-struct StatementState;
+struct StatementInProgress;
 
 // The start of a list-directed record: its blank.
-std::int32_t startListRecord(StatementState& state);
+std::int32_t startListRecord(StatementInProgress& state);
 
 // One element of an item. Kinds other than character and 64-bit real have no
 // list-directed form here: TYPE_MISMATCH.
-std::int32_t writeListItem(StatementState& state, ValueKind kind, const void* element, std::size_t size);
+std::int32_t writeListItem(StatementInProgress& state, ValueKind kind, const void* element, std::size_t size);
 
-}  // namespace recio
+}  // namespace recio::detail

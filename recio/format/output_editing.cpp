@@ -6,7 +6,7 @@
 #include "recio/errors/catalogue.h"
 #include "recio/format/output_field.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::int32_t editValue(const EditDescriptor& descriptor, const OutputValue& valu
   return TYPE_MISMATCH;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -21,7 +21,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 enum class ValueKind : std::uint8_t { Integer, Real, Logical, Character };
 
@@ -55,4 +55,4 @@ std::int32_t editCharacter(const EditDescriptor& descriptor, std::string_view te
 // A literal's stored text, as it is.
 std::int32_t copyLiteral(std::string_view text, RecordBuffer& record);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace recio {
+namespace recio::detail {
 
 std::int32_t writeStars(RecordBuffer& record, std::int32_t w) {
   if (w <= 0) return 0;
@@ -23,4 +23,4 @@ std::int32_t appendRightJustified(RecordBuffer& record, std::size_t width, std::
   return 0;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

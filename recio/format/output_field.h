@@ -12,10 +12,10 @@
 #include "recio/format/editing_state.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // "-" for a negative value, "+" for another under SP, else none (0).
-inline char signFor(bool negative, const EditingState& state) {
+constexpr char signFor(bool negative, const EditingState& state) {
   if (negative) return '-';
   return state.plusSign ? '+' : 0;
 }
@@ -28,4 +28,4 @@ std::int32_t writeStars(RecordBuffer& record, std::int32_t w);
 // writes them there before anything else touches the record.
 std::int32_t appendRightJustified(RecordBuffer& record, std::size_t width, std::size_t textLength, char*& text);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 // n = 0 gives 1. Otherwise an accumulator f = 1 and a base b = 10: while
 // n >= 2, an odd n multiplies f by b, then b is squared and n halved; the
@@ -41,4 +41,4 @@ inline double powerOfTen(std::int64_t n) {
   return powerOfTenByPowering(n);
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -11,16 +11,17 @@
 #include "recio/format/fixed_form.h"
 #include "recio/format/output_field.h"
 #include "recio/format/real_layout.h"
+#include "recio/format/write_roads.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
-// Fw.d without a scale factor by the direct road (fixed_direct.h); false
-// leaves the value to the general road.
+// Fw.d by its direct road (fixed_direct.h) where fixedRoadOf gives it one;
+// false leaves the value to the digit string.
 bool editFixedDirect(double value, std::int32_t w, std::int32_t d, const EditingState& state, RecordBuffer& record,
                      bool withoutBlanks, std::int32_t& rc) {
-  if (!fixedDirectApplies(w, d) || isInfOrNaN(value)) return false;
+  if (fixedRoadOf(w, d, state.scaleFactor) == FixedRoad::digitString || isInfOrNaN(value)) return false;
   if ((rc = record.prepareAppend(static_cast<std::size_t>(w) + FIXED_DIRECT_SLACK)) != 0) return true;
   // The bytes past the field are scratch when they lie beyond the record's
   // length: they are written over later.
@@ -51,7 +52,7 @@ std::int32_t editReal(const EditDescriptor& descriptor, double value, const Edit
                       RecordBuffer& record) {
   if (!isRealDescriptor(descriptor.kind)) return TYPE_MISMATCH;
   if (descriptor.widthGiven) {
-    if (descriptor.kind == DescriptorKind::Fixed && state.scaleFactor == 0) {
+    if (descriptor.kind == DescriptorKind::Fixed) {
       std::int32_t rc = 0;
       if (editFixedDirect(value, descriptor.w, descriptor.d, state, record, false, rc)) return rc;
     }
@@ -62,12 +63,10 @@ std::int32_t editReal(const EditDescriptor& descriptor, double value, const Edit
 
 std::int32_t editFixedWithoutBlanks(const EditDescriptor& descriptor, double value, const EditingState& state,
                                     RecordBuffer& record) {
-  if (state.scaleFactor == 0) {
-    std::int32_t rc = 0;
-    if (editFixedDirect(value, descriptor.w, descriptor.d, state, record, true, rc)) return rc;
-  }
+  std::int32_t rc = 0;
+  if (editFixedDirect(value, descriptor.w, descriptor.d, state, record, true, rc)) return rc;
   const std::size_t start = record.position;
-  if (std::int32_t rc = editRealByLayout(descriptor, value, state, record)) return rc;
+  if ((rc = editRealByLayout(descriptor, value, state, record)) != 0) return rc;
   record.dropBlanksSince(start);
   return 0;
 }
@@ -102,4 +101,4 @@ std::int32_t editListReal(double value, const EditingState& state, RecordBuffer&
   return 0;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -2,10 +2,11 @@
 //
 // F, E, D, G, ES, EN and Q of a binary64 value, and the real of a
 // list-directed record. Fw.d without a scale factor, the form of every value
-// of the curve table, takes a direct road from the scaled value to the
-// field; every other case goes through the digit string and the layouts of
-// real_layout.h. The sign, leading-zero, rounds-to-zero and overflow rules of
-// F are fixedParts (fixed_form.h), on both roads.
+// of the curve table, takes a direct road from the value to the field
+// (fixed_direct.h, chosen by fixedRoadOf in write_roads.h); every other case
+// goes through the digit string and the layouts of real_layout.h. The sign,
+// leading-zero, rounds-to-zero and overflow rules of F are fixedParts
+// (fixed_form.h), on every road.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The descriptor with the width, digits and exponent digits it takes for a
 // real item of `size` bytes when the template gives no width.
@@ -47,4 +48,4 @@ inline constexpr ListRealFormat LIST_REAL8_FORMAT{24, 15, 3, 1};
 // k 1, without any other blank. The lead is written here, not by the caller.
 std::int32_t editListReal(double value, const EditingState& state, RecordBuffer& record);
 
-}  // namespace recio
+}  // namespace recio::detail

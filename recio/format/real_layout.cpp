@@ -6,7 +6,7 @@
 #include "recio/format/digit_characters.h"
 #include "recio/format/output_field.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -225,4 +225,4 @@ std::int32_t editRealByLayout(const EditDescriptor& desc, double value, const Ed
   return writeLayout(record, f, desc.w);
 }
 
-}  // namespace recio
+}  // namespace recio::detail

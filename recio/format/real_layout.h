@@ -3,7 +3,7 @@
 // The general road of real editing: the value's digit string (digits.h) is
 // rounded by the form's own rule and laid out as F (fixed_form.h), E, D, Q
 // and ES, EN, or G, then written in one pass. F without a scale factor
-// usually takes the direct road instead (real_editing.cpp); both write the
+// usually takes a direct road instead (fixed_direct.h); all write the
 // same text.
 #pragma once
 
@@ -18,7 +18,7 @@
 #include "recio/format/template.h"
 #include "recio/units/record_buffer.h"
 
-namespace recio {
+namespace recio::detail {
 
 // A real field before it is written: the number's parts, then the optional
 // exponent, then trailing blanks (G's fixed form).
@@ -61,4 +61,4 @@ char* writeLayoutBody(char* p, const RealLayout& f);
 std::int32_t editRealByLayout(const EditDescriptor& descriptor, double value, const EditingState& state,
                               RecordBuffer& record);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -1,18 +1,17 @@
 // recio/format/statement_sequence.h: a run of statements under one floating-point mode.
 //
 // Every READ and WRITE runs in the statement mode (round to nearest, every
-// exception masked) and puts the caller's mode back at its end; reading and
-// setting the processor's mode costs more than a short statement itself. A
-// caller that issues many statements and leaves the mode alone between them
-// (the curve table, a statement per row) holds a StatementSequence for their
-// run: when its mode already is the statement mode, the statements inside
-// neither save, set nor restore it. When it is not, they do as always.
+// exception masked, no flush to zero) and puts the caller's mode back at its
+// end; reading and setting the processor's mode costs more than a short
+// statement itself. A caller that issues many statements and leaves the mode
+// alone between them (the curve table, a statement per row) holds a
+// StatementSequence for their run: when its mode already is the statement
+// mode, the statements inside neither save, set nor restore it. When it is
+// not, each statement sets and restores the mode itself.
 //
 // Inside a sequence the exception flags a statement raises stay raised (no
 // exception traps, all being masked): only the mode is the caller's.
 #pragma once
-
-#include "platform/platform.h"
 
 namespace recio {
 

@@ -7,7 +7,7 @@
 #include "recio/errors/catalogue.h"
 #include "recio/format/digit_characters.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -388,4 +388,4 @@ std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out) {
   }
 }
 
-}  // namespace recio
+}  // namespace recio::detail

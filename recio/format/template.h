@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace recio {
+namespace recio::detail {
 
 // A template as stored: label digits and the parenthesised list.
 using FormatTemplate = std::string_view;
@@ -182,4 +182,4 @@ inline constexpr std::int32_t TEMPLATE_NUMBER_LIMIT = 32767;
 // Returns 0, a parse error from 10006 to 10012, or BUFFER_ALLOCATION_FAILED.
 std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out);
 
-}  // namespace recio
+}  // namespace recio::detail

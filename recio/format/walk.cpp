@@ -4,7 +4,7 @@
 
 #include "recio/errors/catalogue.h"
 
-namespace recio {
+namespace recio::detail {
 
 void startWalk(FormatWalk& walk, const ParsedFormat& format) {
   walk.format = &format;
@@ -93,4 +93,4 @@ bool nextIsControl(const FormatWalk& walk) {
   }
 }
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -14,7 +14,7 @@
 
 #include "recio/format/template.h"
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr int MAX_GROUP_DEPTH = 20;
 
@@ -126,4 +126,4 @@ std::int32_t finishControls(FormatWalk& walk, Statement& statement) {
   return 0;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

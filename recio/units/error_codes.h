@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr std::int32_t CATALOGUE_FIRST = 10000;
 inline constexpr std::int32_t CATALOGUE_LAST = 10075;
@@ -44,4 +44,4 @@ inline constexpr std::int32_t LAYER_LAST = 10076;
 
 constexpr bool isCatalogueCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= LAYER_LAST; }
 
-}  // namespace recio
+}  // namespace recio::detail

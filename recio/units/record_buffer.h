@@ -24,7 +24,7 @@
 
 #include "recio/units/error_codes.h"
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr std::size_t RECORD_BUFFER_INITIAL = 1024;
 inline constexpr std::size_t RECORD_BUFFER_STEP = 8192;
@@ -219,4 +219,4 @@ struct RecordBuffer {
   }
 };
 
-}  // namespace recio
+}  // namespace recio::detail

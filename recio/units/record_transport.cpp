@@ -8,7 +8,7 @@
 #include "recio/units/error_codes.h"
 #include "recio/units/runtime_options.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -279,4 +279,4 @@ std::int32_t refillUnitBuffer(Unit& unit) {
   return 0;
 }
 
-}  // namespace recio
+}  // namespace recio::detail

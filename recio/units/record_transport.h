@@ -16,7 +16,7 @@
 #include "recio/units/record_buffer.h"
 #include "recio/units/unit.h"
 
-namespace recio {
+namespace recio::detail {
 
 // The start of a WRITE: 10001 unless the unit can be written; a unit that is
 // not a disk file (the console) starts with an empty buffer.
@@ -52,4 +52,4 @@ std::int32_t nextInputByte(Unit& unit, char& byte);
 // Reads the next buffer load (a dirty buffer is first written back in place).
 std::int32_t refillUnitBuffer(Unit& unit);
 
-}  // namespace recio
+}  // namespace recio::detail

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "recio/units/option_reading.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -58,18 +59,18 @@ constexpr SwitchName SWITCHES[] = {
 };
 
 // A later switch overrides an earlier one that sets the same thing: the
-// terminator bytes, unit 9, the form of default file names, the byte order.
+// terminator bytes, unit 9, the form of default file names.
 void apply(Switch which, RuntimeOptions& options) {
   switch (which) {
     case Switch::defaultCarriage: options.defaultCarriage = true; break;
-    case Switch::filePrompt: options.filePrompt = true; break;
-    case Switch::vaxNames: options.vaxNames = true, options.unixNames = false; break;
-    case Switch::unixNames: options.unixNames = true, options.vaxNames = false; break;
-    case Switch::bigEndian: options.bigEndian = true, options.littleEndian = false; break;
-    case Switch::littleEndian: options.littleEndian = true, options.bigEndian = false; break;
+    case Switch::vaxNames: options.vaxNames = true; break;
+    case Switch::unixNames: options.vaxNames = false; break;
+    case Switch::filePrompt:
+    case Switch::bigEndian:
+    case Switch::littleEndian:
+    case Switch::recordLength32:
+    case Switch::namelistExtensions: break;
     case Switch::noLeadZero: options.noLeadZero = true; break;
-    case Switch::recordLength32: options.recordLength32 = true; break;
-    case Switch::namelistExtensions: options.namelistExtensions = true; break;
     case Switch::printStop: options.printStop = true; break;
     case Switch::noUnit9: options.noUnit9 = true; break;
     case Switch::connectUnit9: options.noUnit9 = false; break;
@@ -165,8 +166,13 @@ void parseRuntimeOptions(std::string_view value, RuntimeOptions& options) {
     }
     skipBlanks();
   }
-  if (!options.vaxNames && !options.unixNames) options.unixNames = true;
 }
+
+}  // namespace recio::detail
+
+namespace recio {
+
+using detail::processOptions;
 
 const RuntimeOptions& runtimeOptions() { return processOptions; }
 
@@ -177,8 +183,12 @@ void loadRuntimeOptions() {
   processOptions.noUnit9 = true;
   std::string value;
   if (!platform::current().environmentVariable("ZEPHRA_RT_FLAGS", value)) value.clear();
-  parseRuntimeOptions(value, processOptions);
+  detail::parseRuntimeOptions(value, processOptions);
 }
+
+}  // namespace recio
+
+namespace recio::detail {
 
 std::int32_t readTabSize() {
   if (!processOptions.tabSizeRead) {
@@ -192,4 +202,4 @@ std::int32_t readTabSize() {
 
 void forgetRuntimeOptions() { processOptions = RuntimeOptions{}; }
 
-}  // namespace recio
+}  // namespace recio::detail

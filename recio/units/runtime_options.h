@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace recio {
 
@@ -17,19 +16,17 @@ inline constexpr char LINE_FEED = '\n';
 inline constexpr char CARRIAGE_RETURN = '\r';
 inline constexpr std::int32_t DEFAULT_TAB_SIZE = 8;
 
+// The switches the layer acts on. -fileprompt, -reclen32, -qx7nlexts,
+// -bigendian and -littleendian are known switches too (no warning), but
+// nothing here depends on them: no file is prompted for, and no transfer is
+// unformatted or namelist-directed.
 struct RuntimeOptions {
-  bool defaultCarriage = false;     // -defaultcarriage
-  bool filePrompt = false;          // -fileprompt
-  bool vaxNames = false;            // -vaxnames
-  bool unixNames = false;           // -unixnames, or neither naming switch given
-  bool bigEndian = false;           // -bigendian
-  bool littleEndian = false;        // -littleendian
-  bool noLeadZero = false;          // -noleadzero
-  bool recordLength32 = false;      // -reclen32
-  bool namelistExtensions = false;  // -qx7nlexts
-  bool printStop = false;           // -printstop
-  bool noUnit9 = true;              // -nounit9 sets it, -connectunit9 clears it
-  bool hexUppercase = false;        // -hex_uppercase
+  bool defaultCarriage = false;  // -defaultcarriage
+  bool vaxNames = false;         // -vaxnames; -unixnames clears it
+  bool noLeadZero = false;       // -noleadzero
+  bool printStop = false;        // -printstop
+  bool noUnit9 = true;           // -nounit9 sets it, -connectunit9 clears it
+  bool hexUppercase = false;     // -hex_uppercase
 
   // The byte that ends a record, and the byte written in front of it and
   // dropped wherever it appears on input: LF and CR unless -maceol swaps them.
@@ -49,17 +46,5 @@ const RuntimeOptions& runtimeOptions();
 // Reads ZEPHRA_RT_FLAGS, unless a statement has done so already. Unknown
 // switches draw a warning on standard error.
 void loadRuntimeOptions();
-
-// Applies one value of ZEPHRA_RT_FLAGS to `options`, writing a warning for
-// each unknown switch.
-void parseRuntimeOptions(std::string_view value, RuntimeOptions& options);
-
-// The tab stop distance: TABSIZE on the first call, the kept value after.
-std::int32_t readTabSize();
-
-// Forgets the options and the tab size, so that the next statement and the
-// next connection read the environment again. For tests, which run many
-// programs in one process.
-void forgetRuntimeOptions();
 
 }  // namespace recio

@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace recio {
+namespace recio::detail {
 
 inline constexpr std::int32_t FILE_BUFFER_SIZE = 8192;
 inline constexpr std::int32_t CONSOLE_BUFFER_SIZE = 256;
@@ -39,9 +39,7 @@ struct Unit {
     truncatePending = 1u << 8,  // the next buffer write cuts the file behind its data
     padRecords = 1u << 9,
     blanksAreZeros = 1u << 10,
-    internalFile = 1u << 11,
-    deleteOnClose = 1u << 12,
-    closing = 1u << 13,
+    deleteOnClose = 1u << 11,
   };
   // Kind flags (the bits of `kindFlags`).
   enum KindFlag : std::uint32_t {
@@ -119,4 +117,4 @@ struct Unit {
   }
 };
 
-}  // namespace recio
+}  // namespace recio::detail

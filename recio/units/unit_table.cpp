@@ -6,10 +6,11 @@
 #include <new>
 
 #include "recio/units/error_codes.h"
+#include "recio/units/option_reading.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/runtime_options.h"
 
-namespace recio {
+namespace recio::detail {
 
 namespace {
 
@@ -28,7 +29,7 @@ std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
   if (!made) return BUFFER_ALLOCATION_FAILED;
   try {
     table.units.push_back(std::move(made));
-    table.lastFound = nullptr;
+    ++table.generation;
   } catch (const std::bad_alloc&) {
     return BUFFER_ALLOCATION_FAILED;
   }
@@ -37,8 +38,7 @@ std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
 }
 
 void removeUnit(UnitTable& table, Unit* unit) {
-  if (table.currentUnit == unit) table.currentUnit = nullptr;
-  table.lastFound = nullptr;
+  ++table.generation;
   auto it = std::find_if(table.units.begin(), table.units.end(),
                          [unit](const std::unique_ptr<Unit>& held) { return held.get() == unit; });
   if (it != table.units.end()) table.units.erase(it);
@@ -205,12 +205,10 @@ std::int32_t endHeldNames(UnitTable& table, bool take) {
 // deleted when asked), the unit removed. The first failure is the result; the
 // unit is gone whatever happened.
 std::int32_t disconnect(UnitTable& table, Unit* unit) {
-  table.currentUnit = unit;
   std::int32_t code = 0;
   if (unit->has(Unit::bufferDirty)) code = writeUnitBuffer(*unit);
   if (!unit->has(Unit::consoleUnit)) {
     platform::Platform& os = platform::current();
-    unit->set(Unit::closing);
     const bool complete = code == 0 && !unit->has(Unit::deleteOnClose);
     const bool created = unit->createdFile();
     if (complete && table.holdingNames && unit->replacementHidden()) {
@@ -238,10 +236,7 @@ std::string_view trimmed(const char* text, std::size_t length) {
 
 }  // namespace
 
-UnitTable& unitTable() {
-  static UnitTable table;
-  return table;
-}
+constinit UnitTable processUnitTable;
 
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
   UnitTable& table = unitTable();
@@ -270,7 +265,6 @@ std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
       }
     }
   }
-  if (unit != nullptr) table.currentUnit = unit;
   return 0;
 }
 
@@ -305,30 +299,12 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
   }
   if (std::int32_t rc = connectFile(table, made)) return rc;
   unit = made;
-  table.currentUnit = unit;
   return 0;
 }
 
-Unit* unitFoundBefore(std::int32_t number, StatementKind kind) {
-  UnitTable& table = unitTable();
-  if (table.lastFound == nullptr || table.lastFoundNumber != number || table.lastFoundKind != kind) return nullptr;
-  return table.currentUnit = table.lastFound;
-}
-
 std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit) {
-  UnitTable& table = unitTable();
-  if (table.lastFound != nullptr && table.lastFoundNumber == number && table.lastFoundKind == kind) {
-    unit = table.currentUnit = table.lastFound;
-    return 0;
-  }
   if (std::int32_t rc = findUnit(number, kind, unit)) return rc;
-  if (unit != nullptr) {
-    table.lastFound = unit;
-    table.lastFoundNumber = number;
-    table.lastFoundKind = kind;
-    return 0;
-  }
-  if (kind != StatementKind::read && kind != StatementKind::write) return 0;
+  if (unit != nullptr || (kind != StatementKind::read && kind != StatementKind::write)) return 0;
   // Without a record length a direct-access file cannot be laid out.
   if (directAccess) return CANNOT_IMPLICITLY_OPEN_DIRECT;
   return connectImplicitly(number, unit);
@@ -373,7 +349,6 @@ std::int32_t openUnit(std::int32_t number, const char* text, std::size_t length)
   unit->number = number;
   unit->flags = Unit::canRead | Unit::canWrite | Unit::padRecords;
   unit->fileName = std::move(name);
-  table.currentUnit = unit;
   return connectFile(table, unit);
 }
 
@@ -403,11 +378,9 @@ std::int32_t inquireFileExists(const char* text, std::size_t length, bool& exist
 std::int32_t closeAllUnits(bool runComplete) {
   UnitTable& table = unitTable();
   platform::Platform& os = platform::current();
-  table.closingAll = true;
   std::int32_t failure = 0;
   for (const auto& held : table.units) {
     Unit& unit = *held;
-    table.currentUnit = &unit;
     if (unit.has(Unit::consoleUnit)) continue;
     // A file the run created takes its name only when all of it was
     // written: not after a failed run, nor when its last buffer is lost.
@@ -422,7 +395,6 @@ std::int32_t closeAllUnits(bool runComplete) {
         complete = false;
       }
     }
-    unit.set(Unit::closing);
     if (complete && table.holdingNames && unit.replacementHidden()) {
       if (std::int32_t rc = holdForStop(table, unit)) failure = rc;
     } else if (!unit.closeHandle(complete)) {
@@ -431,9 +403,7 @@ std::int32_t closeAllUnits(bool runComplete) {
   }
   if (std::int32_t rc = endHeldNames(table, runComplete && failure == 0)) failure = rc;
   table.units.clear();
-  table.currentUnit = nullptr;
-  table.lastFound = nullptr;
-  table.closingAll = false;
+  ++table.generation;
   return failure;
 }
 
@@ -450,11 +420,8 @@ void resetUnitTable() {
   table.heldNames.clear();
   table.holdingNames = false;
   table.units.clear();
-  table.currentUnit = nullptr;
-  table.lastFound = nullptr;
-  table.internalUnit = internalPseudoUnit();
-  table.closingAll = false;
+  ++table.generation;
   forgetRuntimeOptions();
 }
 
-}  // namespace recio
+}  // namespace recio::detail

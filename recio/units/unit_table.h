@@ -1,13 +1,12 @@
 // recio/units/unit_table.h: the unit registry, the process-wide table of units.
 //
-// The one UnitTable owns every connected Unit (in creation order) and the
-// pseudo unit of internal-file transfers. The operations here find a unit by
-// its number (creating the console units on first use), connect a number to a
-// file (OPEN, or implicitly), disconnect it (CLOSE), answer whether a file
-// exists (INQUIRE) and close everything at the end. They return 0 or an error
-// code and never report: the statements built on them (file_statements.h and
-// the transfers in recio/format, STOP and the error report in recio/errors)
-// decide what a code means for the program.
+// The one UnitTable owns every connected Unit (in creation order). The
+// operations here find a unit by its number (creating the console units on
+// first use), connect a number to a file (OPEN, or implicitly), disconnect it
+// (CLOSE), answer whether a file exists (INQUIRE) and close everything at the
+// end. They return 0 or an error
+// code and never report: the statements built on them (recio/format) and the
+// error report (recio/errors) decide what a code means for the program.
 #pragma once
 
 #include <cstddef>
@@ -16,17 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "recio/units/statement_kind.h"
+#include "recio/units/statement_name.h"
 #include "recio/units/unit.h"
 
-namespace recio {
-
-// The pseudo unit of internal-file transfers, set up by each such statement.
-inline Unit internalPseudoUnit() {
-  Unit unit;
-  unit.flags = Unit::internalFile | Unit::canRead | Unit::canWrite | Unit::padRecords;
-  return unit;
-}
+namespace recio::detail {
 
 // A complete file whose name waits for the others (holdFileNames).
 struct HeldName {
@@ -36,31 +28,24 @@ struct HeldName {
 
 struct UnitTable {
   std::vector<std::unique_ptr<Unit>> units;  // creation order
-  Unit* currentUnit = nullptr;               // the unit of the statement in progress
-  // The unit the last READ or WRITE found, by its number and kind: a table
-  // of rows finds its unit once. Forgotten whenever a unit comes or goes.
-  Unit* lastFound = nullptr;
-  std::int32_t lastFoundNumber = 0;
-  StatementKind lastFoundKind = StatementKind::none;
-  Unit internalUnit = internalPseudoUnit();
-  bool closingAll = false;  // closeAllUnits is running
+  // Counts the units that came and went: a Unit* kept from before is still
+  // the unit of its number while the count stands.
+  std::uint64_t generation = 0;
   // Whether a file closed complete takes its name at once (false) or waits
   // for the others (holdFileNames); the files that wait.
   bool holdingNames = false;
   std::vector<HeldName> heldNames;
 };
 
-UnitTable& unitTable();
+// The process's one table, made before any code runs (no guard on the way
+// to it: every transfer asks for it).
+extern constinit UnitTable processUnitTable;
+inline UnitTable& unitTable() { return processUnitTable; }
 
 // Finds the unit of a statement. Not found is no error: `unit` is null (a
 // READ or WRITE then connects the number implicitly). Console numbers are
 // mapped and their units created on first use.
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit);
-
-// The unit findOrConnectUnit found last, when it was asked for this number
-// and kind and nothing has been connected or closed since; it becomes the
-// unit of the statement in progress. Null, with nothing changed, otherwise.
-Unit* unitFoundBefore(std::int32_t number, StatementKind kind);
 
 // findUnit, and for a READ or WRITE on an unconnected ordinary number the
 // implicit connection; `directAccess` refuses that with 10031.
@@ -111,4 +96,4 @@ std::int32_t releaseFileNames();
 // options. For tests, which run many programs in one process.
 void resetUnitTable();
 
-}  // namespace recio
+}  // namespace recio::detail

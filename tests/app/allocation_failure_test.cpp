@@ -115,7 +115,7 @@ Outcome runChild(std::uint64_t nth, const std::string& parameters) {
     InProcessRun run;
     childRun = &run;
     if (!parameters.empty()) run.os.files[PARAMETER_FILE].data = parameters;
-    recio::exitHook = sendOutcome;
+    recio::detail::exitHook = sendOutcome;
     reportAllocationFailures();
     allocationCount = 0;
     failingAllocation = nth;

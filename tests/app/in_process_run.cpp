@@ -6,7 +6,7 @@
 #include "app/driver.h"
 #include "app/parameters.h"
 #include "recio/errors/termination.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/statement_in_progress.h"
 
 namespace bjt::testing {
 
@@ -23,20 +23,20 @@ const bool sourceTaken = (initialParameterSource(), true);
 
 void resetProcessState() {
   (void)sourceTaken;
-  recio::resetRecordLayer();
+  recio::detail::resetRecordLayer();
 
   // A statement cut short by the end of the program leaves its walk, modes
   // and unit behind; only the two buffers may keep their storage.
-  recio::StatementState& state = recio::statementState();
-  recio::RecordBuffer record = std::move(state.record);
-  recio::RecordBuffer field = std::move(state.field);
-  state = recio::StatementState{};
+  recio::detail::StatementInProgress& state = recio::detail::statementInProgress();
+  recio::detail::RecordBuffer record = std::move(state.record);
+  recio::detail::RecordBuffer field = std::move(state.field);
+  state = recio::detail::StatementInProgress{};
   state.record = std::move(record);
   state.field = std::move(field);
   state.record.clear();
   state.field.clear();
 
-  recio::exitHook = recio::defaultExitHook;
+  recio::detail::exitHook = recio::detail::defaultExitHook;
   parameters() = TransistorParameters{};
   setParameterSource(initialParameterSource());
 }

@@ -15,12 +15,13 @@
 #include "app/parameters.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/statement_in_progress.h"
+#include "recio/recio.h"
 #include "tests/recio/format/input_field_cases.h"
 #include "tests/support/fake_platform.h"
 
 namespace recio::cases {
+using namespace recio::detail;
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const InputFieldCase& c, std::ostream* out) { *out << c.name; }
 }  // namespace recio::cases
@@ -79,13 +80,13 @@ std::string fileOf(const std::array<std::string, 10>& records) {
 class ParameterFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    recio::resetRecordLayer();
-    savedHook_ = recio::exitHook;
+    recio::detail::resetRecordLayer();
+    savedHook_ = recio::detail::exitHook;
     parameters() = SENTINEL;
   }
   void TearDown() override {
-    recio::resetRecordLayer();
-    recio::exitHook = savedHook_;
+    recio::detail::resetRecordLayer();
+    recio::detail::exitHook = savedHook_;
   }
 
   // OPEN, the program's READ, CLOSE, as the driver issues them; the status the
@@ -105,7 +106,7 @@ class ParameterFile : public ::testing::Test {
   fake::FakePlatform os;
 
  private:
-  recio::ExitHook savedHook_ = nullptr;
+  recio::detail::ExitHook savedHook_ = nullptr;
 };
 
 class FieldInItsRecord : public ParameterFile, public ::testing::WithParamInterface<InputFieldCase> {};
@@ -136,7 +137,7 @@ TEST_P(FieldInItsRecord, ReadsAsItsValueOrEndsTheProgramWithItsReport) {
     EXPECT_EQ(os.standardError, "");
   } else {
     ASSERT_EQ(status, -1);
-    EXPECT_EQ(os.standardError, "? MERIDEX Runtime Error:\r\n? " + std::string(recio::catalogueText(c.error)) +
+    EXPECT_EQ(os.standardError, "? MERIDEX Runtime Error:\r\n? " + std::string(recio::detail::catalogueText(c.error)) +
                                     "\r\n? READ(UNIT=13,...\n");
     // The fields before the failing one were stored; it and those after keep
     // what they held.
@@ -176,7 +177,7 @@ TEST_F(ParameterFile, DefaultsWrittenByTheProgramReadBackToTheDefaultRecord) {
 // first; a longer one spans three loads.
 TEST_F(ParameterFile, AnyTitleIsSkippedWhereverTheBufferLoadsEnd) {
   for (std::size_t length : {0, 8190, 8191, 8192, 20000}) {
-    recio::resetRecordLayer();
+    recio::detail::resetRecordLayer();
     parameters() = SENTINEL;
     std::array<std::string, 10> records = DEFAULT_RECORDS;
     records[0] = std::string(length, 'T');

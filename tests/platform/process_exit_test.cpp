@@ -11,6 +11,7 @@
 
 #include "platform/posix_platform.h"
 #include "recio/errors/termination.h"
+#include "recio/recio.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(ProcessExit, HostOutputStillBufferedIsWrittenOut) {
   const Ending endings[] = {
       {"exitProcess", [] { platform::posixPlatform().exitProcess(3); }, 3},
       {"STOP", [] { recio::stopProgram(); }, 0},
-      {"endProgram after an error", [] { recio::endProgram(-1); }, 255},
+      {"endProgram after an error", [] { recio::detail::endProgram(-1); }, 255},
   };
   for (const Ending& ending : endings) {
     int pipeEnds[2];

@@ -62,7 +62,7 @@ TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
     EXPECT_EQ(os.openFile(path("held.txt").c_str(), mode), INVALID_HANDLE);
     EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
   }
-  EXPECT_EQ(recio::systemErrorText(SHARING_VIOLATION),
+  EXPECT_EQ(recio::detail::systemErrorText(SHARING_VIOLATION),
             "The process cannot access the file because it is being used by another process.");
   EXPECT_EQ(content("held.txt"), "another run's data");
   Handle probe = os.openFile(path("held.txt").c_str(), OpenMode::probe);
@@ -323,7 +323,7 @@ TEST_F(WindowsPlatformTest, PipesEndAndBreakAsWritesAndReadsExpect) {
   EXPECT_EQ(os.writeFile(reinterpret_cast<Handle>(writeEnd), "x", 1), -1);
   const std::int32_t code = os.lastError();
   EXPECT_TRUE(code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) << code;
-  EXPECT_NE(recio::systemErrorText(code).find("ipe"), std::string::npos) << code << " " << recio::systemErrorText(code);
+  EXPECT_NE(recio::detail::systemErrorText(code).find("ipe"), std::string::npos) << code << " " << recio::detail::systemErrorText(code);
   CloseHandle(writeEnd);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 using fake::Op;
@@ -88,8 +89,8 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
     resetRecordLayer();
     os.standardError.clear();
     os.writes.clear();
-    statementInProgress().kind = c.kind;
-    statementInProgress().unit = c.unit;
+    statementInProgress().name.kind = c.kind;
+    statementInProgress().name.unit = c.unit;
     EXPECT_EQ(exitStatusOf([&] { reportError(c.code); }), -1);
     EXPECT_EQ(os.standardError, c.report);
     // Header, message, and the unit line in two pieces.
@@ -138,8 +139,8 @@ TEST_F(ErrorReport, ABufferThatCannotBeWrittenWhileClosingGivesOneReportOfThatEr
 }
 
 TEST_F(ErrorReport, ReportLinesThatCannotBeWrittenAreSkipped) {
-  statementInProgress().kind = StatementKind::write;
-  statementInProgress().unit = StatementUnit::ofNumber(11);
+  statementInProgress().name.kind = StatementKind::write;
+  statementInProgress().name.unit = StatementUnit::ofNumber(11);
   os.failCall(Op::writeFile, 1, platform::ERRNO_CODE_BASE + EPIPE);
   EXPECT_EQ(exitStatusOf([] { reportError(READ_PAST_END_OF_FILE); }), -1);
   EXPECT_EQ(os.standardError, "? Attempt to read past end of file\r\n? WRITE(UNIT=11,...\n");

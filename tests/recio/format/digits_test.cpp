@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
@@ -212,4 +212,4 @@ TEST(Digits, SweepAgainstExactArithmetic) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -30,10 +30,12 @@
 #include "recio/format/kept_format.h"
 #include "recio/format/real_editing.h"
 #include "recio/format/statement_sequence.h"
+#include "recio/format/write_roads.h"
 #include "tests/recio/format/output_editing_cases.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 using test::descriptor;
@@ -218,6 +220,7 @@ class FastStatements : public FakeLayer {
   }
 };
 
+// Repeated on purpose: a table of cases, as in the other tests.
 struct TemplateCase {
   const char* text;
   int maxItems;
@@ -303,6 +306,64 @@ TEST_F(FastStatements, ItemsOfAnotherKindOrBeyondThePassGoTheWalksWay) {
     ASSERT_EQ(parseTemplate(text, other), 0) << text;
     EXPECT_FALSE(compileProgram(other).compiled()) << text;
   }
+}
+
+// The differential tests above see only bytes, the same on every road: a
+// road that stopped being taken would go unnoticed there. The road each
+// statement takes, and whether the steps keep it to its end.
+// Repeated on purpose: a table of {template, items, road}, one
+// alike row each.
+TEST(WriteRoads, EachStatementTakesTheRoadItsPreconditionsGive) {
+  const double values[] = {1.5, -2.25, 30.0, 0.04};
+  const DataItem reals[] = {DataItem::real64(values[0]), DataItem::real64Array(values + 1, 3)};
+  const DataItem mixed[] = {DataItem::real64(values[0]), DataItem::character("ab")};
+  const std::int32_t integer = 7;
+  const DataItem withInteger[] = {DataItem::real64(values[0]), DataItem::integer32(integer)};
+  struct Case {
+    const char* text;
+    std::span<const DataItem> items;
+    bool withoutBlanks;
+    WriteRoad road;
+  };
+  const Case cases[] = {
+      {"1000(f5.1,32767(:\",\",f5.1))", reals, true, WriteRoad::joinedFields},
+      {"1000(f5.1,32767(:\",\",f5.1))", reals, false, WriteRoad::compiledPass},
+      {"(9(2f6.1,3(:' ;',f6.1)))", reals, true, WriteRoad::joinedFields},
+      {"(32767(:\",\",f5.1))", reals, true, WriteRoad::joinedFields},
+      {"(f2.1,3(:',',f2.1))", reals, true, WriteRoad::joinedFields},
+      // A text after the field, none before the colon, another width: the compiled pass.
+      {"1000(f5.1,20(:\",\",f5.1,'x'))", reals, true, WriteRoad::compiledPass},
+      {"1000(f5.1,20(\",\",f5.1))", reals, true, WriteRoad::compiledPass},
+      {"1000(f4.1,20(:\",\",f5.1))", reals, true, WriteRoad::compiledPass},
+      {"1000(f5.2,20(:\",\",f5.2))", reals, true, WriteRoad::compiledPass},
+      {"1000(f5.1,20(:\",\",f5.1))", mixed, true, WriteRoad::compiledPass},
+      // More items than the pass takes, an integer, a template that does not compile.
+      {"(f5.1,2(:',',f5.1))", reals, true, WriteRoad::walk},
+      {"(f5.1,20(:',',f5.1))", withInteger, false, WriteRoad::walk},
+      {"(i5,20(:',',f5.1))", reals, false, WriteRoad::walk},
+  };
+  for (const Case& c : cases) {
+    KeptFormat kept(c.text);
+    const IoStatement statement{.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = c.items};
+    EXPECT_EQ(chooseWriteRoad(statement, c.withoutBlanks), c.road) << c.text;
+    IoStatement split = statement;
+    split.end = false;
+    EXPECT_EQ(chooseWriteRoad(split, c.withoutBlanks), WriteRoad::walk) << c.text;
+  }
+  const IoStatement list{.format = FormatDesignation::listDirected(), .items = reals};
+  EXPECT_EQ(chooseWriteRoad(list, false), WriteRoad::listDirected);
+
+  // The steps keep a statement whose items fit them to its end.
+  ParsedFormat parsed;
+  ASSERT_EQ(parseTemplate("(sp,f6.2,3(' x',f3.0,:' y'),ss,2f7.3)", parsed), 0);
+  const FormatProgram program = compileProgram(parsed);
+  EditingState editing;
+  RecordBuffer record;
+  ProgramRun run;
+  ASSERT_EQ(runProgram(program, reals, editing, record, run), 0);
+  EXPECT_TRUE(run.taken);
+  // Under SP 30 is too wide for F3.0; 0.04 rounds to a zero without sign.
+  EXPECT_EQ(text(record), " +1.50 x-2. y x*** y x 0.");
 }
 
 // The table row: one statement on the unit against the three it stands for,

@@ -6,6 +6,7 @@
 #include "recio/format/template.h"
 
 namespace recio::test {
+using namespace recio::detail;
 
 inline std::string describe(const ParsedFormat& format, const EditDescriptor& d) {
   using K = DescriptorKind;

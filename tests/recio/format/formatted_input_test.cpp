@@ -2,7 +2,8 @@
 // reversion and after the last item; control descriptors on input; items
 // stored up to a failure; units that cannot be read, internal buffers and
 // pairings that are not read.
-#include "recio/format/formatted_input.h"
+#include "recio/format/item_kind.h"
+#include "recio/recio.h"
 
 #include <bit>
 #include <cfenv>
@@ -17,10 +18,11 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/format/statement.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/statement_in_progress.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 constexpr std::int32_t UNIT = 20;
@@ -98,6 +100,8 @@ TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   EXPECT_EQ(next, std::vector<std::int32_t>{11});
 }
 
+// Repeated on purpose: this and the next tables of cases share their
+// shape.
 TEST_F(FormattedRead, EndOfFileWhereverARecordIsNeeded) {
   constexpr std::int32_t S = SENTINEL;
   struct Case {
@@ -412,7 +416,7 @@ TEST_F(FormattedRead, AWideTabStopKeepsItsColumnsWithoutItsBlanks) {
   ASSERT_EQ(executeRead(wholeRead("(f3.0,6(32767(tr32767)),12(tr32767),f3.0)", items)), 0);
   EXPECT_EQ(values[0], 1.5);
   EXPECT_EQ(values[1], 2.5);
-  EXPECT_LE(statementState().record.capacity, RECORD_BUFFER_INITIAL);
+  EXPECT_LE(statementInProgress().record.capacity, RECORD_BUFFER_INITIAL);
 }
 
 // Tabs wider than the record holds as blanks read exactly as the same line

@@ -1,5 +1,6 @@
 // WRITE statements through templates: the records they make on files, the
 // console and internal buffers, the control descriptors, and their errors.
+#include "recio/format/item_kind.h"
 #include "recio/format/formatted_output.h"
 
 #include <bit>
@@ -17,6 +18,7 @@
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 const std::string FILE_NAME = "out.txt";
@@ -70,6 +72,8 @@ class WriteStatement : public FakeLayer {
 // ---------------------------------------------------------------- records
 
 // The program's own parameter-file template, with its tabs and blanks.
+// Repeated on purpose: app/parameter_file.cpp's WRITE_TEMPLATE, which the
+// library's tests do not reach into the program for.
 constexpr std::string_view PARAMETER_TEMPLATE =
     "1000(\"Data file for BJT model and v-i courve plotter\"/\t  "
     "g25.15,\",beta\"/\t  "
@@ -347,32 +351,24 @@ TEST_F(WriteStatement, RefusedStatementsAndItemsReturnTheirCodes) {
     DataItem item;
     std::int32_t code;
   };
-  char buffer[8];
   auto template_ = [](const char* t) { return FormatDesignation::of(t); };
   const DataItem unknownClass{ItemShape::single, kindWord(7, 32), const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem classZero{ItemShape::single, kindWord(0, 32), const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem unknownShape{static_cast<ItemShape>(9), KIND_INTEGER32, const_cast<std::int32_t*>(&integer), 0, 1};
-  const DataItem impliedLoop{ItemShape::impliedLoop, KIND_INTEGER32, const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem real128{ItemShape::single, kindWord(TYPE_REAL, 128), const_cast<double*>(&real), 0, 1};
   const DataItem integer24{ItemShape::single, kindWord(TYPE_INTEGER, 24), const_cast<std::int32_t*>(&integer), 0, 1};
   const DataItem integer0{ItemShape::single, kindWord(TYPE_INTEGER, 0), const_cast<std::int32_t*>(&integer), 0, 1};
   const std::vector<std::int32_t> three = {1, 2, 3};
   const Case cases[] = {
-      {"namelist on a numbered unit", {.unit = UnitDesignation::unit(6), .format = {FormatForm::namelist, "", nullptr}},
-       DataItem::integer32(integer), INTERNAL_ERROR},
       {"unit below -1", {.unit = UnitDesignation::unit(-2), .format = template_("(i3)")}, DataItem::integer32(integer),
        ILLEGAL_UNIT},
       {"unit -7", {.unit = UnitDesignation::unit(-7), .format = template_("(i3)")}, DataItem::integer32(integer),
        ILLEGAL_UNIT},
       {"standard input", {.unit = UnitDesignation::unit(5), .format = template_("(i3)")}, DataItem::integer32(integer),
        FILE_NOT_OPEN_FOR_WRITE},
-      {"namelist on an internal file",
-       {.unit = UnitDesignation::internal(buffer, sizeof buffer), .format = {FormatForm::namelist, "", nullptr}},
-       DataItem::integer32(integer), ILLEGAL_INTERNAL_FILE_USE},
       {"type class 7", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, unknownClass, INTERNAL_ERROR},
       {"type class 0", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, classZero, INTERNAL_ERROR},
       {"unknown shape", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, unknownShape, INTERNAL_ERROR},
-      {"implied loop", {.unit = UnitDesignation::unit(6), .format = template_("(i3)")}, impliedLoop, INTERNAL_ERROR},
       {"character under F", {.unit = UnitDesignation::unit(6), .format = template_("(f5.1)")},
        DataItem::character(text), TYPE_MISMATCH},
       {"real under I", {.unit = UnitDesignation::unit(6), .format = template_("(i5)")}, DataItem::real64(real),

@@ -15,7 +15,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/input_field_cases.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 using cases::FieldKind;
@@ -34,14 +34,15 @@ RecordBuffer recordOf(std::string_view text) {
 std::string fieldText(const RecordBuffer& field) { return std::string(field.data.get(), field.length); }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail
 
 namespace recio::cases {
+using namespace recio::detail;
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const InputFieldCase& c, std::ostream* out) { *out << c.name; }
 }  // namespace recio::cases
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -135,6 +136,8 @@ TEST(ImpliedPoint, GoesBeforeTheLastDMantissaCharacters) {
 
 // --- Blank-zero mode -------------------------------------------------------
 
+// Repeated on purpose: a table of cases, like the others of this
+// file and of fast_road_test.cpp.
 TEST(BlankZero, InnerAndTrailingBlanksBecomeZerosOutsideTextValues) {
   struct Case {
     const char* record;
@@ -168,6 +171,8 @@ TEST(BlankZero, IntegerFieldsTakeZerosToo) {
 
 // --- Taking the field: width, comma, record end ----------------------------
 
+// Repeated on purpose: a table of cases, like the others of this
+// file and of formatted_input_test.cpp.
 TEST(TakeInputField, TakesTheWidthOrUpToACommaAndMovesThePosition) {
   struct Case {
     const char* record;
@@ -300,4 +305,4 @@ TEST(DecimalToBinary, AdjustmentAddsToTheExponentAndSignComesLast) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

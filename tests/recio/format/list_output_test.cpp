@@ -1,5 +1,6 @@
 // List-directed WRITE: the record's leading blank, the separator rule, the
 // forms of 64-bit reals, and the program's two console lines byte for byte.
+#include "recio/format/item_kind.h"
 #include "recio/format/list_output.h"
 
 #include <bit>
@@ -16,6 +17,7 @@
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 // One item of a test line: a 64-bit real or a character string.

@@ -14,6 +14,7 @@
 #include "recio/units/record_buffer.h"
 
 namespace recio::test {
+using namespace recio::detail;
 
 inline double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 

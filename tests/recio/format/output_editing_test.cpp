@@ -11,7 +11,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/output_editing_cases.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 using namespace test;
@@ -176,4 +176,4 @@ TEST(OutputEditing, FieldsGoAtTheRecordPosition) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

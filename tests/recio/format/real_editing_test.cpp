@@ -16,7 +16,7 @@
 #include "recio/format/output_editing.h"
 #include "tests/recio/format/output_editing_cases.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 using namespace test;
@@ -46,6 +46,8 @@ void checkReals(const RealCase* begin, const RealCase* end) {
   }
 }
 
+// Repeated on purpose: tables of {descriptor, value, text}, one
+// alike row each, here and below.
 TEST(OutputEditing, GeneralG25_15) {
   const RealCase cases[] = {
       {"G25.15", 350.0, "     350.000000000000    |"},
@@ -312,4 +314,4 @@ TEST(OutputEditing, SubnormalValuesAreNotZero) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -8,7 +8,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/format_text.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 std::string parsed(const std::string& text) {
@@ -163,4 +163,4 @@ TEST(ParseTemplate, AFailedParseLeavesTheTargetAsItWas) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -10,7 +10,7 @@
 #include "recio/errors/catalogue.h"
 #include "tests/recio/format/format_text.h"
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 struct StatementRun {
@@ -143,6 +143,8 @@ TEST(FormatWalk, UsageNotesGiveTheirTwentyThreeRecords) {
   StatementRun run = runStatement(test::usageNotesTemplate(), {"BJT_input_data.txt", "BJT_input_data.txt", "BJT_transistor_vi"});
   EXPECT_EQ(run.rc, 0);
   EXPECT_EQ(joined(run.records),
+            // Repeated on purpose: the records tests/e2e/expected_files.cpp
+            // expects of the program: here the walk alone must give them.
             joined({test::USAGE_NOTICE,
                     "There are no warranties on this program, express or implied.",
                     "",
@@ -228,4 +230,4 @@ TEST(FormatWalk, EmptyGroupsAreWalkedOnceWhateverTheirRepeatCount) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

@@ -18,9 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/report.h"
-#include "recio/errors/statement_in_progress.h"
-#include "recio/format/file_statements.h"
-#include "recio/format/statement_state.h"
+#include "recio/format/statement_in_progress.h"
+#include "recio/recio.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/runtime_options.h"
@@ -28,6 +27,7 @@
 #include "tests/support/fake_platform.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 
 // The status the program ended with, or -999 when it did not end.
 inline std::int32_t exitStatusOf(const std::function<void()>& program) {
@@ -67,7 +67,7 @@ inline void openOrFail(std::int32_t number, const std::string& name) {
 // A formatted WRITE of whole records on a unit number, run as the statement
 // layer runs one: any failure is reported and ends the program.
 inline void writeStatement(std::int32_t number, const std::vector<std::string>& records) {
-  startStatement(StatementKind::write, StatementUnit::ofNumber(number));
+  beginStatement(StatementKind::write, StatementUnit::ofNumber(number));
   Unit* unit = nullptr;
   if (std::int32_t rc = findOrConnectUnit(number, StatementKind::write, false, unit)) reportError(rc);
   if (std::int32_t rc = startOutputTransfer(*unit)) reportError(rc);
@@ -79,7 +79,7 @@ inline void writeStatement(std::int32_t number, const std::vector<std::string>& 
 
 // A READ of `count` records; their texts are returned.
 inline std::vector<std::string> readStatement(std::int32_t number, int count) {
-  startStatement(StatementKind::read, StatementUnit::ofNumber(number));
+  beginStatement(StatementKind::read, StatementUnit::ofNumber(number));
   Unit* unit = nullptr;
   if (std::int32_t rc = findOrConnectUnit(number, StatementKind::read, false, unit)) reportError(rc);
   if (std::int32_t rc = startInputTransfer(*unit)) reportError(rc);

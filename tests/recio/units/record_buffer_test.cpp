@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace recio {
+namespace recio::detail {
 namespace {
 
 std::string text(const RecordBuffer& r) { return std::string(r.data.get(), r.length); }
@@ -95,4 +95,4 @@ TEST(RecordBuffer, BlankRunsReadAsTheBlanksTheyStandFor) {
 }
 
 }  // namespace
-}  // namespace recio
+}  // namespace recio::detail

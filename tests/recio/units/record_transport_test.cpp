@@ -8,6 +8,7 @@
 #include "tests/support/param_name.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 using fake::Op;

@@ -1,4 +1,5 @@
 // Run-time options: ZEPHRA_RT_FLAGS switches and terminators, TABSIZE.
+#include "recio/units/option_reading.h"
 #include "recio/units/runtime_options.h"
 
 #include <algorithm>
@@ -10,17 +11,14 @@
 #include "tests/support/param_name.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 // The switches that are on, by name, in declaration order.
 std::string switchesOn(const RuntimeOptions& o) {
   const std::pair<bool, const char*> all[] = {
-      {o.defaultCarriage, "defaultCarriage"}, {o.filePrompt, "filePrompt"},
-      {o.vaxNames, "vaxNames"},               {o.unixNames, "unixNames"},
-      {o.bigEndian, "bigEndian"},             {o.littleEndian, "littleEndian"},
-      {o.noLeadZero, "noLeadZero"},           {o.recordLength32, "recordLength32"},
-      {o.namelistExtensions, "namelistExtensions"}, {o.printStop, "printStop"},
-      {o.noUnit9, "noUnit9"},                 {o.hexUppercase, "hexUppercase"},
+      {o.defaultCarriage, "defaultCarriage"}, {o.vaxNames, "vaxNames"},   {o.noLeadZero, "noLeadZero"},
+      {o.printStop, "printStop"},             {o.noUnit9, "noUnit9"},     {o.hexUppercase, "hexUppercase"},
   };
   std::string names;
   for (const auto& [on, name] : all) {
@@ -51,7 +49,7 @@ TEST_P(OptionParsing, SetsTheSwitchesAndTerminatorsAndWarnsOfUnknownTokens) {
   EXPECT_EQ(os.writesTo("<stderr>"), static_cast<int>(std::count(c.warnings.begin(), c.warnings.end(), '\n')));
 }
 
-const std::string DEFAULTS = "unixNames noUnit9";
+const std::string DEFAULTS = "noUnit9";
 const std::string CRLF = "\r\n";
 const std::string LFCR = "\n\r";
 std::string warning(const std::string& token) { return "Warning: unknown runtime option " + token + "\n"; }
@@ -74,16 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"-maceol\t-doseol", DEFAULTS, LFCR, warning("\\x09-doseol")},
         OptionsCase{"a  b ", DEFAULTS, CRLF, warning("a") + warning("b")},
         OptionsCase{"-defaultcarriage -noleadzero -printstop -hex_uppercase",
-                    "defaultCarriage unixNames noLeadZero printStop noUnit9 hexUppercase", CRLF, ""},
-        OptionsCase{"-fileprompt -reclen32 -qx7nlexts -littleendian",
-                    "filePrompt unixNames littleEndian recordLength32 namelistExtensions noUnit9", CRLF, ""},
-        OptionsCase{"-littleendian -bigendian", "unixNames bigEndian noUnit9", CRLF, ""},
-        OptionsCase{"-connectunit9", "unixNames", CRLF, ""},
+                    "defaultCarriage noLeadZero printStop noUnit9 hexUppercase", CRLF, ""},
+        // Known, and without effect on this layer: no warning.
+        OptionsCase{"-fileprompt -reclen32 -qx7nlexts -littleendian -bigendian", DEFAULTS, CRLF, ""},
+        OptionsCase{"-connectunit9", "", CRLF, ""},
         OptionsCase{"-connectunit9 -nounit9", DEFAULTS, CRLF, ""},
         OptionsCase{"-vaxnames", "vaxNames noUnit9", CRLF, ""},
         OptionsCase{"-vaxnames -unixnames", DEFAULTS, CRLF, ""},
         // A long value is parsed to its end.
-        OptionsCase{"-noleadzero" + std::string(150, ' ') + "-maceol -bad", "unixNames noLeadZero noUnit9", LFCR,
+        OptionsCase{"-noleadzero" + std::string(150, ' ') + "-maceol -bad", "noLeadZero noUnit9", LFCR,
                     warning("-bad")}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) {
       const std::optional<std::string>& value = info.param.value;

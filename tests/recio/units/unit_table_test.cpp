@@ -8,6 +8,7 @@
 #include "tests/support/param_name.h"
 
 namespace recio::testing {
+using namespace recio::detail;
 namespace {
 
 using Kind = StatementKind;
@@ -82,7 +83,6 @@ TEST_F(FakeLayer, ConsoleUnitsAreMadeOnceWithTheirFlags) {
   ASSERT_EQ(findUnit(6, Kind::write, again), 0);
   EXPECT_EQ(again, output);
   EXPECT_EQ(tableNumbers(), (std::vector<std::int32_t>{STDIN_UNIT, STDOUT_UNIT}));
-  EXPECT_EQ(unitTable().currentUnit, output);
 
   const std::uint32_t console = Unit::consoleUnit | Unit::unbuffered | Unit::padRecords;
   EXPECT_EQ(output->flags, console | Unit::canWrite);
@@ -126,7 +126,6 @@ TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
   EXPECT_TRUE(os.files.count(unit->replacement.temporaryName));
   EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
   EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
-  EXPECT_EQ(unitTable().currentUnit, unit);
 
   // CLOSE and the other non-transfer statements never connect.
   ASSERT_EQ(findOrConnectUnit(8, Kind::close, false, unit), 0);
@@ -215,7 +214,6 @@ TEST_F(FakeLayer, AFailedOpenLeavesNoUnitBehind) {
   os.files["read-only.txt"] = fake::FakeFile{"data", true};
   EXPECT_EQ(openUnit(13, "read-only.txt", 13), platform::ACCESS_DENIED);
   EXPECT_TRUE(unitTable().units.empty());
-  EXPECT_EQ(unitTable().currentUnit, nullptr);
   EXPECT_EQ(os.files["read-only.txt"].data, "data");
 
   // The creation after the probe of new.txt.
@@ -379,8 +377,6 @@ TEST_F(FakeLayer, CloseAllWritesEveryFileClosesItAndPassesOverTheConsole) {
   EXPECT_EQ(os.files["table.csv"].data, "row\r\n");
   EXPECT_EQ(os.openHandles(), 0);
   EXPECT_TRUE(unitTable().units.empty());
-  EXPECT_EQ(unitTable().currentUnit, nullptr);
-  EXPECT_FALSE(unitTable().closingAll);
   ASSERT_EQ(os.writes.size(), 2u);
   EXPECT_EQ(os.writes[0].target, "notes.txt");  // table order
   EXPECT_EQ(os.standardOutput, "");
@@ -425,9 +421,9 @@ TEST_F(FakeLayer, StatementsHoldTheLockLoadTheOptionsAndEndIdle) {
   EXPECT_TRUE(unitTable().units.empty());
   // Idle, the lock free; the last statement stays named for a report that
   // comes between statements.
-  EXPECT_EQ(statementInProgress().kind, Kind::close);
-  EXPECT_EQ(statementInProgress().unit.number, 13);
-  EXPECT_FALSE(statementInProgress().locked);
+  EXPECT_EQ(statementInProgress().name.kind, Kind::close);
+  EXPECT_EQ(statementInProgress().name.unit.number, 13);
+  EXPECT_FALSE(statementInProgress().lock.held());
   EXPECT_EQ(os.lockDepth(), 0);
   EXPECT_EQ(os.files["BJT_input_data.txt"].data, "x");
 }

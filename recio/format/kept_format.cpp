@@ -1,0 +1,27 @@
+// recio/format/kept_format.cpp: a template's parsed form and compiled first pass, kept.
+#include "recio/format/kept_format.h"
+
+#include "recio/format/format_program.h"
+#include "recio/format/template.h"
+
+namespace recio {
+
+struct KeptFormat::Kept {
+  detail::ParsedFormat parsed;
+  detail::FormatProgram program;
+};
+
+KeptFormat::KeptFormat(std::string_view text) : text_(text), designation_(FormatDesignation::of(text)) {}
+
+KeptFormat::~KeptFormat() = default;
+
+void KeptFormat::keep() {
+  tried_ = true;
+  kept_ = std::make_unique<Kept>();
+  if (detail::parseTemplate(text_, kept_->parsed) == 0) {
+    kept_->program = detail::compileProgram(kept_->parsed);
+    designation_ = FormatDesignation::of(text_, &kept_->parsed, kept_->program.compiled() ? &kept_->program : nullptr);
+  }
+}
+
+}  // namespace recio

@@ -1,0 +1,28 @@
+// recio/format/statement_sequence.cpp: a sequence holds the statement mode for its statements.
+#include "recio/format/statement_sequence.h"
+
+#include "platform/platform.h"
+#include "recio/format/statement_in_progress.h"
+
+namespace recio {
+
+StatementSequence::StatementSequence() {
+  platform::Platform& os = platform::current();
+  const platform::FpMode caller = os.enterStatementFpMode();
+  // Setting the statement mode changed nothing: the caller's mode is it.
+  held_ = os.saveFpMode().sse == caller.sse;
+  if (held_) {
+    ++detail::statementInProgress().fpModeHeld;
+  } else {
+    os.restoreFpMode(caller);
+  }
+}
+
+StatementSequence::~StatementSequence() {
+  // A test may have forgotten the layer (resetRecordLayer) while a
+  // sequence was open.
+  int& held = detail::statementInProgress().fpModeHeld;
+  if (held_ && held > 0) --held;
+}
+
+}  // namespace recio

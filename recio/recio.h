@@ -1,0 +1,143 @@
+// recio/recio.h: what a program calls to use recio.
+//
+// Templates kept once (KeptFormat), READ and WRITE on numbered units, the
+// console and internal records, OPEN, CLOSE and INQUIRE, the run-time
+// options, STOP, and items made from the program's own values. Every
+// statement comes in two forms: the plain one reports a failure as the
+// layer does (three lines on standard error, every unit's data written out,
+// the process ended with status -1), the execute one returns 0 or the code
+// and leaves the program running (errorMessage gives the code's text).
+//
+// One statement runs at a time: a statement is taken whole under the
+// layer's lock, in any thread. Items point at the program's values, which
+// must live until the statement that names them has returned.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recio/format/kept_format.h"
+#include "recio/format/statement.h"
+#include "recio/format/statement_sequence.h"
+#include "recio/units/runtime_options.h"
+
+namespace recio {
+
+// ------------------------------------------------------------------ items
+
+// An item of an I/O list from a C++ value: a 64-bit real or a 32-bit integer
+// (a READ stores into it), a character text, or a run of reals or integers
+// (an array, its elements in order).
+inline DataItem item(double& value) { return DataItem::real64(value); }
+inline DataItem item(const double& value) { return DataItem::real64(value); }
+inline DataItem item(std::int32_t& value) { return DataItem::integer32(value); }
+inline DataItem item(const std::int32_t& value) { return DataItem::integer32(value); }
+inline DataItem item(std::string_view text) { return DataItem::character(text); }
+// A string literal, without its NUL. A character buffer of the program's
+// says its length: item(std::string_view(buffer, length)).
+template <std::size_t N>
+DataItem item(const char (&text)[N]) {
+  return DataItem::character(std::string_view(text, N - 1));
+}
+template <std::size_t N>
+DataItem item(char (&buffer)[N]) = delete;
+inline DataItem item(std::span<const double> values) { return DataItem::real64Array(values.data(), values.size()); }
+inline DataItem item(std::span<const std::int32_t> values) {
+  return DataItem::integer32Array(values.data(), values.size());
+}
+
+// The items of a list, one per value, in order.
+template <typename... Values>
+std::array<DataItem, sizeof...(Values)> items(Values&... values) {
+  return {item(values)...};
+}
+
+// ------------------------------------------------------------ READ, WRITE
+
+// A statement as IoStatement describes it, in one call or in several (begin,
+// more items, end).
+void write(const IoStatement& statement);
+std::int32_t executeWrite(const IoStatement& statement);
+void read(const IoStatement& statement);
+std::int32_t executeRead(const IoStatement& statement);
+
+// A whole statement in one call: the unit (UnitDesignation::unit(n),
+// ::defaultUnit() or ::internal(buffer, length)), the format (a KeptFormat's
+// designation, FormatDesignation::of(text) or ::listDirected()) and the
+// program's values.
+template <typename... Values>
+void write(UnitDesignation unit, FormatDesignation format, const Values&... values) {
+  const std::array<DataItem, sizeof...(Values)> list{item(values)...};
+  write(IoStatement{.unit = unit, .format = format, .items = list});
+}
+template <typename... Values>
+std::int32_t executeWrite(UnitDesignation unit, FormatDesignation format, const Values&... values) {
+  const std::array<DataItem, sizeof...(Values)> list{item(values)...};
+  return executeWrite(IoStatement{.unit = unit, .format = format, .items = list});
+}
+template <typename... Targets>
+void read(UnitDesignation unit, FormatDesignation format, Targets&... targets) {
+  const std::array<DataItem, sizeof...(Targets)> list{item(targets)...};
+  read(IoStatement{.unit = unit, .format = format, .items = list});
+}
+template <typename... Targets>
+std::int32_t executeRead(UnitDesignation unit, FormatDesignation format, Targets&... targets) {
+  const std::array<DataItem, sizeof...(Targets)> list{item(targets)...};
+  return executeRead(IoStatement{.unit = unit, .format = format, .items = list});
+}
+
+// --------------------------------------------------- OPEN, CLOSE, INQUIRE
+
+// OPEN with UNIT= and FILE=: an existing file is opened as it is, a missing
+// one created. A file the program writes takes its name only when complete,
+// at its CLOSE (or STOP); until then it stays as it was.
+void openStatement(std::int32_t number, std::string_view name);
+std::int32_t executeOpen(std::int32_t number, std::string_view name);
+
+// CLOSE with UNIT=: the buffer written out, the file kept. A number that is
+// not connected is no error.
+void closeStatement(std::int32_t number);
+std::int32_t executeClose(std::int32_t number);
+
+// INQUIRE with FILE= and EXIST=: the plain form returns EXIST as the
+// statement stores it, 1 or 0.
+std::int32_t inquireStatement(std::string_view name);
+std::int32_t executeInquire(std::string_view name, bool& exists);
+
+inline void openStatement(std::int32_t number, const char* name, std::size_t length) {
+  openStatement(number, std::string_view(name, length));
+}
+inline std::int32_t inquireStatement(const char* name, std::size_t length) {
+  return inquireStatement(std::string_view(name, length));
+}
+
+// Files that belong together: those the program closes from now on wait,
+// complete, and take their names together at closeAndReleaseStatement (or
+// at a STOP); a program that fails first leaves every name as it was.
+void holdFileNamesStatement();
+// CLOSE with UNIT= of the last file of such a group: the unit closed, then it
+// and every file held back take their names; a name that cannot be taken is
+// this CLOSE's failure.
+void closeAndReleaseStatement(std::int32_t number);
+
+// --------------------------------------------------------------- the rest
+
+// The text a report shows for a code that a statement returned: the
+// layer's own message, or the operating system's.
+std::string errorMessage(std::int32_t code);
+
+// STOP without a stop code: every unit closed, nothing printed, status 0.
+[[noreturn]] void stopProgram();
+// STOP with a stop code: under -printstop " STOP", a blank when the code is
+// not empty, the code unless empty or a single blank, and CR LF, on standard
+// error; then the end as above.
+[[noreturn]] void stopProgram(std::string_view code);
+[[noreturn]] inline void stopProgram(const char* code, std::size_t length) {
+  stopProgram(std::string_view(code, length));
+}
+
+}  // namespace recio
