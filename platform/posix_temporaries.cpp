@@ -29,19 +29,18 @@ constexpr std::string_view MARK = ".incomplete-";
 // published by its flag. A process that writes more files at once than there
 // are slots still writes them; the ones beyond are not removed at an
 // interrupt (a later run removes them as stale).
+// The flags sit together, apart from the paths: a look for a free slot
+// touches one page, not one page per slot.
 constexpr int SLOTS = 64;
-struct Slot {
-  std::atomic<bool> used{false};
-  char path[PATH_MAX];
-};
-Slot slots[SLOTS];
+std::atomic<bool> slotUsed[SLOTS];
+char slotPath[SLOTS][PATH_MAX];
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeTemporariesAndEnd(int signal) {
   const int saved = errno;
-  for (Slot& slot : slots) {
-    if (slot.used.load(std::memory_order_acquire)) (void)::unlink(slot.path);
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    if (slotUsed[slot].load(std::memory_order_acquire)) (void)::unlink(slotPath[slot]);
   }
   errno = saved;
   // The handler was reset on entry and the signal is not blocked inside it:
@@ -105,12 +104,12 @@ bool absolutePath(const std::string& path, char (&into)[PATH_MAX]) {
 }
 
 void remember(const std::string& temporary) {
-  for (Slot& slot : slots) {
-    if (slot.used.load(std::memory_order_relaxed)) continue;
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    if (slotUsed[slot].load(std::memory_order_relaxed)) continue;
     // Slots are taken and given back by the thread that holds the layer's
     // lock or by a single-threaded program; the flag publishes the path.
-    if (!absolutePath(temporary, slot.path)) return;
-    slot.used.store(true, std::memory_order_release);
+    if (!absolutePath(temporary, slotPath[slot])) return;
+    slotUsed[slot].store(true, std::memory_order_release);
     catchInterrupts();
     return;
   }
@@ -175,9 +174,9 @@ int createTemporaryFor(const std::string& target, std::string& temporary, mode_t
 void forgetTemporary(const std::string& temporary) {
   char path[PATH_MAX];
   if (!absolutePath(temporary, path)) return;
-  for (Slot& slot : slots) {
-    if (slot.used.load(std::memory_order_relaxed) && std::strcmp(slot.path, path) == 0) {
-      slot.used.store(false, std::memory_order_release);
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    if (slotUsed[slot].load(std::memory_order_relaxed) && std::strcmp(slotPath[slot], path) == 0) {
+      slotUsed[slot].store(false, std::memory_order_release);
       return;
     }
   }
