@@ -1,19 +1,11 @@
-// platform/platform.cpp: the choice of platform and the words for errno codes.
+// platform/platform.cpp: the words for a platform code, on either system.
 #include "platform/platform.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_platform.h"
+#include "platform/system_words.h"
 
 namespace platform {
-
-void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &posixPlatform(); }
-
-void endProcess(std::int32_t status) {
-  current().exitProcess(status);
-  std::abort();  // exitProcess never returns; this keeps the promise visible to the compiler
-}
 
 std::string platformErrorText(std::int32_t code) {
   if (code > ERRNO_CODE_BASE) {
@@ -22,7 +14,7 @@ std::string platformErrorText(std::int32_t code) {
     if (!text.empty() && text.back() != '.') text += '.';
     return text;
   }
-  return "Unknown system error " + std::to_string(code) + ".";
+  return systemCodeWords(code);
 }
 
 }  // namespace platform

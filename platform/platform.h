@@ -195,9 +195,6 @@ inline Platform& current() { return *activePlatform; }
 // Installs a platform; nullptr puts the real one back.
 void install(Platform* replacement);
 
-// Ends the process through the platform in use.
-[[noreturn]] void endProcess(std::int32_t status);
-
 // Words for a platform code that is not one of the named codes above.
 std::string platformErrorText(std::int32_t code);
 

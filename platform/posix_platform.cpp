@@ -9,7 +9,6 @@
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +22,8 @@
 #include <vector>
 
 #include "platform/posix_temporaries.h"
+#include "platform/system_words.h"
+#include "platform/x86_fp_control.h"
 
 namespace platform {
 
@@ -50,29 +51,6 @@ std::int32_t codeForErrno(int error, bool forName) {
 }
 
 namespace {
-
-// MXCSR: rounding control in bits 13-14 (00 = to nearest), exception masks in
-// bits 7-12, flush-to-zero in bit 15 and denormals-are-zero in bit 6 (both
-// cleared inside a statement: binary64 as written has subnormals). Flags
-// (bits 0-5) are left to the caller.
-constexpr std::uint32_t MXCSR_ROUNDING = 0x6000;
-constexpr std::uint32_t MXCSR_MASKS = 0x1F80;
-constexpr std::uint32_t MXCSR_FLUSH_TO_ZERO = 0x8000;
-constexpr std::uint32_t MXCSR_DENORMALS_ARE_ZERO = 0x0040;
-// x87 control word: precision in bits 8-9 (10 = 53 bits).
-constexpr std::uint16_t X87_PRECISION = 0x0300;
-constexpr std::uint16_t X87_DOUBLE = 0x0200;
-
-std::uint16_t x87() {
-  std::uint16_t control;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  return control;
-}
-
-void setX87(unsigned control) {
-  auto word = static_cast<std::uint16_t>(control);
-  __asm__ volatile("fldcw %0" : : "m"(word));
-}
 
 class PosixPlatform final : public Platform {
  public:
@@ -294,27 +272,15 @@ class PosixPlatform final : public Platform {
     if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
   }
 
-  void setDoublePrecision() override {
-    // SSE arithmetic is binary64 already; the x87 unit is set to 53-bit
-    // significands as well, for any code that still reaches it.
-    setX87((x87() & ~X87_PRECISION) | X87_DOUBLE);
-  }
+  void setDoublePrecision() override { x86::setX87DoublePrecision(); }
 
-  FpMode saveFpMode() override { return FpMode{_mm_getcsr()}; }
+  FpMode saveFpMode() override { return FpMode{x86::mxcsr()}; }
 
   void setStatementFpMode() override { enterStatementFpMode(); }
 
-  FpMode enterStatementFpMode() override {
-    const std::uint32_t sse = _mm_getcsr();
-    const std::uint32_t wanted =
-        (sse & ~(MXCSR_ROUNDING | MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO)) | MXCSR_MASKS;
-    if (wanted != sse) _mm_setcsr(wanted);
-    return FpMode{sse};
-  }
+  FpMode enterStatementFpMode() override { return FpMode{x86::enterStatementMode()}; }
 
-  void restoreFpMode(FpMode mode) override {
-    if (_mm_getcsr() != mode.sse) _mm_setcsr(mode.sse);
-  }
+  void restoreFpMode(FpMode mode) override { x86::restoreMode(mode.sse); }
 
   [[noreturn]] void exitProcess(std::int32_t status) override {
     // _exit skips the C library's own flush: a host program's printf output
@@ -581,5 +547,11 @@ constinit PosixPlatform posixInstance;
 constinit Platform* activePlatform = &posixInstance;
 
 Platform& posixPlatform() { return posixInstance; }
+
+void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &posixInstance; }
+
+// Every failure of a call here is an errno value, named or above
+// ERRNO_CODE_BASE: any other code comes from somewhere else.
+std::string systemCodeWords(std::int32_t code) { return "Unknown system error " + std::to_string(code) + "."; }
 
 }  // namespace platform

@@ -24,7 +24,6 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,31 +35,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system_words.h"
+#include "platform/x86_fp_control.h"
+
 namespace platform {
 
 namespace {
-
-// MXCSR: rounding control in bits 13-14 (00 = to nearest), exception masks in
-// bits 7-12, flush-to-zero in bit 15 and denormals-are-zero in bit 6 (both
-// off: binary64 has subnormals). Flags (bits 0-5) are left to the caller.
-constexpr std::uint32_t MXCSR_ROUNDING = 0x6000;
-constexpr std::uint32_t MXCSR_MASKS = 0x1F80;
-constexpr std::uint32_t MXCSR_FLUSH_TO_ZERO = 0x8000;
-constexpr std::uint32_t MXCSR_DENORMALS_ARE_ZERO = 0x0040;
-// x87 control word: precision in bits 8-9 (10 = 53 bits).
-constexpr std::uint16_t X87_PRECISION = 0x0300;
-constexpr std::uint16_t X87_DOUBLE = 0x0200;
-
-std::uint16_t x87() {
-  std::uint16_t control;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  return control;
-}
-
-void setX87(unsigned control) {
-  auto word = static_cast<std::uint16_t>(control);
-  __asm__ volatile("fldcw %0" : : "m"(word));
-}
 
 // ReadFile and WriteFile count in 32 bits; larger transfers go in pieces.
 constexpr std::size_t MAX_TRANSFER = 1u << 30;
@@ -326,28 +306,15 @@ class WindowsPlatform final : public Platform {
   void lockStatements() override { AcquireSRWLockExclusive(&lock_); }
   void unlockStatements() override { ReleaseSRWLockExclusive(&lock_); }
 
-  void setDoublePrecision() override {
-    // SSE arithmetic is binary64 already (x64 Windows computes doubles
-    // there); the x87 unit is set to 53-bit significands as well, for any
-    // code that still reaches it.
-    setX87((x87() & ~X87_PRECISION) | X87_DOUBLE);
-  }
+  void setDoublePrecision() override { x86::setX87DoublePrecision(); }
 
-  FpMode saveFpMode() override { return FpMode{_mm_getcsr()}; }
+  FpMode saveFpMode() override { return FpMode{x86::mxcsr()}; }
 
   void setStatementFpMode() override { enterStatementFpMode(); }
 
-  FpMode enterStatementFpMode() override {
-    const std::uint32_t sse = _mm_getcsr();
-    const std::uint32_t wanted =
-        (sse & ~(MXCSR_ROUNDING | MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO)) | MXCSR_MASKS;
-    if (wanted != sse) _mm_setcsr(wanted);
-    return FpMode{sse};
-  }
+  FpMode enterStatementFpMode() override { return FpMode{x86::enterStatementMode()}; }
 
-  void restoreFpMode(FpMode mode) override {
-    if (_mm_getcsr() != mode.sse) _mm_setcsr(mode.sse);
-  }
+  void restoreFpMode(FpMode mode) override { x86::restoreMode(mode.sse); }
 
   [[noreturn]] void exitProcess(std::int32_t status) override {
     // ExitProcess runs no atexit handler of the program; a host program's
@@ -640,22 +607,9 @@ constinit Platform* activePlatform = &windowsInstance;
 
 Platform& windowsPlatform() { return windowsInstance; }
 
-// platform.cpp holds these on POSIX, with words for errno codes; here the
-// codes are the system's own and so are their words.
 void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &windowsInstance; }
 
-void endProcess(std::int32_t status) {
-  current().exitProcess(status);
-  std::abort();  // exitProcess never returns; this keeps the promise visible to the compiler
-}
-
-std::string platformErrorText(std::int32_t code) {
-  if (code > ERRNO_CODE_BASE) {
-    // The range the layer keeps for C library errno codes: the C runtime's words.
-    std::string text = std::strerror(code - ERRNO_CODE_BASE);
-    if (!text.empty() && text.back() != '.') text += '.';
-    return text;
-  }
+std::string systemCodeWords(std::int32_t code) {
   // The system's message in English, which the named texts are in; in the
   // user's language where Windows has no English table.
   char text[512];

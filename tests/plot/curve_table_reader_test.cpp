@@ -77,7 +77,10 @@ class TableFile : public ::testing::Test {
     std::vector<std::string> all;
     while (reader().nextRow()) {
       std::string row = std::to_string(reader().voltage());
-      for (double current : reader().currents()) row += "," + std::to_string(current);
+      for (double current : reader().currents()) {
+        row += ',';
+        row += std::to_string(current);
+      }
       all.push_back(row);
     }
     return all;

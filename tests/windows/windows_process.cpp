@@ -142,7 +142,10 @@ bool Process::start() {
   startup.hStdOutput = standardOutput != nullptr ? standardOutput : outFile;
   startup.hStdError = standardError != nullptr ? standardError : errFile;
   std::string commandLine = commandArgument(program);
-  for (const auto& argument : arguments) commandLine += " " + commandArgument(argument);
+  for (const auto& argument : arguments) {
+    commandLine += ' ';
+    commandLine += commandArgument(argument);
+  }
   std::string block = environmentBlock(environment);
   PROCESS_INFORMATION info{};
   const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags,

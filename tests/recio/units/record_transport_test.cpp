@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileBuffering,
                                            BufferingCase{{20000, 3}, 2}),  // one record over several loads
                          [](const ::testing::TestParamInfo<BufferingCase>& info) {
                            std::string name = "Records";
-                           for (std::size_t length : info.param.records) name += "_" + std::to_string(length);
+                           for (std::size_t length : info.param.records) {
+                             name += '_';
+                             name += std::to_string(length);
+                           }
                            return name;
                          });
 
