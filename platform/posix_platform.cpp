@@ -52,7 +52,7 @@ std::int32_t codeForErrno(int error, bool forName) {
 
 namespace {
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public x86::FloatingPointControl {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -271,16 +271,6 @@ class PosixPlatform final : public Platform {
   void unlockStatements() override {
     if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
   }
-
-  void setDoublePrecision() override { x86::setX87DoublePrecision(); }
-
-  FpMode saveFpMode() override { return FpMode{x86::mxcsr()}; }
-
-  void setStatementFpMode() override { enterStatementFpMode(); }
-
-  FpMode enterStatementFpMode() override { return FpMode{x86::enterStatementMode()}; }
-
-  void restoreFpMode(FpMode mode) override { x86::restoreMode(mode.sse); }
 
   [[noreturn]] void exitProcess(std::int32_t status) override {
     // _exit skips the C library's own flush: a host program's printf output

@@ -126,7 +126,7 @@ bool processRuns(DWORD id) {
   return runs;
 }
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public x86::FloatingPointControl {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -305,16 +305,6 @@ class WindowsPlatform final : public Platform {
   // the POSIX lock sleeps on, loses wake-ups on MinGW-w64 with GCC 12.)
   void lockStatements() override { AcquireSRWLockExclusive(&lock_); }
   void unlockStatements() override { ReleaseSRWLockExclusive(&lock_); }
-
-  void setDoublePrecision() override { x86::setX87DoublePrecision(); }
-
-  FpMode saveFpMode() override { return FpMode{x86::mxcsr()}; }
-
-  void setStatementFpMode() override { enterStatementFpMode(); }
-
-  FpMode enterStatementFpMode() override { return FpMode{x86::enterStatementMode()}; }
-
-  void restoreFpMode(FpMode mode) override { x86::restoreMode(mode.sse); }
 
   [[noreturn]] void exitProcess(std::int32_t status) override {
     // ExitProcess runs no atexit handler of the program; a host program's

@@ -4,12 +4,15 @@
 // computes none of the program's results but is set to 53-bit significands
 // for any code that still reaches it. A statement runs in round to nearest
 // with every exception masked and with subnormal numbers as such, and gives
-// the caller its whole MXCSR back. Both real platforms use these.
+// the caller its whole MXCSR back. Both real platforms derive their part of
+// the interface from FloatingPointControl below.
 #pragma once
 
 #include <xmmintrin.h>
 
 #include <cstdint>
+
+#include "platform/platform.h"
 
 namespace platform::x86 {
 
@@ -46,5 +49,16 @@ inline std::uint32_t enterStatementMode() {
 inline void restoreMode(std::uint32_t caller) {
   if (_mm_getcsr() != caller) _mm_setcsr(caller);
 }
+
+// The floating-point part of the Platform interface, the same on both
+// systems; the real platforms derive from it.
+class FloatingPointControl : public Platform {
+ public:
+  void setDoublePrecision() final { setX87DoublePrecision(); }
+  FpMode saveFpMode() final { return FpMode{mxcsr()}; }
+  void setStatementFpMode() final { enterStatementMode(); }
+  FpMode enterStatementFpMode() final { return FpMode{enterStatementMode()}; }
+  void restoreFpMode(FpMode mode) final { restoreMode(mode.sse); }
+};
 
 }  // namespace platform::x86
