@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "recio/errors/termination.h"
 #include "recio/format/statement_in_progress.h"
 #include "recio/recio.h"
+#include "tests/e2e/expected_files.h"
 #include "tests/recio/format/input_field_cases.h"
 #include "tests/support/fake_platform.h"
 
@@ -36,18 +38,7 @@ const std::string FILE_NAME = "BJT_input_data.txt";
 constexpr std::int32_t UNIT = 13;
 
 // The ten records as the program writes them with the defaults.
-const std::array<std::string, 10> DEFAULT_RECORDS = {
-    "Data file for BJT model and v-i courve plotter",
-    "     350.000000000000    ,beta",
-    "     45.0000000000000    ,Saturation_Resistance, Ohms; typically 100 Ohms or less",
-    "     100.000000000000    ,Early voltage, typically 50 Volts to 100 Volts",
-    "     200.000000000000    ,IC0, picoamps; collector leakage current",
-    "     10.0000000000000    ,IBDelta, microamps; difference in base currents for v-i plots",
-    "                        6,NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase",
-    "     1.00000000000000    ,V_CEDelta, Volts; plot granularity in constant current region",
-    "     20.0000000000000    ,V_CEMax, Volts; maximum drain voltage for v-i plots",
-    "",
-};
+const std::vector<std::string> DEFAULT_RECORDS = e2e::defaultParameterRecords();
 
 // The eight fields in file order; the record of each is its index + 2.
 constexpr std::size_t FIELDS = 8;
@@ -71,11 +62,7 @@ FieldBits defaultFileFields() { return fieldsOf(TransistorParameters{350, 45, 10
 // Distinct from every value any case reads.
 constexpr TransistorParameters SENTINEL{-777.25, -777.25, -777.25, -777.25, -777.25, -777, -777.25, -777.25};
 
-std::string fileOf(const std::array<std::string, 10>& records) {
-  std::string bytes;
-  for (const std::string& record : records) bytes += record + "\r\n";
-  return bytes;
-}
+std::string fileOf(const std::vector<std::string>& records) { return e2e::joined(records); }
 
 class ParameterFile : public ::testing::Test {
  protected:
@@ -123,7 +110,7 @@ std::size_t fieldFor(const InputFieldCase& c) {
 TEST_P(FieldInItsRecord, ReadsAsItsValueOrEndsTheProgramWithItsReport) {
   const InputFieldCase& c = GetParam();
   const std::size_t field = fieldFor(c);
-  std::array<std::string, 10> records = DEFAULT_RECORDS;
+  std::vector<std::string> records = DEFAULT_RECORDS;
   records[field + 1] = std::string(c.record);
   const std::string bytes = fileOf(records);
 
@@ -179,7 +166,7 @@ TEST_F(ParameterFile, AnyTitleIsSkippedWhereverTheBufferLoadsEnd) {
   for (std::size_t length : {0, 8190, 8191, 8192, 20000}) {
     recio::detail::resetRecordLayer();
     parameters() = SENTINEL;
-    std::array<std::string, 10> records = DEFAULT_RECORDS;
+    std::vector<std::string> records = DEFAULT_RECORDS;
     records[0] = std::string(length, 'T');
     ASSERT_EQ(readFile(fileOf(records)), 0) << length << os.standardError;
     EXPECT_EQ(fieldsOf(parameters()), defaultFileFields()) << "title of " << length;

@@ -6,6 +6,8 @@
 namespace bjt {
 namespace {
 
+// Repeated on purpose: bjt_plot's own reader of the parameter file must
+// give these values too (tests/plot/parameter_file_test.cpp).
 TEST(Parameters, DefaultsAreTheNearestBinary64Values) {
   parameters() = TransistorParameters{1, 2, 3, 4, 5, 6, 7, 8};
   setDefaultParameters();

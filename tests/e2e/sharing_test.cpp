@@ -63,6 +63,8 @@ TEST(Sharing, AParameterFileHeldByAnotherRunIsRefusedNotReplaced) {
 // The first run is stopped while it writes the table; the second, started
 // then, is refused the table and ends in its report. The first goes on and
 // writes the table whole, as a run alone writes it.
+// Repeated on purpose: the same two runs on Windows in
+// tests/windows/windows_e2e_test.cpp.
 TEST(Sharing, TwoRunsAtOnceNeverWriteOneTableTogether) {
   std::vector<std::string> fields = defaultFields();
   fields[6] = "0.00005";  // 400000 rows: the table stays open a while, also in a Release build

@@ -402,6 +402,8 @@ TEST_F(PosixPlatformTest, APipeWithoutReaderAndTheFileSizeLimitAreWriteErrors) {
   EXPECT_EQ(content("limited"), "more than ");  // what fitted stays
 }
 
+// Repeated on purpose: the same calls on the Windows platform in
+// tests/windows/windows_platform_test.cpp.
 TEST_F(PosixPlatformTest, CreateWriteSeekCutAndReadBack) {
   Handle h = os.openFile(path("f").c_str(), OpenMode::create);
   ASSERT_NE(h, INVALID_HANDLE);

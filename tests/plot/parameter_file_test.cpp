@@ -8,30 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/expected_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace plot {
 namespace {
 
 // The file bjt_vi writes with its defaults.
-const std::vector<std::string> DEFAULT_FILE = {
-    "Data file for BJT model and v-i courve plotter",
-    "     350.000000000000    ,beta",
-    "     45.0000000000000    ,Saturation_Resistance, Ohms; typically 100 Ohms or less",
-    "     100.000000000000    ,Early voltage, typically 50 Volts to 100 Volts",
-    "     200.000000000000    ,IC0, picoamps; collector leakage current",
-    "     10.0000000000000    ,IBDelta, microamps; difference in base currents for v-i plots",
-    "                        6,NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase",
-    "     1.00000000000000    ,V_CEDelta, Volts; plot granularity in constant current region",
-    "     20.0000000000000    ,V_CEMax, Volts; maximum drain voltage for v-i plots",
-    "",
-};
+const std::vector<std::string> DEFAULT_FILE = e2e::defaultParameterRecords();
 
-std::string joined(const std::vector<std::string>& lines, const char* end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
+std::string joined(const std::vector<std::string>& lines, const char* end = "\r\n") { return e2e::joined(lines, end); }
 
 // The file with line `n` (from 1) replaced.
 std::string withLine(std::size_t n, const std::string& text) {
@@ -47,6 +33,8 @@ ParameterFileRead readFrom(const std::string& bytes, std::map<std::string, std::
   return readParameterFile("dir/BJT_input_data.txt");
 }
 
+// Repeated on purpose: the values bjt_vi's defaults are
+// (tests/app/parameters_test.cpp), read by the plotter's own reader.
 TEST(ParameterFile, TheDefaultFileReadsAsTheDefaults) {
   for (const char* end : {"\r\n", "\n", "\n\r"}) {
     const ParameterFileRead read = readFrom(joined(DEFAULT_FILE, end));

@@ -443,6 +443,8 @@ class Names(unittest.TestCase):
             self.assertEqual(picture.legend_labels()[0], "60.0" + UA)
 
 
+# Repeated on purpose: each class of views makes its own table in its own
+# directory, as DefaultTable does.
 class Views(unittest.TestCase):
     """--vce-max, --ic-max and --knee on the default table."""
 

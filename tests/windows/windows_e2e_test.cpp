@@ -122,6 +122,7 @@ TEST(Sharing, AFileAnotherProgramHoldsIsRefusedWithCode32) {
 // The first run is stopped while it writes the table; the second, started
 // then, is refused the table with code 32. The first goes on and writes the
 // table whole, as a run alone writes it.
+// Repeated on purpose: the two runs of tests/e2e/sharing_test.cpp.
 TEST(Sharing, ASecondRunOnAHeldTableIsRefusedWithCode32) {
   std::vector<std::string> fields = defaultFields();
   fields[6] = "0.00005";  // 400000 rows: the table stays open a while

@@ -235,6 +235,8 @@ TEST_F(WindowsPlatformTest, AConsoleInterruptRemovesTheTemporaries) {
 
 // --- Calls and codes ---
 
+// Repeated on purpose: the same calls as on the POSIX platform
+// (tests/platform/posix_platform_test.cpp).
 TEST_F(WindowsPlatformTest, CreateWriteSeekCutAndReadBack) {
   Handle h = os.openFile(path("f").c_str(), OpenMode::create);
   ASSERT_NE(h, INVALID_HANDLE);

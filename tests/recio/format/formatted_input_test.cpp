@@ -359,6 +359,7 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
 
 // --- Internal buffers ----------------------------------------------------------
 
+// Repeated on purpose: a table of cases, as in input_editing_test.cpp.
 TEST_F(FormattedRead, InternalBufferIsOneRecordPerElement) {
   struct Case {
     const char* what;
