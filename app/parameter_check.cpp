@@ -613,16 +613,29 @@ void checkParameterFile() {
   }
 
   const std::string name(parameterFile);
-  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::probe);
-  if (handle == platform::INVALID_HANDLE) {
+  // The kind from a handle that only reads, which a directory gives too.
+  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (probe == platform::INVALID_HANDLE) {
     report.line(name + " cannot be opened for reading: " + errorText(os.lastError()));
     printAndEnd(report.text, 1);
   }
-  if (os.fileKind(handle) != platform::FileKind::disk) {
-    (void)os.closeFile(handle);
+  const platform::FileKind kind = os.fileKind(probe);
+  (void)os.closeFile(probe);
+  if (kind != platform::FileKind::disk) {
     report.line(name + " is not a regular file (a directory, a FIFO or a device, say). A run reads it");
     report.line("as it comes, or fails to;");
     report.line("--check does not read it, as reading would take what a run would read.");
+    printAndEnd(report.text, 1);
+  }
+  // Read through the open a run's OPEN makes of an existing file, for
+  // reading and writing (and held while read, as a run holds it): a file a
+  // run cannot open, a read-only one say, is a run's failure. That open never
+  // creates a file, and nothing is written through it.
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
+  if (handle == platform::INVALID_HANDLE) {
+    report.line(name + " cannot be opened for reading and writing, as a run opens it.");
+    report.line("A run would stop at its OPEN with \"" + errorText(os.lastError()) +
+                "\" (status 255) and write no table.");
     printAndEnd(report.text, 1);
   }
   const FileLines file = readLines(handle);

@@ -13,9 +13,11 @@
 // table's size; and ends with status 0 when a run would go ahead cleanly,
 // 1 otherwise.
 //
-// Nothing is created, written or locked: the file is opened for reading
-// only, and a parameter file that is not a regular file (a FIFO, a device)
-// is not read at all, since reading would take what a run would read.
+// Nothing is created or written: the file is opened as a run's OPEN opens
+// an existing file, for reading and writing, so that a file a run could not
+// open is found, and held only while its records are read. A parameter file
+// that is not a regular file (a FIFO, a device) is not read at all, since
+// reading would take what a run would read.
 #pragma once
 
 namespace bjt {

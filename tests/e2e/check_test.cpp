@@ -280,6 +280,36 @@ TEST(Check, ARefusalIsTheRunsOwn) {
   }
 }
 
+// A run's OPEN asks for reading and writing: a parameter file that can only
+// be read is a run's failure, and the check says so instead of a table.
+// Permissions hold for root too: as root, both run as "nobody".
+TEST(Check, AParameterFileARunCannotOpenIsSaid) {
+  const std::string SETPRIV = "/usr/bin/setpriv";
+  const bool root = ::geteuid() == 0;
+  if (root && ::access(SETPRIV.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << SETPRIV << " to run as nobody";
+  ProgramRun run;
+  const std::string parameters = joined(defaultParameterRecords());
+  run.putFile("BJT_input_data.txt", parameters);
+  ::chmod(run.path("BJT_input_data.txt").c_str(), 0444);
+  ChildRun checked{.program = BJT_VI_PATH, .arguments = {"--check"}, .directory = run.directory()};
+  if (root) {
+    ::chmod(run.directory().c_str(), 0777);
+    checked.program = SETPRIV;
+    checked.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BJT_VI_PATH, "--check"};
+    run.runAs(65534, 65534);
+  }
+  checked.run();
+  EXPECT_EQ(checked.status, 1) << checked.out;
+  EXPECT_TRUE(contains(checked.out, "BJT_input_data.txt cannot be opened for reading and writing, as a run opens it.\n"
+                                    "A run would stop at its OPEN with \"Access Denied.\" (status 255) and write no "
+                                    "table.\n"))
+      << checked.out;
+  EXPECT_EQ(checked.err, "");
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(asPrinted(run.err()), "? System Error:\n? Access Denied.\n? OPEN(UNIT=13,...\n");
+  EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+}
+
 // A FIFO is not opened (its writer would lose to the check what it means
 // for a run), nor is a directory read.
 TEST(Check, WhatIsNoRegularFileIsNotRead) {
