@@ -22,15 +22,11 @@
 #include "app/refusal.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
-#include "recio/errors/catalogue.h"
 #include "recio/recio.h"
-#include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
 #include "recio/units/error_codes.h"
+#include "recio/units/option_reading.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
-#include "recio/units/option_reading.h"
-#include "recio/units/runtime_options.h"
 #include "recio/units/unit.h"
 
 namespace bjt {
@@ -177,10 +173,6 @@ std::size_t failingColumn(std::string_view field, bool integer) {
   return 0;
 }
 
-std::string errorText(std::int32_t code) {
-  return recio::detail::isCatalogueCode(code) ? std::string(recio::detail::catalogueText(code)) : recio::detail::systemErrorText(code);
-}
-
 // --- Words ---------------------------------------------------------------
 
 // Text from the file as it is shown: control characters (a tab kept by
@@ -268,11 +260,11 @@ void explainFailure(Report& report, std::int32_t code, const Line& line, bool in
   const bool fieldFault = code == recio::detail::ILLEGAL_NUMERIC_CHARACTER || code == recio::detail::INTEGER_OUT_OF_RANGE;
   const std::size_t column = fieldFault ? failingColumn(line.field, integer) : 0;
   if (column == 0) {
-    report.warn("the READ fails here: \"" + errorText(code) + "\"");
+    report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\"");
     return;
   }
   const char c = line.field[column - 1];
-  report.warn("the READ fails here: \"" + errorText(code) + "\" at column " + std::to_string(column) + " (" +
+  report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\" at column " + std::to_string(column) + " (" +
               quoted(std::string_view(&c, 1)) + ")");
   if (code == recio::detail::INTEGER_OUT_OF_RANGE) {
     report.note("  NIBase must lie between -2147483648 and 2147483647 (and above 32766 is refused)");
@@ -540,14 +532,14 @@ std::string lineHeading(int index) {
 // stopped the reading of the record (a line past the length limit, say).
 std::string missingRecord(const FileLines& file, std::int32_t code, std::string_view what) {
   if (code != recio::detail::READ_PAST_END_OF_FILE) {
-    return std::string(what) + " cannot be read: the READ fails with\n\"" + errorText(code) + "\"";
+    return std::string(what) + " cannot be read: the READ fails with\n\"" + recio::errorMessage(code) + "\"";
   }
   if (file.unterminated) {
     return "the file ends inside " + std::string(what) + ", which has no line end (" +
            (recio::runtimeOptions().recordTerminator == '\n' ? "LF" : "CR") +
-           "):\nto a READ that is no line, and it fails with \"" + errorText(code) + "\"";
+           "):\nto a READ that is no line, and it fails with \"" + recio::errorMessage(code) + "\"";
   }
-  return "the file ends before " + std::string(what) + ": the READ fails with\n\"" + errorText(code) + "\"";
+  return "the file ends before " + std::string(what) + ": the READ fails with\n\"" + recio::errorMessage(code) + "\"";
 }
 
 [[noreturn]] void checkMissingFile(Report& report, std::string_view parameterFile,
@@ -616,7 +608,7 @@ void checkParameterFile() {
   // The kind from a handle that only reads, which a directory gives too.
   const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
   if (probe == platform::INVALID_HANDLE) {
-    report.line(name + " cannot be opened for reading: " + errorText(os.lastError()));
+    report.line(name + " cannot be opened for reading: " + recio::errorMessage(os.lastError()));
     printAndEnd(report.text, 1);
   }
   const platform::FileKind kind = os.fileKind(probe);
@@ -634,7 +626,7 @@ void checkParameterFile() {
   const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
   if (handle == platform::INVALID_HANDLE) {
     report.line(name + " cannot be opened for reading and writing, as a run opens it.");
-    report.line("A run would stop at its OPEN with \"" + errorText(os.lastError()) +
+    report.line("A run would stop at its OPEN with \"" + recio::errorMessage(os.lastError()) +
                 "\" (status 255) and write no table.");
     printAndEnd(report.text, 1);
   }
@@ -676,7 +668,7 @@ void checkParameterFile() {
 
   if (outcome.code != 0) {
     report.line("");
-    report.line("A run would stop at this READ with \"" + errorText(outcome.code) +
+    report.line("A run would stop at this READ with \"" + recio::errorMessage(outcome.code) +
                 "\" (status 255) and write no table.");
     printAndEnd(report.text, 1);
   }
