@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +44,6 @@ Refusal parameterRefusal(const std::string& values, const std::string& reason) {
   return {.heading = "Parameter refused:",
           .reason = values + " (from " + parameterSource() + ") " + reason + ".",
           .outcome = std::string(NO_TABLE_WRITTEN)};
-}
-
-std::string wholeNumberText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
 }
 
 // The knee of the last curve, as the knee run computes it; 0 without curves.

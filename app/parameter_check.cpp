@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -201,12 +200,6 @@ std::string trimmedText(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-std::string countText(double count) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", count);
-  return text;
-}
-
 struct Report {
   std::string text;
   int warnings = 0;
@@ -400,7 +393,7 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
     case NIBASE:
       if (p.NIBase > MAX_NIBASE) return "more curves than a table row holds";
       if (p.NIBase < 0) return "no curve at all: the table holds the voltages alone";
-      return countText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
+      return wholeNumberText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
              // F4.1 has no room for 99.95 and above.
              (topBase * 1.0e6 >= 99.95 ? " (base currents of 100 uA and more print as ****)" : "");
     case V_CEDELTA:
@@ -440,7 +433,7 @@ void describeTable(Report& report, const TableMeasure& table) {
   const TransistorParameters& p = parameters();
   const std::string about = table.bytesExact ? "" : "about ";
   report.line("The table " + std::string(TABLE_FILE_NAME) + ": " + (table.rowsExact ? "" : "about ") +
-              countText(table.records) + " records, " + about + countText(table.bytes) + " bytes" +
+              wholeNumberText(table.records) + " records, " + about + wholeNumberText(table.bytes) + " bytes" +
               (!table.rowsExact    ? " (an estimate: the grid is too long to walk here):"
                : !table.bytesExact ? " (an estimate from an even sample of its rows):"
                                    : ":"));
@@ -455,7 +448,7 @@ void describeTable(Report& report, const TableMeasure& table) {
   if (table.gridRows == 0.0) {
     report.note("no grid row");
   } else {
-    report.note(std::string(table.rowsExact ? "" : "about ") + countText(table.gridRows) + " grid rows from " +
+    report.note(std::string(table.rowsExact ? "" : "about ") + wholeNumberText(table.gridRows) + " grid rows from " +
                 shortValueText(table.firstGridVoltage) + " V to " + shortValueText(table.lastGridVoltage) + " V");
   }
 }

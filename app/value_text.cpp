@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -55,6 +56,12 @@ std::string shortValueText(double value) {
     }
   }
   return text.erase(cut, end - cut);
+}
+
+std::string wholeNumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
 }
 
 }  // namespace bjt

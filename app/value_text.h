@@ -18,4 +18,8 @@ std::string valueText(double value);
 // exponent), and without a point that ends it: 350, 0.945009, 2.0E-007.
 std::string shortValueText(double value);
 
+// A count, a size or a limit as the digits of the whole number nearest to
+// it, without a point or an exponent: 29, 1095, 4294967296.
+std::string wholeNumberText(double value);
+
 }  // namespace bjt
