@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/parameter_check.h"
+#include "app/value_text.h"
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
@@ -73,18 +74,7 @@ constexpr std::string_view VERSION_TEXT = "bjt_vi " BJT_VI_VERSION "\n";
 // terminal would act on them) are written as \xNN and a long one is cut.
 std::string shownArgument(std::string_view argument) {
   constexpr std::size_t SHOWN_BYTES = 60;
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : argument.substr(0, SHOWN_BYTES)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 0xf];
-    } else {
-      shown += c;
-    }
-  }
+  std::string shown = controlsEscaped(argument.substr(0, SHOWN_BYTES));
   if (argument.size() > SHOWN_BYTES) shown += "...";
   return shown;
 }

@@ -176,23 +176,7 @@ std::size_t failingColumn(std::string_view field, bool integer) {
 
 // Text from the file as it is shown: control characters (a tab kept by
 // TABSIZE=0, the NUL bytes of a UTF-16 file) written as \xNN.
-std::string shown(std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += HEX[byte >> 4];
-      out += HEX[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string quoted(std::string_view text) { return "\"" + shown(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + controlsEscaped(text) + "\""; }
 
 std::string trimmedText(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
