@@ -448,10 +448,7 @@ void describeRefusal(Report& report, const Refusal& refusal) {
 // first run the files first, as the run checks them before it writes.
 std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun) {
   if (firstRun) {
-    if (std::optional<Refusal> refusal =
-            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
-      return refusal;
-    }
+    if (std::optional<Refusal> refusal = findFirstRunRefusal(parameterFile)) return refusal;
   }
   return findTableRefusal(parameterFile);
 }
