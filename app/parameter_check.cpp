@@ -540,20 +540,21 @@ void checkLine(Report& report, int index, const Line& line, const ReadOutcome& o
   const int call = index + 1;
   const bool readByRun = outcome.failedCall < 0 || call < outcome.failedCall;
   const bool failsHere = outcome.failedCall == call;
-  const FieldRead alone = readField(line.field, NAMES[index].integer);
-  if (failsHere || (!readByRun && alone.code != 0)) {
-    report.line(lineHeading(index) + ": " + quoted(line.field));
-    explainFailure(report, failsHere ? outcome.code : alone.code, line, NAMES[index].integer);
-    explainBeyond(report, index, line, labels);
-    return;
-  }
-  FieldRead read = alone;
+  FieldRead read;
   if (readByRun) {
     const TransistorParameters& v = outcome.values;
     const double values[VALUES] = {v.beta,    v.Saturation_Resistance, v.Early_Voltage, v.IC0,
                                    v.IBDelta, 0.0,                     v.V_CEDelta,     v.V_CEMax};
     read.real = values[index];
     read.integer = v.NIBase;
+  } else if (!failsHere) {
+    read = readField(line.field, NAMES[index].integer);
+  }
+  if (failsHere || read.code != 0) {
+    report.line(lineHeading(index) + ": " + quoted(line.field));
+    explainFailure(report, failsHere ? outcome.code : read.code, line, NAMES[index].integer);
+    explainBeyond(report, index, line, labels);
+    return;
   }
   showValue(report, index, line, read);
   explainValue(report, index, line, read);
