@@ -53,6 +53,10 @@ double lastKnee(const TransistorParameters& p) {
   return p.Saturation_Resistance * ((p.beta * IBase) + p.IC0);
 }
 
+// The header's bytes: "V_CE V", then "," F4.1 " uA" for each curve (F4.1
+// is four characters whatever the value), and the two ending bytes.
+double headerBytes(double curves) { return 6.0 + 8.0 * curves + 2.0; }
+
 // The fewest bytes the table can take: the header as edited (its F4.1
 // fields keep their blanks), and every row at its shortest, two characters
 // a value (".0" under -noleadzero) and a comma before each current, each
@@ -60,10 +64,9 @@ double lastKnee(const TransistorParameters& p) {
 // V_CEMax says.
 double smallestTableBytes(const TransistorParameters& p, double VKnee) {
   const double curves = p.NIBase >= 0 ? static_cast<double>(p.NIBase) + 1.0 : 0.0;
-  const double header = 6.0 + 8.0 * curves + 2.0;
   const double row = 2.0 + 3.0 * curves + 2.0;
   const double rows = 1.0 + curves + fewestGridRows(VKnee, p.V_CEDelta, p.V_CEMax);
-  return header + rows * row;
+  return headerBytes(curves) + rows * row;
 }
 
 // Parameters under which the table would never end, take hours, or not fit
@@ -290,9 +293,8 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
   }
   const double dataRows = 1.0 + curves + measure.gridRows;
   measure.bytesExact = measure.rowsExact && stride == 1.0;
-  const double header = 6.0 + 8.0 * curves + 2.0;  // F4.1 is four characters whatever the value
   measure.records = 1.0 + dataRows;
-  measure.bytes = header + (measure.bytesExact ? editedBytes : std::round(editedBytes / editedRows * dataRows));
+  measure.bytes = headerBytes(curves) + (measure.bytesExact ? editedBytes : std::round(editedBytes / editedRows * dataRows));
   return measure;
 }
 
