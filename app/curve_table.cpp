@@ -92,7 +92,7 @@ std::optional<Refusal> findUnboundedTable(const TransistorParameters& p) {
   // Only a grid that is walked counts: with the last knee above V_CEMax no
   // grid row follows the knee rows, and the walk is not made at all.
   if (!(VKnee > p.V_CEMax)) {
-    const double from = VKnee > 0.0 ? VKnee : 0.0;  // a NaN or negative knee holds nothing back
+    const double from = walkedGridStart(VKnee);
     if ((p.V_CEMax - from) / p.V_CEDelta > MAX_GRID_STEPS) {
       return parameterRefusal(grid(), "needs more than 2^32 (" + wholeNumberText(MAX_GRID_STEPS) +
                                           ") steps: the voltage grid would take hours to walk");
@@ -248,7 +248,7 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
   // The grid rows to expect, to choose which rows are edited: every one
   // while they are few enough, else every stride-th, evenly.
   const bool gridWalked = !(measure.lastKnee > p.V_CEMax);
-  const double from = measure.lastKnee > 0.0 ? measure.lastKnee : 0.0;
+  const double from = walkedGridStart(measure.lastKnee);
   const double expectedGrid = gridWalked ? std::floor((p.V_CEMax - from) / p.V_CEDelta) + 1.0 : 0.0;
   const double stride = std::max(1.0, std::ceil((1.0 + curves + expectedGrid) * perRow / editedValues));
   // Every stride-th row is edited, from the first.
