@@ -476,7 +476,9 @@ std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun)
 }
 
 // The ten records a first run writes, through its own WRITE: the default
-// fields, and each value line's label (index 1 to 8).
+// fields, and each value line's label (index 1 to 8). The run's record is
+// left holding the defaults, as a first run's is: checkMissingFile goes on
+// from them.
 std::vector<std::string> writtenRecords() {
   setDefaultParameters();
   std::string records(RECORDS * WRITTEN_RECORD, ' ');
