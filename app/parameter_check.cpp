@@ -453,6 +453,32 @@ std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun)
   return findTableRefusal(parameterFile);
 }
 
+// A file that a run's OPEN would fail to open, and the end of the check.
+[[noreturn]] void describeOpenFailure(Report& report, std::string_view name, std::int32_t code) {
+  report.line(std::string(name) + " cannot be opened for reading and writing, as a run opens it.");
+  report.line("A run would stop at its OPEN with \"" + recio::errorMessage(code) +
+              "\" (status 255) and write no table.");
+  printAndEnd(report.text, 1);
+}
+
+// The code with which a run's OPEN of an older table would fail, tried as
+// the OPEN opens an existing file (for reading and writing, which creates
+// nothing) and closed at once; 0 when it opens. A table that is not there,
+// or is no regular file (a device, a FIFO), is not opened here.
+std::int32_t tableOpenFailure() {
+  platform::Platform& os = platform::current();
+  const std::string name(TABLE_FILE_NAME);
+  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (probe == platform::INVALID_HANDLE) return 0;
+  const platform::FileKind kind = os.fileKind(probe);
+  (void)os.closeFile(probe);
+  if (kind != platform::FileKind::disk) return 0;
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
+  if (handle == platform::INVALID_HANDLE) return os.lastError();
+  (void)os.closeFile(handle);
+  return 0;
+}
+
 // The end of the report once the parameters are settled as a run settles
 // them: the refusal, or the table and the console line, and the verdict.
 [[noreturn]] void finish(Report& report, const std::optional<Refusal>& refusal,
@@ -462,6 +488,7 @@ std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun)
     describeRefusal(report, *refusal);
     printAndEnd(report.text, 1);
   }
+  if (const std::int32_t code = tableOpenFailure()) describeOpenFailure(report, TABLE_FILE_NAME, code);
   describeTable(report, *table);
   const double admittance = outputConductance(10.0, 0.001 / parameters().beta) * 1.0e6;
   report.line("Standard output: the output admittance at 10 V and 1 mA, " + valueText(admittance) + " micromhos,");
@@ -601,12 +628,7 @@ void checkParameterFile() {
   // run cannot open, a read-only one say, is a run's failure. That open never
   // creates a file, and nothing is written through it.
   const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
-  if (handle == platform::INVALID_HANDLE) {
-    report.line(name + " cannot be opened for reading and writing, as a run opens it.");
-    report.line("A run would stop at its OPEN with \"" + recio::errorMessage(os.lastError()) +
-                "\" (status 255) and write no table.");
-    printAndEnd(report.text, 1);
-  }
+  if (handle == platform::INVALID_HANDLE) describeOpenFailure(report, name, os.lastError());
   const FileLines file = readLines(handle);
   (void)os.closeFile(handle);
   report.line("");
