@@ -12,8 +12,6 @@ namespace {
 
 constexpr double NO_VOLTAGE = std::numeric_limits<double>::quiet_NaN();
 
-bool drawable(double value) { return std::fabs(value) <= LARGEST_DRAWN; }  // false for NaN too
-
 // A column index at a width 2^steps times larger: floor division, exact.
 std::int64_t coarser(std::int64_t index, int steps) {
   if (steps >= 63) return index < 0 ? -1 : 0;

@@ -108,7 +108,7 @@ TableField readTableField(std::string_view text) {
     }
     if (negative) value = -value;
   }
-  if (!(std::fabs(value) <= LARGEST_DRAWN)) return {FieldKind::leftOut, 0.0};
+  if (!drawable(value)) return {FieldKind::leftOut, 0.0};
   return {FieldKind::number, value};
 }
 
