@@ -112,6 +112,15 @@ TableField readTableField(std::string_view text) {
   return {FieldKind::number, value};
 }
 
+bool HeaderCurrent::shows(double value, double slack) const {
+  switch (kind) {
+    case Kind::number: return std::fabs(value - microamperes) <= HALF_TENTH + slack;
+    case Kind::asterisks: return value >= TOO_WIDE_ABOVE - slack || value <= TOO_WIDE_BELOW + slack;
+    case Kind::notFinite: return std::isnan(microamperes) ? std::isnan(value) : value == microamperes;
+  }
+  return false;
+}
+
 bool CurveTableReader::fail(std::string message) {
   failed_ = true;
   problem_ = {records_.lineNumber(), std::move(message)};

@@ -18,8 +18,6 @@ namespace {
 constexpr std::size_t FIELD_COLUMNS = 25;
 constexpr int IMPLIED_DECIMALS = 15;  // G25.15
 constexpr std::size_t RECORDS_READ = 10;  // the READ ends on the record after the last value
-constexpr double F41_HALF_STEP = 0.05;    // the header's F4.1 rounds to a tenth
-constexpr double F41_TOO_WIDE_ABOVE = 99.95, F41_TOO_WIDE_BELOW = -9.95;
 
 // Columns 1-25 with tabs expanded, up to a comma.
 std::string fieldOf(std::string_view record, int tabSize) {
@@ -218,18 +216,7 @@ bool parametersMatchHeader(const TransistorParameters& parameters, std::span<con
   if (curves != header.size()) return false;
   for (std::size_t j = 0; j < curves; ++j) {
     const double value = parameters.baseMicroamperes(j);
-    const double slack = 1e-9 * std::fabs(value);
-    switch (header[j].kind) {
-      case HeaderCurrent::Kind::number:
-        if (!(std::fabs(value - header[j].microamperes) <= F41_HALF_STEP + slack)) return false;
-        break;
-      case HeaderCurrent::Kind::asterisks:
-        if (!(value >= F41_TOO_WIDE_ABOVE - slack || value <= F41_TOO_WIDE_BELOW + slack)) return false;
-        break;
-      case HeaderCurrent::Kind::notFinite:
-        if (std::isnan(header[j].microamperes) ? !std::isnan(value) : value != header[j].microamperes) return false;
-        break;
-    }
+    if (!header[j].shows(value, 1e-9 * std::fabs(value))) return false;
   }
   return true;
 }
