@@ -117,6 +117,9 @@ class CurveReducer {
   // The point of lowest voltage above the limit (the first seen among equal
   // voltages), when there is one.
   std::optional<CurvePoint> firstBeyond(std::size_t curve) const;
+  // The line drawn for a curve: its kept points, then its first point
+  // beyond the limit, through which the line leaves the view.
+  std::vector<CurvePoint> line(std::size_t curve) const;
 
  private:
   struct Column {

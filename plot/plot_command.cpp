@@ -248,9 +248,7 @@ int plotCommand(std::span<const std::string_view> args) {
       if (result.meeting == OperatingPointFinder::Meeting::found) {
         point = result.point;
       } else if (result.meeting == OperatingPointFinder::Meeting::severalCrossings) {
-        std::vector<CurvePoint> kept = reducer.points(curve);
-        if (const std::optional<CurvePoint> beyond = reducer.firstBeyond(curve)) kept.push_back(*beyond);
-        point = crossingOnLine(*options.loadLine, kept);
+        point = crossingOnLine(*options.loadLine, reducer.line(curve));
       }
       if (point) {
         operatingPoints.push_back({curve, *point});

@@ -193,6 +193,16 @@ TEST(PlotCommand, TheLoadLinePrintsItsOperatingPointsAfterThePicture) {
   EXPECT_EQ(beyond.os.standardError,
             "bjt_plot: BJT_Transistor_vi.csv: warning: 2 curves do not meet the load line within the table\n");
 
+  // A curve that crosses the line more than once meets it where its drawn
+  // line first does, beyond the view's right edge too.
+  for (const char* vceMax : {"20", "1"}) {
+    PlotRun twice({"--load-line", "12,1000", "--vce-max", vceMax});
+    twice.os.files[TABLE].data = "V_CE V, 0.0 uA\r\n0.0,0.0\r\n2.0,11.0\r\n4.0,1.0\r\n8.0,10.0\r\n";
+    EXPECT_EQ(twice(), 0) << vceMax;
+    EXPECT_EQ(twice.os.standardError, "") << vceMax;
+    EXPECT_EQ(twice.os.standardOutput, "I_B (uA),V_CE (V),I_C (mA)\n0,1.84615,10.1538\n") << vceMax;
+  }
+
   PlotRun failed({"--load-line", "2,1000"});
   failed.os.failCall(Op::createReplacement, 1, platform::DISK_FULL);
   EXPECT_EQ(failed(), 1);
