@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "plot/failure_reason.h"
+#include "plot/open_file.h"
 #include "plot/record_reader.h"
 
 namespace plot {
@@ -117,17 +118,6 @@ std::optional<std::int32_t> readInteger(std::string_view field) {
   return static_cast<std::int32_t>(value);
 }
 
-class ClosedOnExit {
- public:
-  explicit ClosedOnExit(platform::Handle handle) : handle_(handle) {}
-  ClosedOnExit(const ClosedOnExit&) = delete;
-  ClosedOnExit& operator=(const ClosedOnExit&) = delete;
-  ~ClosedOnExit() { (void)platform::current().closeFile(handle_); }
-
- private:
-  platform::Handle handle_;
-};
-
 }  // namespace
 
 double TransistorParameters::baseMicroamperes(std::size_t curve) const {
@@ -167,7 +157,7 @@ ParameterFileRead readParameterFile(const std::string& name) {
     }
     return read;
   }
-  const ClosedOnExit closed(handle);
+  const OpenFile closed(handle);
   read.status = ParameterFileRead::Status::unreadable;
   if (os.fileKind(handle) != platform::FileKind::disk) {
     read.why = "not a regular file";
