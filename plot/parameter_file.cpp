@@ -183,15 +183,16 @@ ParameterFileRead readParameterFile(const std::string& name) {
     }
     if (n < 2 || n > 9) continue;
     const std::string field = fieldOf(record, tabSize);
-    const bool readable = n == 7 ? static_cast<bool>(readInteger(field)) : static_cast<bool>(readReal(field));
-    if (!readable) {
+    const std::optional<std::int32_t> integer = n == 7 ? readInteger(field) : std::nullopt;
+    const std::optional<double> real = n == 7 ? std::nullopt : readReal(field);
+    if (!integer && !real) {
       read.why = "line " + std::to_string(n) + " cannot be read as bjt_vi reads it";
       return read;
     }
-    if (n == 7) {
-      p.NIBase = *readInteger(field);
+    if (integer) {
+      p.NIBase = *integer;
     } else {
-      *reals[n - 2] = *readReal(field);
+      *reals[n - 2] = *real;
     }
   }
   // The file's units: IC0 in 1e-9 A, IBDelta in microamperes.
