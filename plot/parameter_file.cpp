@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "plot/failure_reason.h"
 #include "plot/open_file.h"
+#include "plot/path_name.h"
 #include "plot/record_reader.h"
 
 namespace plot {
@@ -125,8 +126,7 @@ double TransistorParameters::baseMicroamperes(std::size_t curve) const {
 }
 
 std::string parameterFileBeside(const std::string& table) {
-  const std::size_t slash = table.rfind('/');
-  return (slash == std::string::npos ? std::string() : table.substr(0, slash + 1)) + std::string(PARAMETER_FILE);
+  return table.substr(0, baseNameAt(table)) + std::string(PARAMETER_FILE);
 }
 
 int tabSizeFromEnvironment() {

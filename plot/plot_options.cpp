@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "plot/path_name.h"
+
 namespace plot {
 
 namespace {
@@ -49,7 +51,7 @@ bool positiveFinite(const std::optional<double>& value) {
 }  // namespace
 
 std::string pictureNameFor(std::string_view table) {
-  const std::size_t base = table.rfind('/') == std::string_view::npos ? 0 : table.rfind('/') + 1;
+  const std::size_t base = baseNameAt(table);
   const std::size_t dot = table.rfind('.');
   const bool extension = dot != std::string_view::npos && dot > base && dot + 1 < table.size();
   // A table named ".svg" keeps its name whole: the picture must not take it.

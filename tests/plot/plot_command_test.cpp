@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/path_name.h"
 #include "plot/record_reader.h"
 #include "tests/support/fake_platform.h"
 
@@ -174,6 +175,21 @@ TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePictur
             "the picture shows no parameters\n");
   EXPECT_EQ(edited.os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
   EXPECT_NE(edited.os.files["runs/t.svg"].data.find(">10.0 \xc2\xb5" "A</text>"), std::string::npos);
+}
+
+TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) {
+  std::vector<std::string> directories = {"runs/"};
+  if (BACKSLASH_SEPARATES) directories.push_back("runs\\");
+  for (const std::string& directory : directories) {
+    const std::string table = directory + "t.csv", parameters = directory + "BJT_input_data.txt";
+    PlotRun run({table, parameters});
+    run.os.files[table].data = largeTable();
+    run.os.files[parameters].data = "the parameters\r\n";
+    EXPECT_EQ(run(), 1) << directory;
+    EXPECT_EQ(run.os.standardError,
+              "bjt_plot: " + parameters + ": is the parameter file beside the table; the picture needs another name\n");
+    EXPECT_EQ(run.os.files[parameters].data, "the parameters\r\n");
+  }
 }
 
 TEST(PlotCommand, TheLoadLinePrintsItsOperatingPointsAfterThePicture) {

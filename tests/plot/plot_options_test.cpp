@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/path_name.h"
+
 namespace plot {
 namespace {
 
@@ -32,6 +34,8 @@ TEST(PlotOptions, NamesAndTheirDefaults) {
       {{"t.csv", "-"}, "t.csv", "-"},
       {{"--", "-x.csv"}, "-x.csv", "-x.svg"},
       {{"--knee", "t.csv", "--vce-max", "2", "p.svg"}, "t.csv", "p.svg"},
+      // The extension of the last component: on Windows that follows a '\' too.
+      {{"run.1\\table"}, "run.1\\table", BACKSLASH_SEPARATES ? "run.1\\table.svg" : "run.svg"},
   };
   for (const auto& c : cases) {
     const PlotCommandLine line = read(c.args);
