@@ -16,7 +16,6 @@ KeptFormat::KeptFormat(std::string_view text) : text_(text), designation_(Format
 KeptFormat::~KeptFormat() = default;
 
 void KeptFormat::keep() {
-  tried_ = true;
   kept_ = std::make_unique<Kept>();
   if (detail::parseTemplate(text_, kept_->parsed) == 0) {
     kept_->program = detail::compileProgram(kept_->parsed);

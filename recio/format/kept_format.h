@@ -24,7 +24,7 @@ class KeptFormat {
 
   // The template for a statement, parsed and compiled on the first call.
   FormatDesignation designation() {
-    if (!tried_) [[unlikely]] keep();
+    if (kept_ == nullptr) [[unlikely]] keep();
     return designation_;
   }
 
@@ -32,9 +32,8 @@ class KeptFormat {
   struct Kept;
   void keep();
   std::string_view text_;
-  std::unique_ptr<Kept> kept_;
+  std::unique_ptr<Kept> kept_;  // made by the first designation(), whether the text parses or not
   FormatDesignation designation_;
-  bool tried_ = false;
 };
 
 }  // namespace recio
