@@ -8,8 +8,10 @@
 // caller's floating-point mode, set aside and given back). For a READ or
 // WRITE it owns the transfer too: the unit or the caller's internal records,
 // the template and its walk, and the record being built or read. The
-// buffers keep their capacity between statements; everything else is set at
-// each statement's begin.
+// buffers keep their capacity between statements, and so do the unit found
+// last and the count of open sequences, on purpose (below); the rest is set
+// at each transfer's begin, the template and its walk only for the walk (a
+// fast road leaves them as the statement before left them).
 #pragma once
 
 #include <cstddef>
