@@ -193,9 +193,9 @@ TEST_F(WriteStatement, AKeptParsedFormStartsEveryStatementAtItsBeginning) {
   EXPECT_EQ(os.files[FILE_NAME].data, " 1|\r\n 2|\r\n");
 }
 
-// A KeptFormat parses its text once, on its first statement; a text that
-// does not parse is handed to every statement as text, each failing as the
-// text alone fails.
+// A KeptFormat parses its text once, when it is made; a text that does not
+// parse is handed to every statement as text, each failing as the text
+// alone fails.
 TEST_F(WriteStatement, AKeptTemplateIsParsedOnceAndOneThatDoesNotParseFailsEachStatement) {
   KeptFormat kept("(i2,'|')");
   const FormatDesignation first = kept.designation();
