@@ -1,6 +1,5 @@
 // WRITE statements through templates: the records they make on files, the
 // console and internal buffers, the control descriptors, and their errors.
-#include "recio/format/item_kind.h"
 #include "recio/format/formatted_output.h"
 
 #include <bit>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/item_kind.h"
 #include "recio/format/template.h"
 #include "tests/recio/units/layer_fixture.h"
 
