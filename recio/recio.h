@@ -38,10 +38,10 @@ inline DataItem item(double& value) { return DataItem::real64(value); }
 inline DataItem item(const double& value) { return DataItem::real64(value); }
 inline DataItem item(std::int32_t& value) { return DataItem::integer32(value); }
 inline DataItem item(const std::int32_t& value) { return DataItem::integer32(value); }
-// Any other number would be converted into a temporary value that the item
-// would point at after it is gone.
+// Any other number, or an enumerator, would be converted into a temporary
+// value that the item would point at after it is gone.
 template <typename Number>
-  requires std::is_arithmetic_v<Number>
+  requires std::is_arithmetic_v<Number> || std::is_enum_v<Number>
 DataItem item(const Number& value) = delete;
 inline DataItem item(std::string_view text) { return DataItem::character(text); }
 // A string literal, without its NUL. A character buffer of the program's

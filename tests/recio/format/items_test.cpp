@@ -34,9 +34,10 @@ static_assert(Writable<std::vector<double>&, const std::array<double, 3>&, std::
 // A character buffer of the program's has no length but the one it says:
 // taken as a literal, its last character would be lost.
 static_assert(!Writable<char (&)[6]>);
-// A float, a long or a bool would be converted into a temporary value that
-// the item would point at after it is gone.
-static_assert(!Writable<float> && !Writable<const long&> && !Writable<bool>);
+// A float, a long, a bool or an enumerator would be converted into a
+// temporary value that the item would point at after it is gone.
+enum Colour { red };
+static_assert(!Writable<float> && !Writable<const long&> && !Writable<bool> && !Writable<Colour>);
 
 static_assert(Readable<double, std::int32_t, std::array<double, 3>, std::vector<std::int32_t>>);
 static_assert(!Readable<const double> && !Readable<const std::int32_t> && !Readable<const std::array<double, 3>>);
