@@ -14,11 +14,13 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "recio/format/kept_format.h"
 #include "recio/format/statement.h"
@@ -36,6 +38,11 @@ inline DataItem item(double& value) { return DataItem::real64(value); }
 inline DataItem item(const double& value) { return DataItem::real64(value); }
 inline DataItem item(std::int32_t& value) { return DataItem::integer32(value); }
 inline DataItem item(const std::int32_t& value) { return DataItem::integer32(value); }
+// Any other number, or an enumerator, would be converted into a temporary
+// value that the item would point at after it is gone.
+template <typename Number>
+  requires std::is_arithmetic_v<Number> || std::is_enum_v<Number>
+DataItem item(const Number& value) = delete;
 inline DataItem item(std::string_view text) { return DataItem::character(text); }
 // A string literal, without its NUL. A character buffer of the program's
 // says its length: item(std::string_view(buffer, length)).
@@ -50,8 +57,19 @@ inline DataItem item(std::span<const std::int32_t> values) {
   return DataItem::integer32Array(values.data(), values.size());
 }
 
+// A value item() makes an item of, as the program hands it over.
+template <typename Value>
+concept ItemValue = requires(Value& value) { item(value); };
+
+// A value a READ can store into: a 64-bit real or a 32-bit integer, or a
+// run of them, that the program may change.
+template <typename Target>
+concept ReadTarget = std::same_as<Target, double> || std::same_as<Target, std::int32_t> ||
+                     std::convertible_to<Target&, std::span<double>> ||
+                     std::convertible_to<Target&, std::span<std::int32_t>>;
+
 // The items of a list, one per value, in order.
-template <typename... Values>
+template <ItemValue... Values>
 std::array<DataItem, sizeof...(Values)> items(Values&... values) {
   return {item(values)...};
 }
@@ -70,21 +88,23 @@ std::int32_t executeRead(const IoStatement& statement);
 // designation, FormatDesignation::of(text) or ::listDirected()) and the
 // program's values.
 template <typename... Values>
-void write(UnitDesignation unit, FormatDesignation format, const Values&... values) {
+  requires(ItemValue<Values> && ...)
+void write(UnitDesignation unit, FormatDesignation format, Values&&... values) {
   const std::array<DataItem, sizeof...(Values)> list{item(values)...};
   write(IoStatement{.unit = unit, .format = format, .items = list});
 }
 template <typename... Values>
-std::int32_t executeWrite(UnitDesignation unit, FormatDesignation format, const Values&... values) {
+  requires(ItemValue<Values> && ...)
+std::int32_t executeWrite(UnitDesignation unit, FormatDesignation format, Values&&... values) {
   const std::array<DataItem, sizeof...(Values)> list{item(values)...};
   return executeWrite(IoStatement{.unit = unit, .format = format, .items = list});
 }
-template <typename... Targets>
+template <ReadTarget... Targets>
 void read(UnitDesignation unit, FormatDesignation format, Targets&... targets) {
   const std::array<DataItem, sizeof...(Targets)> list{item(targets)...};
   read(IoStatement{.unit = unit, .format = format, .items = list});
 }
-template <typename... Targets>
+template <ReadTarget... Targets>
 std::int32_t executeRead(UnitDesignation unit, FormatDesignation format, Targets&... targets) {
   const std::array<DataItem, sizeof...(Targets)> list{item(targets)...};
   return executeRead(IoStatement{.unit = unit, .format = format, .items = list});

@@ -111,7 +111,7 @@ constexpr TenthsLayout tenthsLayoutOf(std::int32_t w, const EditingState& modes)
 }
 
 // The layouts of every width and of the modes F's direct road meets (no
-// scale factor), made when the program is compiled.
+// scale factor): a constant table, made by the C++ compiler, not at run time.
 inline constexpr std::int32_t TENTHS_MODES = 4;  // plus sign, no leading zero
 inline constexpr auto TENTHS_LAYOUTS = [] {
   std::array<std::array<TenthsLayout, TENTHS_MODES>, TENTHS_WIDEST - TENTHS_NARROWEST + 1> layouts{};

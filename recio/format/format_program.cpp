@@ -247,7 +247,6 @@ ProgramItems programItems(const FormatProgram& program, std::span<const DataItem
   }
   seen.fit = elements <= program.firstPassItems();
   seen.allReal = allReal;
-  seen.elements = elements;
   return seen;
 }
 

@@ -102,7 +102,6 @@ FormatProgram compileProgram(const ParsedFormat& format);
 struct ProgramItems {
   bool fit = false;      // each a single value or an array of 64-bit reals or characters, no more than the pass takes
   bool allReal = false;  // and all 64-bit reals
-  std::size_t elements = 0;
 };
 ProgramItems programItems(const FormatProgram& program, std::span<const DataItem> items);
 

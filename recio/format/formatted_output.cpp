@@ -251,7 +251,8 @@ void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) 
       return;
     }
     finishTransfer();
-  }  // The long way: the internal WRITE, the blanks removed, the rest written
+  }
+  // The long way: the internal WRITE, the blanks removed, the rest written
   // whole by "(a)".
   static KeptFormat wholeText("(a)");
   RecordBuffer& laidOut = state.laidOut;

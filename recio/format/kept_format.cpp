@@ -11,17 +11,14 @@ struct KeptFormat::Kept {
   detail::FormatProgram program;
 };
 
-KeptFormat::KeptFormat(std::string_view text) : text_(text), designation_(FormatDesignation::of(text)) {}
-
-KeptFormat::~KeptFormat() = default;
-
-void KeptFormat::keep() {
-  tried_ = true;
-  kept_ = std::make_unique<Kept>();
-  if (detail::parseTemplate(text_, kept_->parsed) == 0) {
+KeptFormat::KeptFormat(std::string_view text)
+    : kept_(std::make_unique<Kept>()), designation_(FormatDesignation::of(text)) {
+  if (detail::parseTemplate(text, kept_->parsed) == 0) {
     kept_->program = detail::compileProgram(kept_->parsed);
-    designation_ = FormatDesignation::of(text_, &kept_->parsed, kept_->program.compiled() ? &kept_->program : nullptr);
+    designation_ = FormatDesignation::of(text, &kept_->parsed, kept_->program.compiled() ? &kept_->program : nullptr);
   }
 }
+
+KeptFormat::~KeptFormat() = default;
 
 }  // namespace recio

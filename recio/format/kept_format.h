@@ -16,25 +16,20 @@ namespace recio {
 
 class KeptFormat {
  public:
-  // `text` (label digits and the parenthesised list) must outlive the object.
+  // Parses and compiles `text` (label digits and the parenthesised list),
+  // which must outlive the object.
   explicit KeptFormat(std::string_view text);
   ~KeptFormat();
   KeptFormat(const KeptFormat&) = delete;
   KeptFormat& operator=(const KeptFormat&) = delete;
 
-  // The template for a statement, parsed and compiled on the first call.
-  FormatDesignation designation() {
-    if (!tried_) [[unlikely]] keep();
-    return designation_;
-  }
+  // The template for a statement.
+  FormatDesignation designation() const { return designation_; }
 
  private:
   struct Kept;
-  void keep();
-  std::string_view text_;
   std::unique_ptr<Kept> kept_;
   FormatDesignation designation_;
-  bool tried_ = false;
 };
 
 }  // namespace recio

@@ -46,6 +46,7 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
 }  // namespace
 
 constinit StatementInProgress processStatement;
+constinit thread_local int fpModeHeld = 0;
 
 void beginStatement(StatementKind kind, StatementUnit unit) {
   StatementInProgress& statement = statementInProgress();
@@ -120,7 +121,7 @@ std::int32_t startTemplate(const IoStatement& io) {
 std::int32_t beginTransfer(const IoStatement& io, StatementKind kind, bool forWalk) {
   beginStatement(kind, unitLabel(io.unit));
   StatementInProgress& statement = statementInProgress();
-  statement.fpModeEntered = statement.fpModeHeld == 0;
+  statement.fpModeEntered = fpModeHeld == 0;
   if (statement.fpModeEntered) statement.callerFpMode = platform::current().enterStatementFpMode();
   statement.active = true;
   statement.editing = startingModes();
@@ -164,6 +165,7 @@ void resetRecordLayer() {
   resetUnitTable();
   forgetReport();
   statementInProgress() = StatementInProgress{};
+  fpModeHeld = 0;
 }
 
 }  // namespace recio::detail

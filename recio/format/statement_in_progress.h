@@ -8,8 +8,10 @@
 // caller's floating-point mode, set aside and given back). For a READ or
 // WRITE it owns the transfer too: the unit or the caller's internal records,
 // the template and its walk, and the record being built or read. The
-// buffers keep their capacity between statements; everything else is set at
-// each statement's begin.
+// buffers keep their capacity between statements, and so does the unit
+// found last, on purpose (below); the rest is set at each transfer's begin,
+// the template and its walk only for the walk (a fast road leaves them as
+// the statement before left them).
 #pragma once
 
 #include <cstddef>
@@ -39,9 +41,6 @@ struct StatementInProgress {
   EditingState editing;
   platform::FpMode callerFpMode;
   bool fpModeEntered = false;  // this statement set the statement mode, and restores the caller's
-  // Open StatementSequences under which the caller's mode is the statement
-  // mode: transfers then leave the mode alone.
-  int fpModeHeld = 0;
 
   Unit* unit = nullptr;  // the file or console unit; null for an internal file
   // An internal file: the caller's records, filled (or read) in turn.
@@ -78,6 +77,12 @@ struct StatementInProgress {
 // the way to it: every statement asks for it many times).
 extern constinit StatementInProgress processStatement;
 inline StatementInProgress& statementInProgress() { return processStatement; }
+
+// The open StatementSequences of this thread under which its mode is the
+// statement mode: its transfers then leave the mode alone. The mode is each
+// thread's own, and so is the count: another thread's sequence says nothing
+// of this thread's mode.
+extern constinit thread_local int fpModeHeld;
 
 // The start of OPEN, CLOSE, INQUIRE, READ and WRITE: the lock taken, the
 // statement named, the run-time options read if no statement has yet.
@@ -132,8 +137,8 @@ std::int32_t checkItem(const DataItem& item);
 std::size_t elementSize(const DataItem& item);
 
 // Forgets everything the layer holds between programs: units, run-time
-// options, the statement in progress and any report. For tests, which run
-// many programs in one process.
+// options, the statement in progress, this thread's open sequences and any
+// report. For tests, which run many programs in one process.
 void resetRecordLayer();
 
 }  // namespace recio::detail

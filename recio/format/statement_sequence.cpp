@@ -12,7 +12,7 @@ StatementSequence::StatementSequence() {
   // Setting the statement mode changed nothing: the caller's mode is it.
   held_ = os.saveFpMode().sse == caller.sse;
   if (held_) {
-    ++detail::statementInProgress().fpModeHeld;
+    ++detail::fpModeHeld;
   } else {
     os.restoreFpMode(caller);
   }
@@ -21,8 +21,7 @@ StatementSequence::StatementSequence() {
 StatementSequence::~StatementSequence() {
   // A test may have forgotten the layer (resetRecordLayer) while a
   // sequence was open.
-  int& held = detail::statementInProgress().fpModeHeld;
-  if (held_ && held > 0) --held;
+  if (held_ && detail::fpModeHeld > 0) --detail::fpModeHeld;
 }
 
 }  // namespace recio

@@ -6,8 +6,10 @@
 // statement itself. A caller that issues many statements and leaves the mode
 // alone between them (the curve table, a statement per row) holds a
 // StatementSequence for their run: when its mode already is the statement
-// mode, the statements inside neither save, set nor restore it. When it is
-// not, each statement sets and restores the mode itself.
+// mode, the statements its thread issues inside neither save, set nor
+// restore it. When it is not, each statement sets and restores the mode
+// itself, and so does every statement of another thread (the mode is each
+// thread's own).
 //
 // Inside a sequence the exception flags a statement raises stay raised (no
 // exception traps, all being masked): only the mode is the caller's.

@@ -40,8 +40,9 @@
 // a fast road skips only the walk's preparation, which it makes when it
 // hands the statement to the walk. The unit a transfer found last is taken
 // again while no unit came or went (FastStatements.AUnitClosedAndOpenedAgainIsFoundAnew);
-// a StatementSequence spares each statement the floating-point mode
-// (FastStatements.ASequenceUnderAnotherModeLeavesTheStatementsTheirOwn).
+// a StatementSequence spares each statement of its thread the floating-
+// point mode (FastStatements.ASequenceUnderAnotherModeLeavesTheStatementsTheirOwn,
+// ...ASequenceOfOneThreadLeavesAnotherThreadsStatementsTheirMode).
 //
 // Below the statement, an F field (any road) takes the first of its own:
 //

@@ -34,7 +34,6 @@ if(NOT config OR NOT pc OR NOT libraryCount EQUAL 2)
   message(FATAL_ERROR "package files or libraries missing: ${config} ${pc} ${libraries}")
 endif()
 get_filename_component(pcDir ${pc} DIRECTORY)
-get_filename_component(libDir ${pcDir} DIRECTORY)
 
 # The headers are the public face, each where its include names it.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*)

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -466,6 +467,23 @@ TEST_F(FastStatements, ASequenceUnderAnotherModeLeavesTheStatementsTheirOwn) {
   }
   EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
   std::fesetround(caller);
+  EXPECT_EQ(buffer, "  0.2");
+}
+
+// The floating-point mode is each thread's own, and so is a sequence: one
+// held by this thread spares no statement of another its mode.
+TEST_F(FastStatements, ASequenceOfOneThreadLeavesAnotherThreadsStatementsTheirMode) {
+  KeptFormat kept("(f5.1)");
+  const double value = fromBits(0x3FC3333333333333);  // 0.15, as above
+  const DataItem item = DataItem::real64(value);
+  std::string buffer(5, '?');
+  const StatementSequence sequence;
+  std::thread other([&] {
+    std::fesetround(FE_DOWNWARD);
+    write({.unit = UnitDesignation::internal(buffer.data(), buffer.size()), .format = kept.designation(),
+           .items = std::span(&item, 1)});
+  });
+  other.join();
   EXPECT_EQ(buffer, "  0.2");
 }
 

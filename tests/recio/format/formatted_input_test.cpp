@@ -2,7 +2,6 @@
 // reversion and after the last item; control descriptors on input; items
 // stored up to a failure; units that cannot be read, internal buffers and
 // pairings that are not read.
-#include "recio/format/item_kind.h"
 #include "recio/recio.h"
 
 #include <bit>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/item_kind.h"
 #include "recio/format/statement.h"
 #include "recio/format/statement_in_progress.h"
 #include "tests/recio/units/layer_fixture.h"

@@ -1,6 +1,5 @@
 // WRITE statements through templates: the records they make on files, the
 // console and internal buffers, the control descriptors, and their errors.
-#include "recio/format/item_kind.h"
 #include "recio/format/formatted_output.h"
 
 #include <bit>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "recio/format/item_kind.h"
 #include "recio/format/template.h"
 #include "tests/recio/units/layer_fixture.h"
 
@@ -191,6 +191,30 @@ TEST_F(WriteStatement, AKeptParsedFormStartsEveryStatementAtItsBeginning) {
   }
   closeStatement(13);
   EXPECT_EQ(os.files[FILE_NAME].data, " 1|\r\n 2|\r\n");
+}
+
+// A KeptFormat parses its text once, when it is made; a text that does not
+// parse is handed to every statement as text, each failing as the text
+// alone fails.
+TEST_F(WriteStatement, AKeptTemplateIsParsedOnceAndOneThatDoesNotParseFailsEachStatement) {
+  KeptFormat kept("(i2,'|')");
+  const FormatDesignation first = kept.designation();
+  ASSERT_NE(first.parsed, nullptr);
+  EXPECT_EQ(kept.designation().parsed, first.parsed);
+
+  KeptFormat broken("(i2,'|)");
+  const std::int32_t value = 1;
+  const DataItem item = DataItem::integer32(value);
+  const std::int32_t expected = executeWrite({.unit = UnitDesignation::defaultUnit(),
+                                              .format = FormatDesignation::of("(i2,'|)"), .items = std::span(&item, 1)});
+  ASSERT_NE(expected, 0);
+  for (int statement = 0; statement < 2; ++statement) {
+    EXPECT_EQ(broken.designation().parsed, nullptr);
+    EXPECT_EQ(executeWrite({.unit = UnitDesignation::defaultUnit(), .format = broken.designation(),
+                            .items = std::span(&item, 1)}),
+              expected);
+  }
+  EXPECT_EQ(os.standardOutput, "");
 }
 
 // ------------------------------------------------------ control descriptors

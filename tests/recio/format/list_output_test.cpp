@@ -1,6 +1,5 @@
 // List-directed WRITE: the record's leading blank, the separator rule, the
 // forms of 64-bit reals, and the program's two console lines byte for byte.
-#include "recio/format/item_kind.h"
 #include "recio/format/list_output.h"
 
 #include <bit>
@@ -14,6 +13,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/format/formatted_output.h"
+#include "recio/format/item_kind.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {
