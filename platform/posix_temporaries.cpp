@@ -141,9 +141,14 @@ pid_t processOf(const char* rest) {
 
 }  // namespace
 
-std::size_t baseNameAt(const std::string& path) {
+std::size_t baseNameAt(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t baseAt = baseNameAt(path);
+  return baseAt == 0 ? std::string(".") : path.substr(0, baseAt);
 }
 
 int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode) {
@@ -184,9 +189,8 @@ void forgetTemporary(const std::string& temporary) {
 
 void removeStaleTemporaries(const std::string& target) {
   const std::string stem = stemFor(target);
-  const std::size_t baseAt = baseNameAt(stem);
-  const std::string directory = baseAt == 0 ? "." : stem.substr(0, baseAt);
-  const std::string prefix = stem.substr(baseAt);
+  const std::string directory = directoryOf(stem);
+  const std::string prefix = stem.substr(baseNameAt(stem));
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   const int directoryFd = ::dirfd(listing);

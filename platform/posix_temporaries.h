@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform::posix {
 
@@ -29,7 +30,11 @@ void forgetTemporary(const std::string& temporary);
 // nobody holds. Failures are ignored: a file that stays is only in the way.
 void removeStaleTemporaries(const std::string& target);
 
-// The directory part of a path ("" for a bare name) and the rest.
-std::size_t baseNameAt(const std::string& path);
+// Where the last component of a path begins: after its last "/", 0 for a
+// bare name.
+std::size_t baseNameAt(std::string_view path);
+// The directory a path lies in, as a name the system takes: "." for a bare
+// name, else the path up to and with its last "/".
+std::string directoryOf(const std::string& path);
 
 }  // namespace platform::posix
