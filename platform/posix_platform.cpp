@@ -165,7 +165,7 @@ class PosixPlatform final : public x86::FloatingPointControl {
       }
       if (exists && !S_ISREG(info.st_mode)) {
         // A device or FIFO is written as it is: it keeps no file to replace.
-        replacement.handle = isFifo(target) ? waitForFifo(target) : opened(openRetrying(target, O_WRONLY));
+        replacement.handle = S_ISFIFO(info.st_mode) ? waitForFifo(target) : opened(openRetrying(target, O_WRONLY));
         return replacement.active();
       }
       // The refusal a write in place would meet: a file this user may not
