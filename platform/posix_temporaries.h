@@ -1,12 +1,12 @@
 // platform/posix_temporaries.h: the hidden files that become other files, on POSIX.
 //
 // A file that takes its name only when complete is written beside its target
-// as "." + the target's base name + ".incomplete-" + the process number (and
-// "-n" when that is taken). This room owns those names: making one, held so
-// that another process can tell it is being written; removing the ones a
-// process that no longer runs left behind; and removing the process's own
-// when SIGINT, SIGTERM or SIGHUP ends it, so that an interrupted run leaves
-// nothing half-done. Part of the POSIX platform; nothing above it sees this.
+// under a hidden name (temporary_names.h). This room owns those files:
+// making one, held so that another process can tell it is being written;
+// removing the ones a process that no longer runs left behind; and removing
+// the process's own when SIGINT, SIGTERM or SIGHUP ends it, so that an
+// interrupted run leaves nothing half-done. Part of the POSIX platform;
+// nothing above it sees this.
 #pragma once
 
 #include <sys/types.h>

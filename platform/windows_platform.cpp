@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/system_words.h"
+#include "platform/temporary_names.h"
 #include "platform/x86_fp_control.h"
 
 namespace platform {
@@ -507,19 +508,17 @@ class WindowsPlatform final : public x86::FloatingPointControl {
   // A new file beside `target`, under a temporary name of its own, noted so
   // that an interruption removes it.
   Handle createBeside(const std::string& target, DWORD attributes, std::string& temporaryName) {
-    const std::size_t baseAt = baseNameAt(target);
     // The same directory, so that the move at commit stays on one volume;
     // the process number keeps two runs apart, a counter a stale file of
-    // a process long gone. The name is cut so that the suffix still fits.
-    const std::string prefix =
-        target.substr(0, baseAt) + "." + target.substr(baseAt, TEMPORARY_STEM_LIMIT) + ".incomplete-";
+    // a process long gone.
+    const std::string prefix = temporaryStem(target, baseNameAt(target));
     removeStaleTemporaries(prefix);
     const std::string stem = prefix + std::to_string(GetCurrentProcessId());
     TemporariesGuard guard;
     if (liveTemporaries == nullptr) liveTemporaries = new std::vector<std::string>;
     liveTemporaries->reserve(liveTemporaries->size() + 1);
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-      temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+      temporaryName = temporaryAttempt(stem, attempt);
       // Held against other programs' writes; delete sharing lets an
       // interruption remove it while it is open.
       HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, TEMPORARY_SHARING, nullptr,
@@ -551,26 +550,11 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     do {
       if (std::strlen(found.cFileName) <= stemLength) continue;
       const char* rest = found.cFileName + stemLength;
-      const DWORD id = processOf(rest);
+      const auto id = static_cast<DWORD>(temporaryOwner(rest, 0xFFFFFFFF));
       if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) continue;
       (void)DeleteFileA((prefix.substr(0, directoryLength) + found.cFileName).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
-  }
-
-  // The process number in the rest of a temporary's name ("1234" or
-  // "1234-5"); 0 when the rest is something else.
-  static DWORD processOf(const char* rest) {
-    unsigned long long number = 0;
-    const char* at = rest;
-    while (*at >= '0' && *at <= '9' && number <= 0xFFFFFFFFull) number = number * 10 + static_cast<unsigned>(*at++ - '0');
-    if (at == rest || number == 0 || number > 0xFFFFFFFFull) return 0;
-    if (*at == '-') {
-      const char* digits = ++at;
-      while (*at >= '0' && *at <= '9') ++at;
-      if (at == digits) return 0;
-    }
-    return *at == '\0' ? static_cast<DWORD>(number) : 0;
   }
 
   static void forgetTemporary(const std::string& temporaryName) {
@@ -580,9 +564,6 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     const std::string name = length > 0 && length < sizeof full ? std::string(full, length) : temporaryName;
     std::erase_if(*liveTemporaries, [&name](const std::string& live) { return live == name; });
   }
-
-  static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
-  static constexpr int TEMPORARY_ATTEMPTS = 100;
 
   std::int32_t error_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;
