@@ -32,6 +32,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,9 +79,18 @@ std::string directoryOf(const std::string& name) {
   return at == 0 ? std::string(".") : name.substr(0, at);
 }
 
-// The temporaries this process is writing, so that an interrupted run can
-// remove them. A slim lock guards the list: the console control handler runs
-// on a thread of its own while the program goes on.
+// A name as the full path it stands for now, written into `full`, so that
+// a later change of directory cannot send an interruption's removal
+// elsewhere; the name itself when the path does not fit. No memory is
+// needed.
+std::string_view fullPath(const std::string& name, char (&full)[MAX_PATH]) {
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string_view(full, length) : std::string_view(name);
+}
+
+// The temporaries this process is writing, by their full paths, so that an
+// interrupted run can remove them. A slim lock guards the list: the console
+// control handler runs on a thread of its own while the program goes on.
 SRWLOCK temporariesLock = SRWLOCK_INIT;
 std::vector<std::string>* liveTemporaries = nullptr;
 
@@ -519,16 +529,16 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     liveTemporaries->reserve(liveTemporaries->size() + 1);
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
       temporaryName = temporaryAttempt(stem, attempt);
+      // Its note made first: once the file exists, nothing may fail
+      // before the note is in the list.
+      char full[MAX_PATH];
+      std::string note(fullPath(temporaryName, full));
       // Held against other programs' writes; delete sharing lets an
       // interruption remove it while it is open.
       HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, TEMPORARY_SHARING, nullptr,
                                   CREATE_NEW, attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        // Its full name, so that a change of directory cannot send the
-        // interruption's removal elsewhere.
-        char full[MAX_PATH];
-        const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
-        liveTemporaries->push_back(length > 0 && length < sizeof full ? std::string(full, length) : temporaryName);
+        liveTemporaries->push_back(std::move(note));  // room reserved above
         return ours(handle);
       }
       if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -557,12 +567,12 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     FindClose(search);
   }
 
+  // Without memory: the commit and the discard end the program's files.
   static void forgetTemporary(const std::string& temporaryName) {
     if (liveTemporaries == nullptr) return;
     char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
-    const std::string name = length > 0 && length < sizeof full ? std::string(full, length) : temporaryName;
-    std::erase_if(*liveTemporaries, [&name](const std::string& live) { return live == name; });
+    const std::string_view name = fullPath(temporaryName, full);
+    std::erase_if(*liveTemporaries, [name](const std::string& live) { return live == name; });
   }
 
   std::int32_t error_ = 0;
