@@ -49,8 +49,10 @@ struct Unit {
     bufferDirty = 1u << 4,      // the buffer holds bytes not yet written
     bufferFromFile = 1u << 5,   // the buffer was filled by a read
     atEndOfFile = 1u << 6,
-    consoleUnit = 1u << 7,  // never matched by file name
-    truncatePending = 1u << 8,  // the next buffer write cuts the file behind its data
+    consoleUnit = 1u << 7,      // never matched by file name
+    // No buffer written yet: the first write begins an existing disk file's
+    // replacement, or cuts a file written in place behind its data.
+    truncatePending = 1u << 8,
     padRecords = 1u << 9,
     blanksAreZeros = 1u << 10,
     deleteOnClose = 1u << 11,
