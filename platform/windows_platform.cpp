@@ -378,7 +378,7 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     try {
       const std::string firstName = first;
       const std::string secondName = second;
-      if (!namedFile(firstName) || !namedFile(secondName)) return false;
+      if (namesADirectory(firstName) || namesADirectory(secondName)) return false;
       BY_HANDLE_FILE_INFORMATION firstPlace;
       BY_HANDLE_FILE_INFORMATION secondPlace;
       return identity(directoryOf(firstName).c_str(), firstPlace) &&
@@ -423,6 +423,8 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     return known;
   }
 
+  // A name that goes on past its last component: it ends in "\.", "\.." or
+  // a separator.
   static bool namesADirectory(const std::string& name) {
     const std::string base = name.substr(baseNameAt(name));
     return base.empty() || base == "." || base == "..";
@@ -454,9 +456,6 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     replacement.handle = createBeside(target, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept, replacement.temporaryName);
     return replacement.active();
   }
-
-  // A name that ends in a file's name, not in "\.", "\.." or a separator.
-  static bool namedFile(const std::string& name) { return !namesADirectory(name); }
 
   // A device of the Win32 device namespace (NUL, CON, COM1, \\.\pipe\...),
   // which keeps no file on a disk: GetFullPathNameA gives its name as
