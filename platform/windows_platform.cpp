@@ -65,7 +65,7 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Where the last component of a name begins: after its last separator, or
 // after a drive ("C:name").
-std::size_t baseNameAt(const std::string& name) {
+std::size_t baseNameAt(std::string_view name) {
   std::size_t at = name.size();
   while (at > 0 && !isSeparator(name[at - 1])) --at;
   if (at == 0 && name.size() >= 2 && name[1] == ':') at = 2;
@@ -425,8 +425,8 @@ class WindowsPlatform final : public x86::FloatingPointControl {
 
   // A name that goes on past its last component: it ends in "\.", "\.." or
   // a separator.
-  static bool namesADirectory(const std::string& name) {
-    const std::string base = name.substr(baseNameAt(name));
+  static bool namesADirectory(std::string_view name) {
+    const std::string_view base = name.substr(baseNameAt(name));
     return base.empty() || base == "." || base == "..";
   }
 

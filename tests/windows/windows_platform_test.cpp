@@ -375,6 +375,14 @@ TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
   EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("one").c_str()));
   EXPECT_FALSE(os.sameFile(path("no\\such\\a").c_str(), path("no\\such\\a").c_str()));
   EXPECT_FALSE(os.sameFile((path("missing") + "/.").c_str(), path("missing").c_str()));
+
+  // Files that stand there are known without memory, as the question
+  // promises to be answered.
+  const std::string one = path("one");
+  const std::string hard = path("hard");
+  const std::string other = path("other");
+  EXPECT_TRUE(wintest::withMemoryFailingFrom(1, [&] { return os.sameFile(one.c_str(), hard.c_str()); }));
+  EXPECT_FALSE(wintest::withMemoryFailingFrom(1, [&] { return os.sameFile(one.c_str(), other.c_str()); }));
 }
 
 // Room for a file: the free space of its volume, whether or not a file
