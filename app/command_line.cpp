@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/parameter_check.h"
+#include "app/value_text.h"
 #include "platform/platform.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
@@ -50,8 +51,8 @@ constexpr std::string_view USAGE_TEXT =
     "Exit status:\n"
     "  0    the table was written (or this text or the version was printed, or\n"
     "       --check found that a run would go ahead cleanly)\n"
-    "  1    --check found a field that may not read as meant, a READ that would\n"
-    "       fail or a refusal\n"
+    "  1    --check found a field that may not read as meant, an OPEN or READ\n"
+    "       that would fail, or a refusal\n"
     "  2    an argument other than --check, --help, -h or --version; no file was\n"
     "       touched\n"
     "  255  a parameter was refused or a file failed: three lines on standard\n"
@@ -73,18 +74,7 @@ constexpr std::string_view VERSION_TEXT = "bjt_vi " BJT_VI_VERSION "\n";
 // terminal would act on them) are written as \xNN and a long one is cut.
 std::string shownArgument(std::string_view argument) {
   constexpr std::size_t SHOWN_BYTES = 60;
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : argument.substr(0, SHOWN_BYTES)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 0xf];
-    } else {
-      shown += c;
-    }
-  }
+  std::string shown = controlsEscaped(argument.substr(0, SHOWN_BYTES));
   if (argument.size() > SHOWN_BYTES) shown += "...";
   return shown;
 }

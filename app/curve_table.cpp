@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,18 +46,16 @@ Refusal parameterRefusal(const std::string& values, const std::string& reason) {
           .outcome = std::string(NO_TABLE_WRITTEN)};
 }
 
-std::string wholeNumberText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
-}
-
 // The knee of the last curve, as the knee run computes it; 0 without curves.
 double lastKnee(const TransistorParameters& p) {
   if (p.NIBase < 0) return 0.0;
   const double IBase = p.IBDelta * static_cast<double>(p.NIBase);
   return p.Saturation_Resistance * ((p.beta * IBase) + p.IC0);
 }
+
+// The header's bytes: "V_CE V", then "," F4.1 " uA" for each curve (F4.1
+// is four characters whatever the value), and the two ending bytes.
+double headerBytes(double curves) { return 6.0 + 8.0 * curves + 2.0; }
 
 // The fewest bytes the table can take: the header as edited (its F4.1
 // fields keep their blanks), and every row at its shortest, two characters
@@ -67,10 +64,9 @@ double lastKnee(const TransistorParameters& p) {
 // V_CEMax says.
 double smallestTableBytes(const TransistorParameters& p, double VKnee) {
   const double curves = p.NIBase >= 0 ? static_cast<double>(p.NIBase) + 1.0 : 0.0;
-  const double header = 6.0 + 8.0 * curves + 2.0;
   const double row = 2.0 + 3.0 * curves + 2.0;
   const double rows = 1.0 + curves + fewestGridRows(VKnee, p.V_CEDelta, p.V_CEMax);
-  return header + rows * row;
+  return headerBytes(curves) + rows * row;
 }
 
 // Parameters under which the table would never end, take hours, or not fit
@@ -96,7 +92,7 @@ std::optional<Refusal> findUnboundedTable(const TransistorParameters& p) {
   // Only a grid that is walked counts: with the last knee above V_CEMax no
   // grid row follows the knee rows, and the walk is not made at all.
   if (!(VKnee > p.V_CEMax)) {
-    const double from = VKnee > 0.0 ? VKnee : 0.0;  // a NaN or negative knee holds nothing back
+    const double from = walkedGridStart(VKnee);
     if ((p.V_CEMax - from) / p.V_CEDelta > MAX_GRID_STEPS) {
       return parameterRefusal(grid(), "needs more than 2^32 (" + wholeNumberText(MAX_GRID_STEPS) +
                                           ") steps: the voltage grid would take hours to walk");
@@ -252,7 +248,7 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
   // The grid rows to expect, to choose which rows are edited: every one
   // while they are few enough, else every stride-th, evenly.
   const bool gridWalked = !(measure.lastKnee > p.V_CEMax);
-  const double from = measure.lastKnee > 0.0 ? measure.lastKnee : 0.0;
+  const double from = walkedGridStart(measure.lastKnee);
   const double expectedGrid = gridWalked ? std::floor((p.V_CEMax - from) / p.V_CEDelta) + 1.0 : 0.0;
   const double stride = std::max(1.0, std::ceil((1.0 + curves + expectedGrid) * perRow / editedValues));
   // Every stride-th row is edited, from the first.
@@ -297,9 +293,8 @@ TableMeasure measureCurveTable(double walkedSteps, double editedValues) {
   }
   const double dataRows = 1.0 + curves + measure.gridRows;
   measure.bytesExact = measure.rowsExact && stride == 1.0;
-  const double header = 6.0 + 8.0 * curves + 2.0;  // F4.1 is four characters whatever the value
   measure.records = 1.0 + dataRows;
-  measure.bytes = header + (measure.bytesExact ? editedBytes : std::round(editedBytes / editedRows * dataRows));
+  measure.bytes = headerBytes(curves) + (measure.bytesExact ? editedBytes : std::round(editedBytes / editedRows * dataRows));
   return measure;
 }
 

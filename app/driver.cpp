@@ -42,11 +42,8 @@ void runProgram() {
     convertFileUnits();
     setParameterSource(parameterFile);
   } else {
-    // The three files a first run writes must be three: checked before the first is written.
-    if (const std::optional<Refusal> refusal =
-            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
-      refuseRun(*refusal);
-    }
+    // Before the first of the three files is written.
+    if (const std::optional<Refusal> refusal = findFirstRunRefusal(parameterFile)) refuseRun(*refusal);
     setDefaultParameters();
     openUnit(PARAMETER_FILE_UNIT, parameterFile);
     writeParameterFile(PARAMETER_FILE_UNIT);

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,15 +21,11 @@
 #include "app/refusal.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
-#include "recio/errors/catalogue.h"
 #include "recio/recio.h"
-#include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
 #include "recio/units/error_codes.h"
+#include "recio/units/option_reading.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"
-#include "recio/units/option_reading.h"
-#include "recio/units/runtime_options.h"
 #include "recio/units/unit.h"
 
 namespace bjt {
@@ -177,42 +172,16 @@ std::size_t failingColumn(std::string_view field, bool integer) {
   return 0;
 }
 
-std::string errorText(std::int32_t code) {
-  return recio::detail::isCatalogueCode(code) ? std::string(recio::detail::catalogueText(code)) : recio::detail::systemErrorText(code);
-}
-
 // --- Words ---------------------------------------------------------------
 
 // Text from the file as it is shown: control characters (a tab kept by
 // TABSIZE=0, the NUL bytes of a UTF-16 file) written as \xNN.
-std::string shown(std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += HEX[byte >> 4];
-      out += HEX[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string quoted(std::string_view text) { return "\"" + shown(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + controlsEscaped(text) + "\""; }
 
 std::string trimmedText(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
-std::string countText(double count) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", count);
-  return text;
 }
 
 struct Report {
@@ -268,11 +237,11 @@ void explainFailure(Report& report, std::int32_t code, const Line& line, bool in
   const bool fieldFault = code == recio::detail::ILLEGAL_NUMERIC_CHARACTER || code == recio::detail::INTEGER_OUT_OF_RANGE;
   const std::size_t column = fieldFault ? failingColumn(line.field, integer) : 0;
   if (column == 0) {
-    report.warn("the READ fails here: \"" + errorText(code) + "\"");
+    report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\"");
     return;
   }
   const char c = line.field[column - 1];
-  report.warn("the READ fails here: \"" + errorText(code) + "\" at column " + std::to_string(column) + " (" +
+  report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\" at column " + std::to_string(column) + " (" +
               quoted(std::string_view(&c, 1)) + ")");
   if (code == recio::detail::INTEGER_OUT_OF_RANGE) {
     report.note("  NIBase must lie between -2147483648 and 2147483647 (and above 32766 is refused)");
@@ -408,7 +377,7 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
     case NIBASE:
       if (p.NIBase > MAX_NIBASE) return "more curves than a table row holds";
       if (p.NIBase < 0) return "no curve at all: the table holds the voltages alone";
-      return countText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
+      return wholeNumberText(curves) + (curves == 1.0 ? " curve" : " curves") + ", i = 0 to " + std::to_string(p.NIBase) +
              // F4.1 has no room for 99.95 and above.
              (topBase * 1.0e6 >= 99.95 ? " (base currents of 100 uA and more print as ****)" : "");
     case V_CEDELTA:
@@ -448,7 +417,7 @@ void describeTable(Report& report, const TableMeasure& table) {
   const TransistorParameters& p = parameters();
   const std::string about = table.bytesExact ? "" : "about ";
   report.line("The table " + std::string(TABLE_FILE_NAME) + ": " + (table.rowsExact ? "" : "about ") +
-              countText(table.records) + " records, " + about + countText(table.bytes) + " bytes" +
+              wholeNumberText(table.records) + " records, " + about + wholeNumberText(table.bytes) + " bytes" +
               (!table.rowsExact    ? " (an estimate: the grid is too long to walk here):"
                : !table.bytesExact ? " (an estimate from an even sample of its rows):"
                                    : ":"));
@@ -463,7 +432,7 @@ void describeTable(Report& report, const TableMeasure& table) {
   if (table.gridRows == 0.0) {
     report.note("no grid row");
   } else {
-    report.note(std::string(table.rowsExact ? "" : "about ") + countText(table.gridRows) + " grid rows from " +
+    report.note(std::string(table.rowsExact ? "" : "about ") + wholeNumberText(table.gridRows) + " grid rows from " +
                 shortValueText(table.firstGridVoltage) + " V to " + shortValueText(table.lastGridVoltage) + " V");
   }
 }
@@ -479,12 +448,35 @@ void describeRefusal(Report& report, const Refusal& refusal) {
 // first run the files first, as the run checks them before it writes.
 std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun) {
   if (firstRun) {
-    if (std::optional<Refusal> refusal =
-            findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.")) {
-      return refusal;
-    }
+    if (std::optional<Refusal> refusal = findFirstRunRefusal(parameterFile)) return refusal;
   }
   return findTableRefusal(parameterFile);
+}
+
+// A file that a run's OPEN would fail to open, and the end of the check.
+[[noreturn]] void describeOpenFailure(Report& report, std::string_view name, std::int32_t code) {
+  report.line(std::string(name) + " cannot be opened for reading and writing, as a run opens it.");
+  report.line("A run would stop at its OPEN with \"" + recio::errorMessage(code) +
+              "\" (status 255) and write no table.");
+  printAndEnd(report.text, 1);
+}
+
+// The code with which a run's OPEN of an older table would fail, tried as
+// the OPEN opens an existing file (for reading and writing, which creates
+// nothing) and closed at once; 0 when it opens. A table that is not there,
+// or is no regular file (a device, a FIFO), is not opened here.
+std::int32_t tableOpenFailure() {
+  platform::Platform& os = platform::current();
+  const std::string name(TABLE_FILE_NAME);
+  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (probe == platform::INVALID_HANDLE) return 0;
+  const platform::FileKind kind = os.fileKind(probe);
+  (void)os.closeFile(probe);
+  if (kind != platform::FileKind::disk) return 0;
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
+  if (handle == platform::INVALID_HANDLE) return os.lastError();
+  (void)os.closeFile(handle);
+  return 0;
 }
 
 // The end of the report once the parameters are settled as a run settles
@@ -496,6 +488,7 @@ std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun)
     describeRefusal(report, *refusal);
     printAndEnd(report.text, 1);
   }
+  if (const std::int32_t code = tableOpenFailure()) describeOpenFailure(report, TABLE_FILE_NAME, code);
   describeTable(report, *table);
   const double admittance = outputConductance(10.0, 0.001 / parameters().beta) * 1.0e6;
   report.line("Standard output: the output admittance at 10 V and 1 mA, " + valueText(admittance) + " micromhos,");
@@ -510,7 +503,9 @@ std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun)
 }
 
 // The ten records a first run writes, through its own WRITE: the default
-// fields, and each value line's label (index 1 to 8).
+// fields, and each value line's label (index 1 to 8). The run's record is
+// left holding the defaults, as a first run's is: checkMissingFile goes on
+// from them.
 std::vector<std::string> writtenRecords() {
   setDefaultParameters();
   std::string records(RECORDS * WRITTEN_RECORD, ' ');
@@ -540,14 +535,14 @@ std::string lineHeading(int index) {
 // stopped the reading of the record (a line past the length limit, say).
 std::string missingRecord(const FileLines& file, std::int32_t code, std::string_view what) {
   if (code != recio::detail::READ_PAST_END_OF_FILE) {
-    return std::string(what) + " cannot be read: the READ fails with\n\"" + errorText(code) + "\"";
+    return std::string(what) + " cannot be read: the READ fails with\n\"" + recio::errorMessage(code) + "\"";
   }
   if (file.unterminated) {
     return "the file ends inside " + std::string(what) + ", which has no line end (" +
            (recio::runtimeOptions().recordTerminator == '\n' ? "LF" : "CR") +
-           "):\nto a READ that is no line, and it fails with \"" + errorText(code) + "\"";
+           "):\nto a READ that is no line, and it fails with \"" + recio::errorMessage(code) + "\"";
   }
-  return "the file ends before " + std::string(what) + ": the READ fails with\n\"" + errorText(code) + "\"";
+  return "the file ends before " + std::string(what) + ": the READ fails with\n\"" + recio::errorMessage(code) + "\"";
 }
 
 [[noreturn]] void checkMissingFile(Report& report, std::string_view parameterFile,
@@ -574,20 +569,21 @@ void checkLine(Report& report, int index, const Line& line, const ReadOutcome& o
   const int call = index + 1;
   const bool readByRun = outcome.failedCall < 0 || call < outcome.failedCall;
   const bool failsHere = outcome.failedCall == call;
-  const FieldRead alone = readField(line.field, NAMES[index].integer);
-  if (failsHere || (!readByRun && alone.code != 0)) {
-    report.line(lineHeading(index) + ": " + quoted(line.field));
-    explainFailure(report, failsHere ? outcome.code : alone.code, line, NAMES[index].integer);
-    explainBeyond(report, index, line, labels);
-    return;
-  }
-  FieldRead read = alone;
+  FieldRead read;
   if (readByRun) {
     const TransistorParameters& v = outcome.values;
     const double values[VALUES] = {v.beta,    v.Saturation_Resistance, v.Early_Voltage, v.IC0,
                                    v.IBDelta, 0.0,                     v.V_CEDelta,     v.V_CEMax};
     read.real = values[index];
     read.integer = v.NIBase;
+  } else if (!failsHere) {
+    read = readField(line.field, NAMES[index].integer);
+  }
+  if (failsHere || read.code != 0) {
+    report.line(lineHeading(index) + ": " + quoted(line.field));
+    explainFailure(report, failsHere ? outcome.code : read.code, line, NAMES[index].integer);
+    explainBeyond(report, index, line, labels);
+    return;
   }
   showValue(report, index, line, read);
   explainValue(report, index, line, read);
@@ -613,18 +609,26 @@ void checkParameterFile() {
   }
 
   const std::string name(parameterFile);
-  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::probe);
-  if (handle == platform::INVALID_HANDLE) {
-    report.line(name + " cannot be opened for reading: " + errorText(os.lastError()));
+  // The kind from a handle that only reads, which a directory gives too.
+  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (probe == platform::INVALID_HANDLE) {
+    report.line(name + " cannot be opened for reading: " + recio::errorMessage(os.lastError()));
     printAndEnd(report.text, 1);
   }
-  if (os.fileKind(handle) != platform::FileKind::disk) {
-    (void)os.closeFile(handle);
+  const platform::FileKind kind = os.fileKind(probe);
+  (void)os.closeFile(probe);
+  if (kind != platform::FileKind::disk) {
     report.line(name + " is not a regular file (a directory, a FIFO or a device, say). A run reads it");
     report.line("as it comes, or fails to;");
     report.line("--check does not read it, as reading would take what a run would read.");
     printAndEnd(report.text, 1);
   }
+  // Read through the open a run's OPEN makes of an existing file, for
+  // reading and writing (and held while read, as a run holds it): a file a
+  // run cannot open, a read-only one say, is a run's failure. That open never
+  // creates a file, and nothing is written through it.
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
+  if (handle == platform::INVALID_HANDLE) describeOpenFailure(report, name, os.lastError());
   const FileLines file = readLines(handle);
   (void)os.closeFile(handle);
   report.line("");
@@ -663,7 +667,7 @@ void checkParameterFile() {
 
   if (outcome.code != 0) {
     report.line("");
-    report.line("A run would stop at this READ with \"" + errorText(outcome.code) +
+    report.line("A run would stop at this READ with \"" + recio::errorMessage(outcome.code) +
                 "\" (status 255) and write no table.");
     printAndEnd(report.text, 1);
   }

@@ -9,13 +9,16 @@
 // the text of columns 1-25, the value in the file's units and in SI and what
 // a run makes of it; says when a field reads other than it looks (no decimal
 // point, blank, text past column 25, a decimal comma, a label one line off)
-// and where a READ would fail; gives the refusal a run would print, or the
-// table's size; and ends with status 0 when a run would go ahead cleanly,
-// 1 otherwise.
+// and where a READ would fail; gives the refusal a run would print, an
+// older table the run's OPEN would fail on, or the table's size; and ends
+// with status 0 when a run would go ahead cleanly, 1 otherwise.
 //
-// Nothing is created, written or locked: the file is opened for reading
-// only, and a parameter file that is not a regular file (a FIFO, a device)
-// is not read at all, since reading would take what a run would read.
+// Nothing is created or written: the parameter file and an older table are
+// opened as a run's OPEN opens an existing file, for reading and writing, so
+// that a file a run could not open is found, and held only while the
+// parameter file's records are read (the table is closed at once). A file
+// that is not a regular file (a FIFO, a device) is not opened at all, since
+// reading would take what a run would read.
 #pragma once
 
 namespace bjt {

@@ -47,4 +47,8 @@ std::optional<Refusal> findSharedFile(std::string_view parameterFile, std::strin
   return std::nullopt;
 }
 
+std::optional<Refusal> findFirstRunRefusal(std::string_view parameterFile) {
+  return findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::all, "No file was written.");
+}
+
 }  // namespace bjt

@@ -41,4 +41,9 @@ enum class FilesWritten { table, all };
 std::optional<Refusal> findSharedFile(std::string_view parameterFile, std::string_view notesFile,
                                       FilesWritten written, std::string_view outcome);
 
+// What a first run asks before it writes its first file: the three files it
+// writes must be three (findSharedFile with FilesWritten::all and the usage
+// notes' name), or none is written.
+std::optional<Refusal> findFirstRunRefusal(std::string_view parameterFile);
+
 }  // namespace bjt

@@ -53,7 +53,7 @@ double firstGridPointNotBelow(double VKnee, double step) {
 // Three more rows cover the point k = 0, the count of an interval and the
 // rounding of the quotient.
 double fewestGridRows(double VKnee, double step, double VMax) {
-  const double from = VKnee > 0.0 ? VKnee : 0.0;  // a NaN or negative knee holds nothing back
+  const double from = walkedGridStart(VKnee);
   if (!(from <= VMax)) return 0.0;
   const double points = VMax / step + 1.0;
   const double drift = std::max(points * 0x1p-18, points * points * 0x1p-52);

@@ -18,6 +18,10 @@ inline constexpr double MAX_GRID_STEPS = 4294967296.0;  // 2^32
 // reach: below it the sums may stop growing short of the knee.
 inline constexpr double MIN_STEP_OF_KNEE = 0x1p-52;
 
+// Where the walked grid's rows begin, for counting them: the last knee, or
+// 0 for a knee that is negative or NaN, which holds nothing back.
+inline double walkedGridStart(double VKnee) { return VKnee > 0.0 ? VKnee : 0.0; }
+
 // The first grid voltage not below VKnee: to the bit the value the walk
 // V = 0; V = V + step; ... stops at, as found by the comparison V < VKnee (a
 // NaN knee holds nothing back, so that is the first point). step must be

@@ -10,7 +10,6 @@ namespace plot {
 
 namespace {
 
-constexpr double HALF_TENTH = 0.05;  // the header's rounding
 constexpr int MOST_DECIMALS = 6;
 constexpr int SIGNIFICANT = 12;      // beyond this a product's last bits show
 
@@ -50,29 +49,27 @@ std::vector<CurveName> fromParameters(const TransistorParameters& parameters, st
   return names;
 }
 
+// The readable curve farthest from curve 0, the best estimate of the step;
+// 0 when there is none.
+std::size_t lastReadable(std::span<const HeaderCurrent> header) {
+  std::size_t last = 0;
+  for (std::size_t j = 1; j < header.size(); ++j) {
+    if (header[j].kind == HeaderCurrent::Kind::number) last = j;
+  }
+  return last;
+}
+
 // The step the readable currents of the header show, when every one of
 // them is a whole number of it (within the header's rounding) and the
 // asterisks stand where a current is too wide for F4.1.
 std::optional<double> stepOf(std::span<const HeaderCurrent> header) {
-  std::size_t last = 0;  // the readable curve farthest from curve 0: the best estimate
-  for (std::size_t j = 1; j < header.size(); ++j) {
-    if (header[j].kind == HeaderCurrent::Kind::number) last = j;
-  }
+  const std::size_t last = lastReadable(header);
   if (last == 0) return std::nullopt;
   const double step = header[last].microamperes / static_cast<double>(last);
   if (step == 0.0) return std::nullopt;
   for (std::size_t j = 0; j < header.size(); ++j) {
-    const double estimate = step * static_cast<double>(j);
-    const double slack = HALF_TENTH * static_cast<double>(j) / static_cast<double>(last) + 1e-9;
-    switch (header[j].kind) {
-      case HeaderCurrent::Kind::number:
-        if (!(std::fabs(estimate - header[j].microamperes) <= HALF_TENTH + slack)) return std::nullopt;
-        break;
-      case HeaderCurrent::Kind::asterisks:
-        if (!(estimate >= 99.95 - slack || estimate <= -9.95 + slack)) return std::nullopt;
-        break;
-      case HeaderCurrent::Kind::notFinite: return std::nullopt;
-    }
+    const double slack = HeaderCurrent::HALF_TENTH * static_cast<double>(j) / static_cast<double>(last) + 1e-9;
+    if (!header[j].shows(step * static_cast<double>(j), slack)) return std::nullopt;
   }
   return step;
 }
@@ -83,10 +80,7 @@ std::vector<CurveName> nameCurves(std::span<const HeaderCurrent> header,
                                   const std::optional<TransistorParameters>& parameters) {
   if (parameters) return fromParameters(*parameters, header.size());
   const std::optional<double> step = stepOf(header);
-  std::size_t last = 0;
-  for (std::size_t j = 1; j < header.size(); ++j) {
-    if (header[j].kind == HeaderCurrent::Kind::number) last = j;
-  }
+  const std::size_t last = lastReadable(header);
   std::vector<CurveName> names;
   names.reserve(header.size());
   for (std::size_t j = 0; j < header.size(); ++j) {
@@ -98,7 +92,7 @@ std::vector<CurveName> nameCurves(std::span<const HeaderCurrent> header,
     } else if (step) {
       const double estimate = *step * static_cast<double>(j);
       // The step is known to a tenth over `last` steps; curve j's current to j times that.
-      const double uncertainty = HALF_TENTH * static_cast<double>(j) / static_cast<double>(last);
+      const double uncertainty = HeaderCurrent::HALF_TENTH * static_cast<double>(j) / static_cast<double>(last);
       const std::string_view almost = uncertainty > 0.5 ? "\xe2\x89\x88" : "";  // U+2248 ALMOST EQUAL TO
       names.push_back({estimate, std::string(almost) + withUnit(formatFixed(estimate, 0))});
     } else {

@@ -12,8 +12,6 @@ namespace {
 
 constexpr double NO_VOLTAGE = std::numeric_limits<double>::quiet_NaN();
 
-bool drawable(double value) { return std::fabs(value) <= LARGEST_DRAWN; }  // false for NaN too
-
 // A column index at a width 2^steps times larger: floor division, exact.
 std::int64_t coarser(std::int64_t index, int steps) {
   if (steps >= 63) return index < 0 ? -1 : 0;
@@ -119,6 +117,12 @@ void CurveReducer::limitVoltages(double highest) {
 std::optional<CurvePoint> CurveReducer::firstBeyond(std::size_t curve) const {
   if (!limited_ || std::isnan(beyond_[curve].voltage)) return std::nullopt;
   return beyond_[curve];
+}
+
+std::vector<CurvePoint> CurveReducer::line(std::size_t curve) const {
+  std::vector<CurvePoint> kept = points(curve);
+  if (const std::optional<CurvePoint> beyond = firstBeyond(curve)) kept.push_back(*beyond);
+  return kept;
 }
 
 void CurveReducer::addRow(double voltage, std::span<const double> currents) {

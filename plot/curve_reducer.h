@@ -18,6 +18,7 @@
 // its line leaves the picture.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,9 @@ namespace plot {
 // Values beyond this magnitude are left out like non-finite ones, so every
 // difference and scale computed from the points stays finite.
 inline constexpr double LARGEST_DRAWN = 1e300;
+
+// Whether a value has a place in the picture: false for NaN too.
+inline bool drawable(double value) { return std::fabs(value) <= LARGEST_DRAWN; }
 
 struct CurvePoint {
   double voltage;
@@ -113,6 +117,9 @@ class CurveReducer {
   // The point of lowest voltage above the limit (the first seen among equal
   // voltages), when there is one.
   std::optional<CurvePoint> firstBeyond(std::size_t curve) const;
+  // The line drawn for a curve: its kept points, then its first point
+  // beyond the limit, through which the line leaves the view.
+  std::vector<CurvePoint> line(std::size_t curve) const;
 
  private:
   struct Column {

@@ -108,8 +108,17 @@ TableField readTableField(std::string_view text) {
     }
     if (negative) value = -value;
   }
-  if (!(std::fabs(value) <= LARGEST_DRAWN)) return {FieldKind::leftOut, 0.0};
+  if (!drawable(value)) return {FieldKind::leftOut, 0.0};
   return {FieldKind::number, value};
+}
+
+bool HeaderCurrent::shows(double value, double slack) const {
+  switch (kind) {
+    case Kind::number: return std::fabs(value - microamperes) <= HALF_TENTH + slack;
+    case Kind::asterisks: return value >= TOO_WIDE_ABOVE - slack || value <= TOO_WIDE_BELOW + slack;
+    case Kind::notFinite: return std::isnan(microamperes) ? std::isnan(value) : value == microamperes;
+  }
+  return false;
 }
 
 bool CurveTableReader::fail(std::string message) {

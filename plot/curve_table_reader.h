@@ -47,6 +47,14 @@ struct HeaderCurrent {
   Kind kind;
   int decimals;         // of a number, as written
   double microamperes;  // a number as written, NaN or an infinity as written; NaN for asterisks
+
+  // F4.1 rounds to a tenth, and is asterisks from 99.95 up and from -9.95 down.
+  static constexpr double HALF_TENTH = 0.05;
+  static constexpr double TOO_WIDE_ABOVE = 99.95, TOO_WIDE_BELOW = -9.95;
+
+  // Whether a base current of `value` microamperes (give or take `slack`)
+  // is written as this field; NaN and the infinities stand for themselves.
+  bool shows(double value, double slack) const;
 };
 
 struct LeftOutFields {

@@ -1,7 +1,6 @@
 // plot/knee_run.cpp: the rows after the 0 V row, one per curve.
 #include "plot/knee_run.h"
 
-#include <cmath>
 #include <limits>
 
 namespace plot {
@@ -17,7 +16,7 @@ bool KneeRun::addRow(double voltage, std::span<const double> currents) {
   if (!run_ || rows_ - 2 >= knees_.size()) return false;
   const std::size_t curve = static_cast<std::size_t>(rows_ - 2);
   const double current = curve < currents.size() ? currents[curve] : std::numeric_limits<double>::quiet_NaN();
-  if (std::fabs(voltage) <= LARGEST_DRAWN && std::fabs(current) <= LARGEST_DRAWN) knees_[curve] = {voltage, current};
+  if (drawable(voltage) && drawable(current)) knees_[curve] = {voltage, current};
   return curve + 1 == knees_.size();
 }
 

@@ -1,13 +1,12 @@
 // plot/load_line.cpp: the brackets around each meeting and the crossing on a segment.
 #include "plot/load_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plot {
 
 namespace {
-
-bool drawable(double value) { return std::fabs(value) <= LARGEST_DRAWN; }
 
 // Where the segment from a (not above the line, by `aboveA` <= 0) to b
 // (above it, `aboveB` > 0) meets the line.

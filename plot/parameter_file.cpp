@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 #include "plot/failure_reason.h"
+#include "plot/open_file.h"
+#include "plot/path_name.h"
 #include "plot/record_reader.h"
 
 namespace plot {
@@ -18,8 +20,6 @@ namespace {
 constexpr std::size_t FIELD_COLUMNS = 25;
 constexpr int IMPLIED_DECIMALS = 15;  // G25.15
 constexpr std::size_t RECORDS_READ = 10;  // the READ ends on the record after the last value
-constexpr double F41_HALF_STEP = 0.05;    // the header's F4.1 rounds to a tenth
-constexpr double F41_TOO_WIDE_ABOVE = 99.95, F41_TOO_WIDE_BELOW = -9.95;
 
 // Columns 1-25 with tabs expanded, up to a comma.
 std::string fieldOf(std::string_view record, int tabSize) {
@@ -119,17 +119,6 @@ std::optional<std::int32_t> readInteger(std::string_view field) {
   return static_cast<std::int32_t>(value);
 }
 
-class ClosedOnExit {
- public:
-  explicit ClosedOnExit(platform::Handle handle) : handle_(handle) {}
-  ClosedOnExit(const ClosedOnExit&) = delete;
-  ClosedOnExit& operator=(const ClosedOnExit&) = delete;
-  ~ClosedOnExit() { (void)platform::current().closeFile(handle_); }
-
- private:
-  platform::Handle handle_;
-};
-
 }  // namespace
 
 double TransistorParameters::baseMicroamperes(std::size_t curve) const {
@@ -137,8 +126,7 @@ double TransistorParameters::baseMicroamperes(std::size_t curve) const {
 }
 
 std::string parameterFileBeside(const std::string& table) {
-  const std::size_t slash = table.rfind('/');
-  return (slash == std::string::npos ? std::string() : table.substr(0, slash + 1)) + std::string(PARAMETER_FILE);
+  return table.substr(0, baseNameAt(table)) + std::string(PARAMETER_FILE);
 }
 
 int tabSizeFromEnvironment() {
@@ -169,7 +157,7 @@ ParameterFileRead readParameterFile(const std::string& name) {
     }
     return read;
   }
-  const ClosedOnExit closed(handle);
+  const OpenFile closed(handle);
   read.status = ParameterFileRead::Status::unreadable;
   if (os.fileKind(handle) != platform::FileKind::disk) {
     read.why = "not a regular file";
@@ -195,15 +183,16 @@ ParameterFileRead readParameterFile(const std::string& name) {
     }
     if (n < 2 || n > 9) continue;
     const std::string field = fieldOf(record, tabSize);
-    const bool readable = n == 7 ? static_cast<bool>(readInteger(field)) : static_cast<bool>(readReal(field));
-    if (!readable) {
+    const std::optional<std::int32_t> integer = n == 7 ? readInteger(field) : std::nullopt;
+    const std::optional<double> real = n == 7 ? std::nullopt : readReal(field);
+    if (!integer && !real) {
       read.why = "line " + std::to_string(n) + " cannot be read as bjt_vi reads it";
       return read;
     }
-    if (n == 7) {
-      p.NIBase = *readInteger(field);
+    if (integer) {
+      p.NIBase = *integer;
     } else {
-      *reals[n - 2] = *readReal(field);
+      *reals[n - 2] = *real;
     }
   }
   // The file's units: IC0 in 1e-9 A, IBDelta in microamperes.
@@ -218,18 +207,7 @@ bool parametersMatchHeader(const TransistorParameters& parameters, std::span<con
   if (curves != header.size()) return false;
   for (std::size_t j = 0; j < curves; ++j) {
     const double value = parameters.baseMicroamperes(j);
-    const double slack = 1e-9 * std::fabs(value);
-    switch (header[j].kind) {
-      case HeaderCurrent::Kind::number:
-        if (!(std::fabs(value - header[j].microamperes) <= F41_HALF_STEP + slack)) return false;
-        break;
-      case HeaderCurrent::Kind::asterisks:
-        if (!(value >= F41_TOO_WIDE_ABOVE - slack || value <= F41_TOO_WIDE_BELOW + slack)) return false;
-        break;
-      case HeaderCurrent::Kind::notFinite:
-        if (std::isnan(header[j].microamperes) ? !std::isnan(value) : value != header[j].microamperes) return false;
-        break;
-    }
+    if (!header[j].shows(value, 1e-9 * std::fabs(value))) return false;
   }
   return true;
 }

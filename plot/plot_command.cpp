@@ -17,6 +17,7 @@
 #include "plot/failure_reason.h"
 #include "plot/knee_run.h"
 #include "plot/load_line.h"
+#include "plot/open_file.h"
 #include "plot/parameter_file.h"
 #include "plot/picture_file.h"
 #include "plot/plot_options.h"
@@ -97,24 +98,6 @@ void tellOutOfMemory() {
                      static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
 }
 
-// The table, open for reading, closed on every way out (standard input
-// stays open). Nothing is lost when closing a file that was only read, so
-// a failed close is not told.
-class OpenTable {
- public:
-  OpenTable(platform::Handle handle, bool owned) : handle_(handle), owned_(owned) {}
-  OpenTable(const OpenTable&) = delete;
-  OpenTable& operator=(const OpenTable&) = delete;
-  ~OpenTable() {
-    if (owned_) (void)platform::current().closeFile(handle_);
-  }
-  platform::Handle handle() const { return handle_; }
-
- private:
-  platform::Handle handle_;
-  bool owned_;
-};
-
 std::string plural(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -193,7 +176,7 @@ int plotCommand(std::span<const std::string_view> args) {
     say(table + ": cannot open: " + failureReason(os.lastError()));
     return 1;
   }
-  const OpenTable file(handle, !fromInput);
+  const OpenFile file(handle, !fromInput);
   // A directory would fail its first read with a reason that names no
   // directory, and a FIFO opened so has no reads at all.
   if (!fromInput && os.fileKind(file.handle()) == platform::FileKind::other) {
@@ -248,9 +231,7 @@ int plotCommand(std::span<const std::string_view> args) {
       if (result.meeting == OperatingPointFinder::Meeting::found) {
         point = result.point;
       } else if (result.meeting == OperatingPointFinder::Meeting::severalCrossings) {
-        std::vector<CurvePoint> kept = reducer.points(curve);
-        if (const std::optional<CurvePoint> beyond = reducer.firstBeyond(curve)) kept.push_back(*beyond);
-        point = crossingOnLine(*options.loadLine, kept);
+        point = crossingOnLine(*options.loadLine, reducer.line(curve));
       }
       if (point) {
         operatingPoints.push_back({curve, *point});

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "plot/path_name.h"
+
 namespace plot {
 
 namespace {
@@ -49,7 +51,7 @@ bool positiveFinite(const std::optional<double>& value) {
 }  // namespace
 
 std::string pictureNameFor(std::string_view table) {
-  const std::size_t base = table.rfind('/') == std::string_view::npos ? 0 : table.rfind('/') + 1;
+  const std::size_t base = baseNameAt(table);
   const std::size_t dot = table.rfind('.');
   const bool extension = dot != std::string_view::npos && dot > base && dot + 1 < table.size();
   // A table named ".svg" keeps its name whole: the picture must not take it.
@@ -124,7 +126,14 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
         return refuse("--load-line wants VCC,RC (the supply in V and the collector resistor in ohms, both above 0, "
                       "e.g. 12,1000), not " + quoted(value));
       }
-      line.options.loadLine = LoadLine{*supply, *resistance};
+      const LoadLine load{*supply, *resistance};
+      // Its end at 0 V is a point of the picture: the line and each
+      // crossing with it are computed from it.
+      if (!drawable(load.milliamperesAt(0.0))) {
+        return refuse("--load-line " + quoted(value) + " meets V_CE = 0 at more than 1e300 mA, beyond what the "
+                      "picture draws");
+      }
+      line.options.loadLine = load;
     }
   }
   if (names.size() > 2) return refuse("too many arguments");

@@ -251,13 +251,6 @@ std::string strokeOf(const CurveLook& look) {
   return text;
 }
 
-// The kept points and the first beyond the limit: the line to draw.
-std::vector<CurvePoint> lineOf(const CurveReducer& reducer, std::size_t curve) {
-  std::vector<CurvePoint> points = reducer.points(curve);
-  if (const std::optional<CurvePoint> beyond = reducer.firstBeyond(curve)) points.push_back(*beyond);
-  return points;
-}
-
 std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& frame, bool onScale) {
   const std::size_t count = reducer.curveCount();
   std::vector<CurveLook> looks(count);
@@ -295,7 +288,7 @@ std::size_t drawCurves(Document& doc, const Frame& frame, const CurveReducer& re
   doc.text += "<g id=\"curves\" fill=\"none\" stroke-width=\"" + std::string(onScale ? "1.25" : "2") +
               "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   for (std::size_t curve = 0; curve < reducer.curveCount(); ++curve) {
-    const std::vector<CurvePoint> line = lineOf(reducer, curve);
+    const std::vector<CurvePoint> line = reducer.line(curve);
     const std::vector<CurvePoint> points =
         keepColumnExtremes(line, [&frame](double voltage) { return frame.column(voltage); });
     const std::string d = pathData(points, frame);

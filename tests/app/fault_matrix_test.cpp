@@ -318,10 +318,10 @@ TEST(FaultMatrix, ReadingRunWithALongTitleAndATableOfSeveralBufferLoads) {
 }
 
 // Faults the matrix found, each run once. A probe that fails without saying
-// whether the file is there used to count as a missing file: the INQUIRE
-// sent the run down the default branch, whose WRITE replaced the user's
-// parameters with the defaults, and the OPEN created the file anew, emptied,
-// before its READ met the end of the file.
+// whether the file is there must not count as a missing file: the INQUIRE
+// would send the run down the default branch, whose WRITE would replace the
+// user's parameters with the defaults, and the OPEN would create the file
+// anew, emptied, before its READ met the end of the file.
 TEST(FaultMatrix, AProbeThatCannotLookLeavesTheParameterFileAlone) {
   const Files before = firstRunFiles();
   const std::int32_t TOO_MANY_FILES = platform::ERRNO_CODE_BASE + EMFILE;

@@ -280,6 +280,44 @@ TEST(Check, ARefusalIsTheRunsOwn) {
   }
 }
 
+// A run's OPEN asks for reading and writing: a parameter file or an older
+// table that can only be read is a run's failure, and the check says so
+// instead of a table. Permissions hold for root too: as root, both run as
+// "nobody".
+TEST(Check, AFileARunCannotOpenIsSaid) {
+  const std::string SETPRIV = "/usr/bin/setpriv";
+  const bool root = ::geteuid() == 0;
+  if (root && ::access(SETPRIV.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << SETPRIV << " to run as nobody";
+  const std::string parameters = joined(defaultParameterRecords());
+  for (const std::string readOnly : {"BJT_input_data.txt", "BJT_Transistor_vi.csv"}) {
+    const std::string unit = readOnly == "BJT_input_data.txt" ? "13" : "11";
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    run.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
+    for (const char* name : {"BJT_input_data.txt", "BJT_Transistor_vi.csv"}) {
+      ::chmod(run.path(name).c_str(), name == readOnly ? 0444 : 0666);
+    }
+    ChildRun checked{.program = BJT_VI_PATH, .arguments = {"--check"}, .directory = run.directory()};
+    if (root) {
+      ::chmod(run.directory().c_str(), 0777);
+      checked.program = SETPRIV;
+      checked.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BJT_VI_PATH, "--check"};
+      run.runAs(65534, 65534);
+    }
+    checked.run();
+    EXPECT_EQ(checked.status, 1) << readOnly << "\n" << checked.out;
+    EXPECT_TRUE(contains(checked.out, readOnly + " cannot be opened for reading and writing, as a run opens it.\n"
+                                      "A run would stop at its OPEN with \"Access Denied.\" (status 255) and write "
+                                      "no table.\n"))
+        << readOnly << "\n" << checked.out;
+    EXPECT_EQ(checked.err, "") << readOnly;
+    EXPECT_EQ(run.run(), 255) << readOnly;
+    EXPECT_EQ(asPrinted(run.err()), "? System Error:\n? Access Denied.\n? OPEN(UNIT=" + unit + ",...\n") << readOnly;
+    EXPECT_EQ(run.file("BJT_input_data.txt"), parameters) << readOnly;
+    EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n") << readOnly;
+  }
+}
+
 // A FIFO is not opened (its writer would lose to the check what it means
 // for a run), nor is a directory read.
 TEST(Check, WhatIsNoRegularFileIsNotRead) {

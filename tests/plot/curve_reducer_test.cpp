@@ -105,6 +105,23 @@ TEST(CurveReducer, VoltagesFarApartStillOrderAndEnd) {
   EXPECT_EQ(kept.back().voltage, 1e300);
 }
 
+TEST(CurveReducer, BeyondTheLimitEachCurveKeepsItsFirstPointOnly) {
+  CurveReducer reducer(2);
+  reducer.limitVoltages(2.0);
+  const double rows[][3] = {{0.0, 0.0, 0.0}, {5.0, 5.0, NaN},  {1.0, 1.0, 1.0}, {3.0, 3.0, NaN},
+                            {3.0, 30.0, NaN}, {2.0, 2.0, 2.0}, {4.0, 4.0, NaN}};
+  for (const auto& row : rows) reducer.addRow(row[0], std::span(row + 1, 2));
+  const std::vector<CurvePoint> inView = {{0.0, 0.0}, {1.0, 1.0}, {2.0, 2.0}};
+  EXPECT_EQ(reducer.points(0), inView);
+  EXPECT_EQ(reducer.firstBeyond(0), (CurvePoint{3.0, 3.0}));  // the first seen at the lowest voltage
+  EXPECT_EQ(reducer.line(0), (std::vector<CurvePoint>{{0.0, 0.0}, {1.0, 1.0}, {2.0, 2.0}, {3.0, 3.0}}));
+  EXPECT_FALSE(reducer.firstBeyond(1));
+  EXPECT_EQ(reducer.line(1), inView);
+  // The ranges the axes are chosen from leave the points beyond out.
+  EXPECT_EQ(reducer.voltages().high, 2.0);
+  EXPECT_EQ(reducer.currents().high, 2.0);
+}
+
 TEST(CurveReducer, ManyCurvesTakeFewerColumnsEach) {
   EXPECT_EQ(CurveReducer(7).columnsPerCurve(), CurveReducer::COLUMNS);
   const CurveReducer wide(32767);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/path_name.h"
 #include "tests/e2e/expected_files.h"
 #include "tests/support/fake_platform.h"
 
@@ -51,6 +52,10 @@ TEST(ParameterFile, TheDefaultFileReadsAsTheDefaults) {
   }
   EXPECT_EQ(parameterFileBeside("BJT_Transistor_vi.csv"), "BJT_input_data.txt");
   EXPECT_EQ(parameterFileBeside("runs/7/t.csv"), "runs/7/BJT_input_data.txt");
+  // On Windows a '\' separates and a drive begins a name; elsewhere both are characters of a name.
+  EXPECT_EQ(parameterFileBeside("runs\\7\\t.csv"),
+            BACKSLASH_SEPARATES ? "runs\\7\\BJT_input_data.txt" : "BJT_input_data.txt");
+  EXPECT_EQ(parameterFileBeside("C:t.csv"), BACKSLASH_SEPARATES ? "C:BJT_input_data.txt" : "BJT_input_data.txt");
 }
 
 TEST(ParameterFile, ARealFieldReadsAsBjtViReadsIt) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/path_name.h"
 #include "plot/record_reader.h"
 #include "tests/support/fake_platform.h"
 
@@ -176,6 +177,21 @@ TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePictur
   EXPECT_NE(edited.os.files["runs/t.svg"].data.find(">10.0 \xc2\xb5" "A</text>"), std::string::npos);
 }
 
+TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) {
+  std::vector<std::string> directories = {"runs/"};
+  if (BACKSLASH_SEPARATES) directories.push_back("runs\\");
+  for (const std::string& directory : directories) {
+    const std::string table = directory + "t.csv", parameters = directory + "BJT_input_data.txt";
+    PlotRun run({table, parameters});
+    run.os.files[table].data = largeTable();
+    run.os.files[parameters].data = "the parameters\r\n";
+    EXPECT_EQ(run(), 1) << directory;
+    EXPECT_EQ(run.os.standardError,
+              "bjt_plot: " + parameters + ": is the parameter file beside the table; the picture needs another name\n");
+    EXPECT_EQ(run.os.files[parameters].data, "the parameters\r\n");
+  }
+}
+
 TEST(PlotCommand, TheLoadLinePrintsItsOperatingPointsAfterThePicture) {
   PlotRun run({"--load-line", "2,1000"});
   run.os.files[TABLE].data = HEADER + "0.0,0.0,0.0\r\n2.0,0.0,5.0\r\n3.0,0.0,7.5\r\n";
@@ -192,6 +208,16 @@ TEST(PlotCommand, TheLoadLinePrintsItsOperatingPointsAfterThePicture) {
   EXPECT_EQ(beyond.os.standardOutput, "I_B (uA),V_CE (V),I_C (mA)\n");
   EXPECT_EQ(beyond.os.standardError,
             "bjt_plot: BJT_Transistor_vi.csv: warning: 2 curves do not meet the load line within the table\n");
+
+  // A curve that crosses the line more than once meets it where its drawn
+  // line first does, beyond the view's right edge too.
+  for (const char* vceMax : {"20", "1"}) {
+    PlotRun twice({"--load-line", "12,1000", "--vce-max", vceMax});
+    twice.os.files[TABLE].data = "V_CE V, 0.0 uA\r\n0.0,0.0\r\n2.0,11.0\r\n4.0,1.0\r\n8.0,10.0\r\n";
+    EXPECT_EQ(twice(), 0) << vceMax;
+    EXPECT_EQ(twice.os.standardError, "") << vceMax;
+    EXPECT_EQ(twice.os.standardOutput, "I_B (uA),V_CE (V),I_C (mA)\n0,1.84615,10.1538\n") << vceMax;
+  }
 
   PlotRun failed({"--load-line", "2,1000"});
   failed.os.failCall(Op::createReplacement, 1, platform::DISK_FULL);

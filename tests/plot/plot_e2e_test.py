@@ -802,9 +802,9 @@ def dead_process():
 
 
 class Interrupts(unittest.TestCase):
-    """SIGINT and SIGTERM while the picture is written: the hidden file is
-    removed, the older picture stays, and the run ends by the signal (a
-    shell shows 128 + its number)."""
+    """SIGINT, SIGTERM and SIGHUP while the picture is written: the hidden
+    file is removed, the older picture stays, and the run ends by the signal
+    (a shell shows 128 + its number)."""
 
     OLD = b"<svg>an older picture</svg>\n"
 
@@ -815,7 +815,7 @@ class Interrupts(unittest.TestCase):
         with Directory() as directory:
             # Enough curves that writing the picture takes a while.
             directory.write("wide.csv", Memory.wide_table(32767, rows=40))
-            for sig in (signal.SIGINT, signal.SIGTERM):
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
                 with self.subTest(signal=sig.name):
                     directory.write("wide.svg", self.OLD)
                     child = subprocess.Popen([BJT_PLOT, "wide.csv"], cwd=directory.path, stdin=subprocess.DEVNULL,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/path_name.h"
+
 namespace plot {
 namespace {
 
@@ -32,6 +34,8 @@ TEST(PlotOptions, NamesAndTheirDefaults) {
       {{"t.csv", "-"}, "t.csv", "-"},
       {{"--", "-x.csv"}, "-x.csv", "-x.svg"},
       {{"--knee", "t.csv", "--vce-max", "2", "p.svg"}, "t.csv", "p.svg"},
+      // The extension of the last component: on Windows that follows a '\' too.
+      {{"run.1\\table"}, "run.1\\table", BACKSLASH_SEPARATES ? "run.1\\table.svg" : "run.svg"},
   };
   for (const auto& c : cases) {
     const PlotCommandLine line = read(c.args);
@@ -51,6 +55,7 @@ TEST(PlotOptions, ValuesAsTheNextArgumentOrAfterAnEqualsSign) {
   EXPECT_EQ(line.options.loadLine->supplyVolts, 12.0);
   EXPECT_EQ(line.options.loadLine->collectorOhms, 1000.0);
   EXPECT_EQ(read({"--vce-max", "3", "--vce-max=+4"}).options.vceMax, 4.0);  // the last one counts
+  EXPECT_EQ(read({"--load-line", "1e297,1"}).options.loadLine->milliamperesAt(0.0), 1e300);  // the largest drawn
   EXPECT_EQ(read({"--help", "--bad"}).action, PlotCommandLine::Action::help);
   EXPECT_EQ(read({"-h"}).action, PlotCommandLine::Action::help);
   EXPECT_EQ(read({"x.csv", "--version"}).action, PlotCommandLine::Action::version);
@@ -93,6 +98,14 @@ TEST(PlotOptions, WrongArgumentsAreOneLineEach) {
                                       "ohms, both above 0, e.g. 12,1000), not \"12,1000,5\""},
       {{"--load-line", "-12,1000"}, "--load-line wants VCC,RC (the supply in V and the collector resistor in "
                                      "ohms, both above 0, e.g. 12,1000), not \"-12,1000\""},
+      // A supply through a resistor that gives no finite current at 0 V (the
+      // line's other end), or one beyond all that is drawn.
+      {{"--load-line", "1e300,1e-300"},
+       "--load-line \"1e300,1e-300\" meets V_CE = 0 at more than 1e300 mA, beyond what the picture draws"},
+      {{"--load-line", "12,1e-320"},
+       "--load-line \"12,1e-320\" meets V_CE = 0 at more than 1e300 mA, beyond what the picture draws"},
+      {{"--load-line", "1e300,1"},
+       "--load-line \"1e300,1\" meets V_CE = 0 at more than 1e300 mA, beyond what the picture draws"},
       {{"--load-line", "12,1000", "t.csv", "-"},
        "--load-line prints its operating points on standard output, so the picture needs a file name"},
       {{"--load-line", "12,1000", "-"},
