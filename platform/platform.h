@@ -43,15 +43,17 @@ inline constexpr std::int32_t INVALID_NAME = 123;
 // above every named code and above the layer's catalogue codes.
 inline constexpr std::int32_t ERRNO_CODE_BASE = 100000;
 
-// On the real platform `existing` and `create` take an exclusive advisory
-// lock on a file (not on a character device): a file another program holds
-// so is refused with SHARING_VIOLATION, and `create` empties it only once
-// the lock is held. `probe` takes no lock, so another program's hold never
-// makes a file look absent, and it opens no FIFO (which would wait for, or
-// take the place of, the program at its other end). A FIFO opened `existing`
-// is opened for reading or for writing at its first transfer, as a reader
-// or a writer would open it: its reads end when its writer closes, and its
-// first write waits for a reader.
+// On the real platform `existing` and `create` hold a file (not a character
+// device) against other writers: an exclusive advisory lock on POSIX, no
+// write sharing on Windows, where readers stay welcome. A file another
+// program holds so is refused with SHARING_VIOLATION, and `create` empties
+// it only once the hold is granted. `probe` takes no hold and allows any
+// sharing, so another program's hold never makes a file look absent.
+// On POSIX `probe` opens no FIFO (which would wait for, or take the place
+// of, the program at its other end), and a FIFO opened `existing` is opened
+// for reading or for writing at its first transfer, as a reader or a writer
+// would open it: its reads end when its writer closes, and its first write
+// waits for a reader.
 enum class OpenMode {
   existing,  // open an existing file for reading and writing; its content stays
   create,    // create the file for reading and writing, empty
@@ -86,7 +88,7 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Files. Read and write sharing is always allowed.
+  // Files, opened and held as OpenMode says.
   virtual Handle openFile(const char* name, OpenMode mode) = 0;
   // Bytes read (0 at the end of the file), or -1.
   virtual std::int64_t readFile(Handle handle, void* data, std::size_t count) = 0;

@@ -147,7 +147,7 @@ class PosixPlatform final : public x86::FloatingPointControl {
   bool createReplacement(const char* name, Replacement& replacement) override {
     replacement = Replacement{};
     try {
-      if (baseNameLength(name) == 0) {
+      if (posix::baseNameAt(name) == std::strlen(name)) {
         // "dir/" names a directory, which no file can replace.
         fail(EISDIR, true);
         return false;
@@ -165,7 +165,7 @@ class PosixPlatform final : public x86::FloatingPointControl {
       }
       if (exists && !S_ISREG(info.st_mode)) {
         // A device or FIFO is written as it is: it keeps no file to replace.
-        replacement.handle = isFifo(target) ? waitForFifo(target) : opened(openRetrying(target, O_WRONLY));
+        replacement.handle = S_ISFIFO(info.st_mode) ? waitForFifo(target) : opened(openRetrying(target, O_WRONLY));
         return replacement.active();
       }
       // The refusal a write in place would meet: a file this user may not
@@ -299,10 +299,8 @@ class PosixPlatform final : public x86::FloatingPointControl {
       // A link that leads nowhere: unknown, as is a name that cannot be looked up.
       return -1;
     }
-    const std::size_t baseAt = posix::baseNameAt(target);
-    const std::string directory = baseAt == 0 ? "." : baseAt == 1 ? "/" : target.substr(0, baseAt - 1);
     struct statvfs volume {};
-    if (::statvfs(directory.c_str(), &volume) != 0) return -1;
+    if (::statvfs(posix::directoryOf(target).c_str(), &volume) != 0) return -1;
     // Blocks kept back for the superuser are free to it.
     const unsigned long long blocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
     const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
@@ -336,12 +334,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
     return -1;
   }
 
-  static std::size_t baseNameAt(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
-  }
-  static std::size_t baseNameLength(const char* name) { return std::strlen(name + baseNameAt(name)); }
-
   // `name` followed through its symbolic links to the name it reaches (which
   // need not exist: a link may lead to a file still to be made). An errno
   // value when the way cannot be followed (a loop, a name too long).
@@ -368,11 +360,9 @@ class PosixPlatform final : public x86::FloatingPointControl {
   // be found.
   static bool placeOf(const char* name, std::string& place) {
     if (followLinks(name, place) != 0) return false;
-    const std::size_t baseAt = posix::baseNameAt(place);
-    const std::string directory = baseAt == 0 ? "." : place.substr(0, baseAt);
     char real[PATH_MAX];
-    if (::realpath(directory.c_str(), real) == nullptr) return false;
-    place = std::string(real) + "/" + place.substr(baseAt);
+    if (::realpath(posix::directoryOf(place).c_str(), real) == nullptr) return false;
+    place = std::string(real) + "/" + place.substr(posix::baseNameAt(place));
     return true;
   }
 

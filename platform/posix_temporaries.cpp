@@ -10,19 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
+
+#include "platform/temporary_names.h"
 
 namespace platform::posix {
 
 namespace {
-
-constexpr std::size_t STEM_LIMIT = 200;  // of the base name, so that the suffix still fits a name
-constexpr int ATTEMPTS = 100;
-constexpr std::string_view MARK = ".incomplete-";
 
 // The hidden files an interrupt removes. A signal handler may only read
 // memory that is never freed under it, so each slot is a fixed path buffer
@@ -115,42 +113,25 @@ void remember(const std::string& temporary) {
   }
 }
 
-std::string stemFor(const std::string& target) {
-  const std::size_t baseAt = baseNameAt(target);
-  const std::size_t length = std::min(target.size() - baseAt, STEM_LIMIT);
-  std::string stem;
-  stem.reserve(baseAt + 1 + length + MARK.size());
-  stem.append(target, 0, baseAt).append(".").append(target, baseAt, length).append(MARK);
-  return stem;
-}
-
-// The process number in the rest of a hidden file's name ("1234" or
-// "1234-5"); 0 when the rest is something else.
-pid_t processOf(const char* rest) {
-  long long number = 0;
-  const char* at = rest;
-  while (*at >= '0' && *at <= '9' && number < 1'000'000'000LL) number = number * 10 + (*at++ - '0');
-  if (at == rest || number == 0 || number >= 1'000'000'000LL) return 0;
-  if (*at == '-') {
-    const char* digits = ++at;
-    while (*at >= '0' && *at <= '9') ++at;
-    if (at == digits) return 0;
-  }
-  return *at == '\0' ? static_cast<pid_t>(number) : 0;
-}
+std::string stemFor(const std::string& target) { return temporaryStem(target, baseNameAt(target)); }
 
 }  // namespace
 
-std::size_t baseNameAt(const std::string& path) {
+std::size_t baseNameAt(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t baseAt = baseNameAt(path);
+  return baseAt == 0 ? std::string(".") : path.substr(0, baseAt);
 }
 
 int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode) {
   const std::string stem = stemFor(target) + std::to_string(::getpid());
   const InterruptsHeld held;
-  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-    temporary = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+  for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+    temporary = temporaryAttempt(stem, attempt);
     int fd;
     do {
       fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -184,16 +165,16 @@ void forgetTemporary(const std::string& temporary) {
 
 void removeStaleTemporaries(const std::string& target) {
   const std::string stem = stemFor(target);
-  const std::size_t baseAt = baseNameAt(stem);
-  const std::string directory = baseAt == 0 ? "." : stem.substr(0, baseAt);
-  const std::string prefix = stem.substr(baseAt);
+  const std::string directory = directoryOf(stem);
+  const std::string prefix = stem.substr(baseNameAt(stem));
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   const int directoryFd = ::dirfd(listing);
   const pid_t self = ::getpid();
   while (const dirent* entry = ::readdir(listing)) {
     if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    const pid_t owner = processOf(entry->d_name + prefix.size());
+    const auto owner =
+        static_cast<pid_t>(temporaryOwner(entry->d_name + prefix.size(), std::numeric_limits<pid_t>::max()));
     if (owner == 0 || owner == self) continue;
     // A process that still runs may be writing it (and a number taken again
     // by another process keeps the file: it is only in the way).

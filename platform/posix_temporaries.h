@@ -1,17 +1,18 @@
 // platform/posix_temporaries.h: the hidden files that become other files, on POSIX.
 //
 // A file that takes its name only when complete is written beside its target
-// as "." + the target's base name + ".incomplete-" + the process number (and
-// "-n" when that is taken). This room owns those names: making one, held so
-// that another process can tell it is being written; removing the ones a
-// process that no longer runs left behind; and removing the process's own
-// when SIGINT, SIGTERM or SIGHUP ends it, so that an interrupted run leaves
-// nothing half-done. Part of the POSIX platform; nothing above it sees this.
+// under a hidden name (temporary_names.h). This room owns those files:
+// making one, held so that another process can tell it is being written;
+// removing the ones a process that no longer runs left behind; and removing
+// the process's own when SIGINT, SIGTERM or SIGHUP ends it, so that an
+// interrupted run leaves nothing half-done. Part of the POSIX platform;
+// nothing above it sees this.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform::posix {
 
@@ -29,7 +30,11 @@ void forgetTemporary(const std::string& temporary);
 // nobody holds. Failures are ignored: a file that stays is only in the way.
 void removeStaleTemporaries(const std::string& target);
 
-// The directory part of a path ("" for a bare name) and the rest.
-std::size_t baseNameAt(const std::string& path);
+// Where the last component of a path begins: after its last "/", 0 for a
+// bare name.
+std::size_t baseNameAt(std::string_view path);
+// The directory a path lies in, as a name the system takes: "." for a bare
+// name, else the path up to and with its last "/".
+std::string directoryOf(const std::string& path);
 
 }  // namespace platform::posix

@@ -32,10 +32,12 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/system_words.h"
+#include "platform/temporary_names.h"
 #include "platform/x86_fp_control.h"
 
 namespace platform {
@@ -63,7 +65,7 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Where the last component of a name begins: after its last separator, or
 // after a drive ("C:name").
-std::size_t baseNameAt(const std::string& name) {
+std::size_t baseNameAt(std::string_view name) {
   std::size_t at = name.size();
   while (at > 0 && !isSeparator(name[at - 1])) --at;
   if (at == 0 && name.size() >= 2 && name[1] == ':') at = 2;
@@ -77,9 +79,18 @@ std::string directoryOf(const std::string& name) {
   return at == 0 ? std::string(".") : name.substr(0, at);
 }
 
-// The temporaries this process is writing, so that an interrupted run can
-// remove them. A slim lock guards the list: the console control handler runs
-// on a thread of its own while the program goes on.
+// A name as the full path it stands for now, written into `full`, so that
+// a later change of directory cannot send an interruption's removal
+// elsewhere; the name itself when the path does not fit. No memory is
+// needed.
+std::string_view fullPath(const std::string& name, char (&full)[MAX_PATH]) {
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string_view(full, length) : std::string_view(name);
+}
+
+// The temporaries this process is writing, by their full paths, so that an
+// interrupted run can remove them. A slim lock guards the list: the console
+// control handler runs on a thread of its own while the program goes on.
 SRWLOCK temporariesLock = SRWLOCK_INIT;
 std::vector<std::string>* liveTemporaries = nullptr;
 
@@ -367,7 +378,7 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     try {
       const std::string firstName = first;
       const std::string secondName = second;
-      if (!namedFile(firstName) || !namedFile(secondName)) return false;
+      if (namesADirectory(firstName) || namesADirectory(secondName)) return false;
       BY_HANDLE_FILE_INFORMATION firstPlace;
       BY_HANDLE_FILE_INFORMATION secondPlace;
       return identity(directoryOf(firstName).c_str(), firstPlace) &&
@@ -412,8 +423,10 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     return known;
   }
 
-  static bool namesADirectory(const std::string& name) {
-    const std::string base = name.substr(baseNameAt(name));
+  // A name that goes on past its last component: it ends in "\.", "\.." or
+  // a separator.
+  static bool namesADirectory(std::string_view name) {
+    const std::string_view base = name.substr(baseNameAt(name));
     return base.empty() || base == "." || base == "..";
   }
 
@@ -443,9 +456,6 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     replacement.handle = createBeside(target, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept, replacement.temporaryName);
     return replacement.active();
   }
-
-  // A name that ends in a file's name, not in "\.", "\.." or a separator.
-  static bool namedFile(const std::string& name) { return !namesADirectory(name); }
 
   // A device of the Win32 device namespace (NUL, CON, COM1, \\.\pipe\...),
   // which keeps no file on a disk: GetFullPathNameA gives its name as
@@ -507,29 +517,27 @@ class WindowsPlatform final : public x86::FloatingPointControl {
   // A new file beside `target`, under a temporary name of its own, noted so
   // that an interruption removes it.
   Handle createBeside(const std::string& target, DWORD attributes, std::string& temporaryName) {
-    const std::size_t baseAt = baseNameAt(target);
     // The same directory, so that the move at commit stays on one volume;
     // the process number keeps two runs apart, a counter a stale file of
-    // a process long gone. The name is cut so that the suffix still fits.
-    const std::string prefix =
-        target.substr(0, baseAt) + "." + target.substr(baseAt, TEMPORARY_STEM_LIMIT) + ".incomplete-";
+    // a process long gone.
+    const std::string prefix = temporaryStem(target, baseNameAt(target));
     removeStaleTemporaries(prefix);
     const std::string stem = prefix + std::to_string(GetCurrentProcessId());
     TemporariesGuard guard;
     if (liveTemporaries == nullptr) liveTemporaries = new std::vector<std::string>;
     liveTemporaries->reserve(liveTemporaries->size() + 1);
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-      temporaryName = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+      temporaryName = temporaryAttempt(stem, attempt);
+      // Its note made first: once the file exists, nothing may fail
+      // before the note is in the list.
+      char full[MAX_PATH];
+      std::string note(fullPath(temporaryName, full));
       // Held against other programs' writes; delete sharing lets an
       // interruption remove it while it is open.
       HANDLE handle = CreateFileA(temporaryName.c_str(), GENERIC_READ | GENERIC_WRITE, TEMPORARY_SHARING, nullptr,
                                   CREATE_NEW, attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        // Its full name, so that a change of directory cannot send the
-        // interruption's removal elsewhere.
-        char full[MAX_PATH];
-        const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
-        liveTemporaries->push_back(length > 0 && length < sizeof full ? std::string(full, length) : temporaryName);
+        liveTemporaries->push_back(std::move(note));  // room reserved above
         return ours(handle);
       }
       if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -551,38 +559,20 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     do {
       if (std::strlen(found.cFileName) <= stemLength) continue;
       const char* rest = found.cFileName + stemLength;
-      const DWORD id = processOf(rest);
+      const auto id = static_cast<DWORD>(temporaryOwner(rest, 0xFFFFFFFF));
       if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) continue;
       (void)DeleteFileA((prefix.substr(0, directoryLength) + found.cFileName).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
 
-  // The process number in the rest of a temporary's name ("1234" or
-  // "1234-5"); 0 when the rest is something else.
-  static DWORD processOf(const char* rest) {
-    unsigned long long number = 0;
-    const char* at = rest;
-    while (*at >= '0' && *at <= '9' && number <= 0xFFFFFFFFull) number = number * 10 + static_cast<unsigned>(*at++ - '0');
-    if (at == rest || number == 0 || number > 0xFFFFFFFFull) return 0;
-    if (*at == '-') {
-      const char* digits = ++at;
-      while (*at >= '0' && *at <= '9') ++at;
-      if (at == digits) return 0;
-    }
-    return *at == '\0' ? static_cast<DWORD>(number) : 0;
-  }
-
+  // Without memory: the commit and the discard end the program's files.
   static void forgetTemporary(const std::string& temporaryName) {
     if (liveTemporaries == nullptr) return;
     char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(temporaryName.c_str(), sizeof full, full, nullptr);
-    const std::string name = length > 0 && length < sizeof full ? std::string(full, length) : temporaryName;
-    std::erase_if(*liveTemporaries, [&name](const std::string& live) { return live == name; });
+    const std::string_view name = fullPath(temporaryName, full);
+    std::erase_if(*liveTemporaries, [name](const std::string& live) { return live == name; });
   }
-
-  static constexpr std::size_t TEMPORARY_STEM_LIMIT = 200;
-  static constexpr int TEMPORARY_ATTEMPTS = 100;
 
   std::int32_t error_ = 0;
   SRWLOCK lock_ = SRWLOCK_INIT;

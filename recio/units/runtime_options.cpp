@@ -15,14 +15,9 @@ constexpr char BLANK = ' ';
 
 enum class Switch {
   defaultCarriage,
-  filePrompt,
   vaxNames,
   unixNames,
-  bigEndian,
-  littleEndian,
   noLeadZero,
-  recordLength32,
-  namelistExtensions,
   printStop,
   noUnit9,
   connectUnit9,
@@ -30,6 +25,9 @@ enum class Switch {
   dosEol,
   unixEol,
   hexUppercase,
+  // Known, so that it draws no warning, but nothing here depends on it
+  // (runtime_options.h says why).
+  withoutEffect,
 };
 
 struct SwitchName {
@@ -41,14 +39,14 @@ struct SwitchName {
 // needs nothing after it, so "-doseol-maceol" is two switches.
 constexpr SwitchName SWITCHES[] = {
     {"-defaultcarriage", Switch::defaultCarriage},
-    {"-fileprompt", Switch::filePrompt},
+    {"-fileprompt", Switch::withoutEffect},
     {"-vaxnames", Switch::vaxNames},
     {"-unixnames", Switch::unixNames},
-    {"-bigendian", Switch::bigEndian},
-    {"-littleendian", Switch::littleEndian},
+    {"-bigendian", Switch::withoutEffect},
+    {"-littleendian", Switch::withoutEffect},
     {"-noleadzero", Switch::noLeadZero},
-    {"-reclen32", Switch::recordLength32},
-    {"-qx7nlexts", Switch::namelistExtensions},
+    {"-reclen32", Switch::withoutEffect},
+    {"-qx7nlexts", Switch::withoutEffect},
     {"-printstop", Switch::printStop},
     {"-nounit9", Switch::noUnit9},
     {"-connectunit9", Switch::connectUnit9},
@@ -65,11 +63,6 @@ void apply(Switch which, RuntimeOptions& options) {
     case Switch::defaultCarriage: options.defaultCarriage = true; break;
     case Switch::vaxNames: options.vaxNames = true; break;
     case Switch::unixNames: options.vaxNames = false; break;
-    case Switch::filePrompt:
-    case Switch::bigEndian:
-    case Switch::littleEndian:
-    case Switch::recordLength32:
-    case Switch::namelistExtensions: break;
     case Switch::noLeadZero: options.noLeadZero = true; break;
     case Switch::printStop: options.printStop = true; break;
     case Switch::noUnit9: options.noUnit9 = true; break;
@@ -84,6 +77,7 @@ void apply(Switch which, RuntimeOptions& options) {
       options.terminatorCompanion = CARRIAGE_RETURN;
       break;
     case Switch::hexUppercase: options.hexUppercase = true; break;
+    case Switch::withoutEffect: break;
   }
 }
 

@@ -25,6 +25,20 @@ inline constexpr std::int32_t STDIN_UNIT = -2;
 inline constexpr std::int32_t STDOUT_UNIT = -3;
 inline constexpr std::int32_t STDERR_UNIT = -4;
 
+// Ends a replacement: lets go of the file it takes the place of, if one is
+// still open (a system may refuse to replace a file that is open; it was only
+// read from, so its close loses nothing), then gives the replacement its
+// name when `complete` and removes it otherwise. False, with the platform's
+// code, when that fails.
+inline bool endReplacement(platform::Replacement& replacement, platform::Handle& replaced, bool complete) {
+  platform::Platform& os = platform::current();
+  if (replaced != platform::INVALID_HANDLE) {
+    (void)os.closeFile(replaced);
+    replaced = platform::INVALID_HANDLE;
+  }
+  return complete ? os.commitReplacement(replacement) : os.discardReplacement(replacement);
+}
+
 struct Unit {
   // Unit flags (the bits of `flags`).
   enum Flag : std::uint32_t {
@@ -35,8 +49,10 @@ struct Unit {
     bufferDirty = 1u << 4,      // the buffer holds bytes not yet written
     bufferFromFile = 1u << 5,   // the buffer was filled by a read
     atEndOfFile = 1u << 6,
-    consoleUnit = 1u << 7,  // never matched by file name
-    truncatePending = 1u << 8,  // the next buffer write cuts the file behind its data
+    consoleUnit = 1u << 7,      // never matched by file name
+    // No buffer written yet: the first write begins an existing disk file's
+    // replacement, or cuts a file written in place behind its data.
+    truncatePending = 1u << 8,
     padRecords = 1u << 9,
     blanksAreZeros = 1u << 10,
     deleteOnClose = 1u << 11,
@@ -94,20 +110,9 @@ struct Unit {
   // stands under the name, and a file that stood there stays as it was.
   // False, with the platform's code, on failure.
   bool closeHandle(bool complete) {
-    platform::Platform& os = platform::current();
-    if (!replacement.active()) return os.closeFile(handle);
+    if (!replacement.active()) return platform::current().closeFile(handle);
     handle = platform::INVALID_HANDLE;
-    closeReplaced();
-    return complete ? os.commitReplacement(replacement) : os.discardReplacement(replacement);
-  }
-
-  // Lets go of the file a replacement takes the place of (or was given up
-  // for), before the replacement takes its name: a system may refuse to
-  // replace a file that is open. Only read from, so its close loses nothing.
-  void closeReplaced() {
-    if (replaced == platform::INVALID_HANDLE) return;
-    (void)platform::current().closeFile(replaced);
-    replaced = platform::INVALID_HANDLE;
+    return endReplacement(replacement, replaced, complete);
   }
 
   // The handle a transfer uses: a console unit's standard handle is resolved

@@ -187,12 +187,7 @@ std::int32_t endHeldNames(UnitTable& table, bool take) {
   platform::Platform& os = platform::current();
   std::int32_t failure = 0;
   for (auto it = table.heldNames.rbegin(); it != table.heldNames.rend(); ++it) {
-    HeldName& held = *it;
-    // The file it replaces is let go first, as Unit::closeReplaced does.
-    if (held.replaced != platform::INVALID_HANDLE) (void)os.closeFile(held.replaced);
-    if (!take) {
-      (void)os.discardReplacement(held.replacement);
-    } else if (!os.commitReplacement(held.replacement)) {
+    if (!endReplacement(it->replacement, it->replaced, take) && take) {
       failure = os.lastError();
       take = false;
     }

@@ -4,9 +4,9 @@
 // operations here find a unit by its number (creating the console units on
 // first use), connect a number to a file (OPEN, or implicitly), disconnect it
 // (CLOSE), answer whether a file exists (INQUIRE) and close everything at the
-// end. They return 0 or an error
-// code and never report: the statements built on them (recio/format) and the
-// error report (recio/errors) decide what a code means for the program.
+// end. They return 0 or an error code and never report: the statements built
+// on them (recio/format) and the error report (recio/errors) decide what a
+// code means for the program.
 #pragma once
 
 #include <cstddef>

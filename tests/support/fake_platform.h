@@ -137,9 +137,9 @@ class FakePlatform final : public platform::Platform {
   void setStatementFpMode() override;
   void restoreFpMode(platform::FpMode mode) override;
   // Where a file lands: spaceForFile answers `freeSpace` (-1, unknown, by
-  // default); sameFile
-  // answers whether the names are equal or one is listed in `links` as
-  // reaching the other (the fake's files themselves are not linked).
+  // default); sameFile answers whether the two names, each followed through
+  // `links`, are one name, whether a file stands there or not (the fake's
+  // files themselves are not linked).
   std::int64_t freeSpace = -1;
   std::map<std::string, std::string> links;  // link name -> the name it reaches
   std::int64_t spaceForFile(const char* name) override;

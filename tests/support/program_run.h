@@ -4,8 +4,9 @@
 // directory, places the files a test gives, runs the built program there with
 // a chosen environment (ZEPHRA_RT_FLAGS and TABSIZE only as the test sets
 // them), standard input on /dev/null, SIGPIPE, SIGXFSZ and the interrupts at
-// their default actions (as a shell starts it), and captures standard output, standard
-// error, the exit status and every file the directory holds afterwards.
+// their default actions (as a shell starts it), and captures standard
+// output, standard error, the exit status and every file the directory holds
+// afterwards.
 #pragma once
 
 #include <map>

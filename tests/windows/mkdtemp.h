@@ -2,7 +2,8 @@
 //
 // The C library of Windows has no mkdtemp; the layer's tests that work on
 // real files (the RealFiles fixture) make their directory with it, and get
-// this one, built on CreateDirectoryA.
+// this one, built on CreateDirectoryA, as do the Windows tests' own
+// (makeTemporaryDirectory).
 #pragma once
 
 #ifdef __cplusplus

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "tests/windows/failing_memory.h"
 #include "tests/windows/windows_process.h"
 
 namespace platform {
@@ -161,6 +162,31 @@ TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
   CloseHandle(viewer);
   EXPECT_EQ(entries(), std::vector<std::string>{"picture.svg"});
   EXPECT_EQ(content("picture.svg"), "new");
+}
+
+// Memory that runs out inside a replacement's calls: a create that fails at
+// any of its allocations leaves no file behind, and the commit and the
+// discard, which end a run's files, need none.
+TEST_F(WindowsPlatformTest, AReplacementLeavesNothingWhenMemoryRunsOut) {
+  put("old.txt", "old");
+  const std::string name = path("old.txt");
+  Replacement made;
+  std::uint64_t failing = 1;
+  const auto create = [&] { return os.createReplacement(name.c_str(), made); };
+  for (; !wintest::withMemoryFailingFrom(failing, create); ++failing) {
+    ASSERT_LT(failing, 100u) << "createReplacement never succeeds";
+    EXPECT_EQ(os.lastError(), ERROR_NOT_ENOUGH_MEMORY) << failing;
+    EXPECT_EQ(entries(), std::vector<std::string>{"old.txt"}) << failing;
+  }
+  EXPECT_GT(failing, 1u) << "no allocation was failed";
+  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
+  EXPECT_TRUE(wintest::withMemoryFailingFrom(1, [&] { return os.commitReplacement(made); }));
+  EXPECT_EQ(content("old.txt"), "new");
+
+  ASSERT_TRUE(os.createReplacement(name.c_str(), made));
+  EXPECT_TRUE(wintest::withMemoryFailingFrom(1, [&] { return os.discardReplacement(made); }));
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.txt"});
+  EXPECT_EQ(content("old.txt"), "new");
 }
 
 // A device keeps no file: it is written as it is.
@@ -349,6 +375,14 @@ TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
   EXPECT_FALSE(os.sameFile(path("missing").c_str(), path("one").c_str()));
   EXPECT_FALSE(os.sameFile(path("no\\such\\a").c_str(), path("no\\such\\a").c_str()));
   EXPECT_FALSE(os.sameFile((path("missing") + "/.").c_str(), path("missing").c_str()));
+
+  // Files that stand there are known without memory, as the question
+  // promises to be answered.
+  const std::string one = path("one");
+  const std::string hard = path("hard");
+  const std::string other = path("other");
+  EXPECT_TRUE(wintest::withMemoryFailingFrom(1, [&] { return os.sameFile(one.c_str(), hard.c_str()); }));
+  EXPECT_FALSE(wintest::withMemoryFailingFrom(1, [&] { return os.sameFile(one.c_str(), other.c_str()); }));
 }
 
 // Room for a file: the free space of its volume, whether or not a file

@@ -10,21 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/windows/mkdtemp.h"
+
 namespace wintest {
 
 namespace fs = std::filesystem;
 
 std::string makeTemporaryDirectory(const std::string& prefix) {
-  static unsigned serial = 0;
-  const fs::path base = fs::temp_directory_path();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string name = prefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    const std::string path = (base / name).string();
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  ADD_FAILURE() << "cannot make a temporary directory: " << GetLastError();
-  return (base / prefix).string();
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary directory: " << GetLastError();
+  return pattern;
 }
 
 void removeTree(const std::string& path) {
