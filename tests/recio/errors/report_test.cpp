@@ -117,6 +117,24 @@ TEST_F(ErrorReport, AFailedRunLeavesDiskFilesAsTheyWere) {
   EXPECT_EQ(os.openHandles(), 0);
 }
 
+TEST_F(ErrorReport, DiskFullNamesTheWriteOrTheClose) {
+  // A full buffer that cannot be written during the WRITE.
+  openStatement(11, "BJT_Transistor_vi.csv", 21);
+  os.failCall(Op::writeFile, 1, platform::DISK_FULL);
+  EXPECT_EQ(exitStatusOf([] { writeStatement(11, {std::string(9000, '1')}); }), -1);
+  EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n? WRITE(UNIT=11,...\n");
+
+  // The last buffer that cannot be written at CLOSE.
+  resetRecordLayer();
+  os.standardError.clear();
+  openStatement(11, "BJT_Transistor_vi.csv", 21);
+  writeStatement(11, {"row"});
+  os.failCall(Op::writeFile, os.calls(Op::writeFile) + 1, platform::DISK_FULL);
+  EXPECT_EQ(exitStatusOf([] { closeStatement(11); }), -1);
+  EXPECT_EQ(os.standardError, "? System Error:\r\n? There is not enough space on the disk.\r\n? CLOSE(UNIT=11,...\n");
+  EXPECT_EQ(os.openHandles(), 0);
+}
+
 TEST_F(ErrorReport, ABufferThatCannotBeWrittenWhileClosingGivesOneReportOfThatError) {
   os.files[PARAMETER_FILE] = fake::FakeFile{""};
   // Files rewritten in place (in a directory that takes no new file), whose
