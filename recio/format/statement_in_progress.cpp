@@ -45,7 +45,7 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
 
 }  // namespace
 
-constinit StatementInProgress processStatement;
+RECIO_PROCESS_WIDE StatementInProgress processStatement;
 constinit thread_local int fpModeHeld = 0;
 
 void beginStatement(StatementKind kind, StatementUnit unit) {

@@ -23,6 +23,7 @@
 #include "recio/format/statement.h"
 #include "recio/format/template.h"
 #include "recio/format/walk.h"
+#include "recio/units/process_wide.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/statement_lock.h"
 #include "recio/units/statement_name.h"
@@ -75,7 +76,7 @@ struct StatementInProgress {
 
 // The process's one statement, made before any code runs (no guard on
 // the way to it: every statement asks for it many times).
-extern constinit StatementInProgress processStatement;
+extern RECIO_PROCESS_WIDE StatementInProgress processStatement;
 inline StatementInProgress& statementInProgress() { return processStatement; }
 
 // The open StatementSequences of this thread under which its mode is the

@@ -231,7 +231,7 @@ std::string_view trimmed(const char* text, std::size_t length) {
 
 }  // namespace
 
-constinit UnitTable processUnitTable;
+RECIO_PROCESS_WIDE UnitTable processUnitTable;
 
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
   UnitTable& table = unitTable();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "recio/units/process_wide.h"
 #include "recio/units/statement_name.h"
 #include "recio/units/unit.h"
 
@@ -39,7 +40,7 @@ struct UnitTable {
 
 // The process's one table, made before any code runs (no guard on the way
 // to it: every transfer asks for it).
-extern constinit UnitTable processUnitTable;
+extern RECIO_PROCESS_WIDE UnitTable processUnitTable;
 inline UnitTable& unitTable() { return processUnitTable; }
 
 // Finds the unit of a statement. Not found is no error: `unit` is null (a

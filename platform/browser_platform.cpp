@@ -1,0 +1,271 @@
+// platform/browser_platform.cpp: the platform of the WebAssembly build, on the module's in-memory folder.
+//
+// Built with Emscripten, the program runs in a browser tab (or under node)
+// as one module instance per run: its files are those of Emscripten's
+// in-memory file system, which the page fills before the run and reads
+// after it, and its standard streams are the module's byte callbacks. The
+// C library's POSIX calls reach that file system, so this platform is POSIX
+// calls as well, without what a folder of one program in memory never
+// meets: no other program holds its files (no holds), no signal interrupts
+// it, no other user owns a file, no FIFO waits for its other end. What stays
+// is what the program's files rely on: a file being replaced is written
+// beside its name and takes it only when complete.
+//
+// The folder lives in the tab's memory, so it has a room of its own: no
+// file grows beyond FILE_ROOM bytes (a write past it fails as a full disk
+// does), and spaceForFile says that room, so that the program refuses a
+// table too large for it before writing one.
+//
+// WebAssembly arithmetic is binary64 with round to nearest and subnormals,
+// and nothing can change that: the floating-point calls have nothing to do.
+// The build has no threads, so the statement lock has nobody to wait for.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+#include "platform/system_words.h"
+#include "platform/temporary_names.h"
+
+namespace platform {
+
+namespace {
+
+// 256 MiB: several times the largest table of the usual parameter sets
+// (1.9 million rows take 71.5 MB), and well inside what a tab may hold
+// while the page copies a file out.
+constexpr std::int64_t FILE_ROOM = std::int64_t{1} << 28;
+
+std::int32_t codeForErrno(int error) {
+  switch (error) {
+    case ENOENT: return FILE_NOT_FOUND;
+    case ENOTDIR: return PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ACCESS_DENIED;
+    case ENOSPC: return DISK_FULL;
+    default: return ERRNO_CODE_BASE + error;
+  }
+}
+
+std::size_t baseNameAt(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+class BrowserPlatform final : public Platform {
+ public:
+  Handle openFile(const char* name, OpenMode mode) override {
+    switch (mode) {
+      case OpenMode::existing: return opened(::open(name, O_RDWR));
+      case OpenMode::create: return opened(::open(name, O_RDWR | O_CREAT | O_TRUNC, 0666));
+      case OpenMode::probe: return opened(::open(name, O_RDONLY));
+    }
+    return INVALID_HANDLE;
+  }
+
+  std::int64_t readFile(Handle handle, void* data, std::size_t count) override {
+    const ssize_t got = ::read(static_cast<int>(handle), data, count);
+    return got >= 0 ? got : fail(errno);
+  }
+
+  std::int64_t writeFile(Handle handle, const void* data, std::size_t count) override {
+    const int fd = static_cast<int>(handle);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      const off_t here = ::lseek(fd, 0, SEEK_CUR);
+      if (here >= 0 && static_cast<std::uint64_t>(here) + count > static_cast<std::uint64_t>(FILE_ROOM)) {
+        error_ = DISK_FULL;
+        return -1;
+      }
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t put = ::write(fd, bytes + done, count - done);
+      if (put < 0) return fail(errno);
+      if (put == 0) {
+        error_ = HANDLE_DISK_FULL;
+        return -1;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  bool seekFile(Handle handle, std::int64_t offset) override {
+    return ::lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) >= 0 || refused(errno);
+  }
+
+  std::int64_t fileSize(Handle handle) override {
+    struct stat info {};
+    return ::fstat(static_cast<int>(handle), &info) == 0 ? info.st_size : fail(errno);
+  }
+
+  bool truncateFile(Handle handle) override {
+    const int fd = static_cast<int>(handle);
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    return (here >= 0 && ::ftruncate(fd, here) == 0) || refused(errno);
+  }
+
+  FileKind fileKind(Handle handle) override {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0) {
+      fail(errno);
+      return FileKind::unknown;
+    }
+    if (S_ISREG(info.st_mode)) return FileKind::disk;
+    if (S_ISCHR(info.st_mode)) return FileKind::character;
+    return FileKind::other;
+  }
+
+  bool closeFile(Handle handle) override { return ::close(static_cast<int>(handle)) == 0 || refused(errno); }
+
+  bool deleteFile(const char* name) override { return ::unlink(name) == 0 || refused(errno); }
+
+  bool createReplacement(const char* name, Replacement& replacement) override {
+    replacement = Replacement{};
+    try {
+      replacement.target = name;
+      struct stat info {};
+      const bool exists = ::stat(name, &info) == 0;
+      if (replacement.target.size() == baseNameAt(replacement.target) || (exists && S_ISDIR(info.st_mode))) {
+        error_ = ACCESS_DENIED;
+        replacement = Replacement{};
+        return false;
+      }
+      if (exists && !S_ISREG(info.st_mode)) {
+        // A device keeps no file to replace: it is written as it is.
+        replacement.handle = opened(::open(name, O_WRONLY));
+        return replacement.active();
+      }
+      const std::string stem = temporaryStem(replacement.target, baseNameAt(replacement.target)) +
+                               std::to_string(static_cast<long>(::getpid()));
+      for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        std::string temporary = temporaryAttempt(stem, attempt);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, exists ? info.st_mode & 0777 : 0666);
+        if (fd >= 0) {
+          replacement.handle = fd;
+          replacement.temporaryName = std::move(temporary);
+          return true;
+        }
+        if (errno != EEXIST) break;
+      }
+      fail(errno);
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+    }
+    replacement = Replacement{};
+    return false;
+  }
+
+  bool commitReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
+    const bool closed = closeFile(handle);
+    if (replacement.temporaryName.empty()) return closed;
+    if (closed && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) == 0) return true;
+    if (closed) fail(errno);
+    (void)::unlink(replacement.temporaryName.c_str());
+    return false;
+  }
+
+  bool discardReplacement(Replacement& replacement) override {
+    const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
+    const bool closed = closeFile(handle);
+    if (replacement.temporaryName.empty()) return closed;
+    const bool removed = ::unlink(replacement.temporaryName.c_str()) == 0 || refused(errno);
+    return closed && removed;
+  }
+
+  Handle standardHandle(StandardStream stream) override {
+    switch (stream) {
+      case StandardStream::input: return STDIN_FILENO;
+      case StandardStream::output: return STDOUT_FILENO;
+      case StandardStream::error: return STDERR_FILENO;
+    }
+    return INVALID_HANDLE;
+  }
+
+  std::int32_t lastError() override { return error_; }
+
+  bool environmentVariable(const char* name, std::string& value) override {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value.assign(text);
+    return true;
+  }
+
+  void lockStatements() override {}
+  void unlockStatements() override {}
+
+  void setDoublePrecision() override {}
+  FpMode saveFpMode() override { return FpMode{}; }
+  void setStatementFpMode() override {}
+  void restoreFpMode(FpMode) override {}
+
+  std::int64_t spaceForFile(const char* name) override {
+    struct stat info {};
+    if (::stat(name, &info) == 0 && !S_ISREG(info.st_mode)) return -1;
+    return FILE_ROOM;
+  }
+
+  // The folder holds no links (the page makes none): two names are one
+  // file when they reach one node, or, while neither is there, when they
+  // are one name.
+  bool sameFile(const char* first, const char* second) override {
+    struct stat one {};
+    struct stat other {};
+    const bool firstThere = ::stat(first, &one) == 0;
+    const bool secondThere = ::stat(second, &other) == 0;
+    if (firstThere && secondThere) return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    return !firstThere && !secondThere && std::strcmp(first, second) == 0;
+  }
+
+  [[noreturn]] void exitProcess(std::int32_t status) override {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+
+  bool isTerminal(StandardStream) override { return false; }
+
+  std::int64_t steadyMilliseconds() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
+ private:
+  std::int64_t fail(int error) {
+    error_ = codeForErrno(error);
+    return -1;
+  }
+  bool refused(int error) {
+    fail(error);
+    return false;
+  }
+
+  Handle opened(int fd) { return fd >= 0 ? fd : fail(errno); }
+
+  std::int32_t error_ = 0;
+};
+
+constinit BrowserPlatform browserInstance;
+
+}  // namespace
+
+constinit Platform* activePlatform = &browserInstance;
+
+void install(Platform* replacement) { activePlatform = replacement != nullptr ? replacement : &browserInstance; }
+
+std::string systemCodeWords(std::int32_t code) { return "Unknown system error " + std::to_string(code) + "."; }
+
+}  // namespace platform

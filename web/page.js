@@ -1,0 +1,485 @@
+// web/page.js: the page around the two programs: the form, the picture, the console, the downloads.
+//
+// Everything the page shows comes from the programs themselves, each run in
+// an instance of its own (programs.js):
+// - what is typed becomes a parameter file through the program's own WRITE
+//   (bjtWriteParameterFile, page_entries.cpp), so a value is never misread
+//   for want of a decimal point; an opened file is taken as it is;
+// - bjt_vi runs on that file: its table, its console lines, its refusal or
+//   report, word for word;
+// - bjt_plot draws the table, with the parameter file beside it, as the
+//   console plotter does in the program's folder (drawPicture);
+// - bjt_vi --check says what each field reads as, beside the field.
+// A change while a round is under way is taken up when it ends: only the
+// latest values are ever drawn.
+(function () {
+  'use strict';
+
+  const PARAMETER_FILE = 'BJT_input_data.txt';
+  const TABLE = 'BJT_Transistor_vi.csv';
+  const NOTES = 'ReadMe2Use.txt';
+  const PICTURE = 'BJT_Transistor_vi.svg';
+
+  // In file order; `whole` is the one integer field.
+  const FIELDS = [
+    'beta', 'Saturation_Resistance', 'Early_Voltage', 'IC0', 'IBDelta', 'NIBase', 'V_CEDelta', 'V_CEMax',
+  ];
+  const WHOLE = 'NIBase';
+
+  const vi = new BjtPrograms.Program(createBjtVi, bjtWasm.bjt_vi);
+  const plot = new BjtPrograms.Program(createBjtPlot, bjtWasm.bjt_plot);
+
+  const byId = (id) => document.getElementById(id);
+
+  function bytesOf(data) {
+    if (data instanceof Uint8Array) return data;
+    if (data instanceof ArrayBuffer) return new Uint8Array(data);
+    if (typeof data === 'string') return Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff);
+    throw new TypeError('a parameter file is a Uint8Array, an ArrayBuffer or a string');
+  }
+
+  // --- The programs ---
+
+  // bjt_vi in a fresh folder holding the parameter file, or nothing (a first run).
+  function run(parameterFile) {
+    const files = parameterFile == null ? {} : { [PARAMETER_FILE]: bytesOf(parameterFile) };
+    return vi.run({ files });
+  }
+
+  function check(parameterFile) {
+    return vi.run({ args: ['--check'], files: { [PARAMETER_FILE]: bytesOf(parameterFile) } });
+  }
+
+  // The values in the file's units, in file order: the parameter file as
+  // the program writes it, or the program's report.
+  function writeParameterFile(values) {
+    const types = FIELDS.map(() => 'number');
+    return vi.run({ call: (instance) => instance.ccall('bjtWriteParameterFile', null, types, values) });
+  }
+
+  // The picture of a table, as bjt_plot draws it in a folder that holds the
+  // table and the parameter file beside it.
+  function drawPicture(table, parameterFile, view) {
+    const args = [];
+    if (view.vceMax !== '') args.push('--vce-max', view.vceMax);
+    if (view.icMax !== '') args.push('--ic-max', view.icMax);
+    if (view.knee) args.push('--knee');
+    if (view.vcc !== '' || view.rc !== '') args.push('--load-line', view.vcc + ',' + view.rc);
+    args.push(TABLE, PICTURE);
+    const files = { [TABLE]: table };
+    if (parameterFile) files[PARAMETER_FILE] = parameterFile;
+    return plot.run({ args, files });
+  }
+
+  // --- Reading the form ---
+
+  const REAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+  const SPECIAL = /^([+-]?)(inf|infinity|nan)$/i;
+  const INT32_MIN = -2147483648;
+  const INT32_MAX = 2147483647;
+
+  // The number a field's text stands for, or a reason it stands for none.
+  function valueOf(name, text) {
+    const typed = text.trim();
+    if (name === WHOLE) {
+      if (!/^[+-]?\d+$/.test(typed)) return { problem: 'a whole number, such as 6' };
+      const value = Number(typed);
+      if (value < INT32_MIN || value > INT32_MAX) return { problem: 'a whole number from −2147483648 to 2147483647' };
+      return { value };
+    }
+    if (REAL.test(typed)) return { value: Number(typed) };
+    const special = SPECIAL.exec(typed);
+    if (special) {
+      const value = special[2].toLowerCase() === 'nan' ? NaN : Infinity;
+      return { value: special[1] === '-' ? -value : value };
+    }
+    return { problem: typed === '' ? 'a number is needed here' : 'a number, such as 350 or 1.5e-3' };
+  }
+
+  function formValues() {
+    const values = [];
+    let complete = true;
+    for (const name of FIELDS) {
+      const input = byId(name);
+      const read = valueOf(name, input.value);
+      input.setAttribute('aria-invalid', read.problem ? 'true' : 'false');
+      byId('marks-' + name).dataset.problem = read.problem || '';
+      if (read.problem) complete = false;
+      values.push(read.value);
+    }
+    showProblems();
+    updateSiValue();
+    return complete ? values : null;
+  }
+
+  function viewValues() {
+    const text = (id) => byId(id).value.trim();
+    return { vceMax: text('vce-max'), icMax: text('ic-max'), knee: byId('knee').checked, vcc: text('vcc'), rc: text('rc') };
+  }
+
+  // I_C0 in amperes beside its field, which holds units of 1e-9 A.
+  function updateSiValue() {
+    const read = valueOf('IC0', byId('IC0').value);
+    byId('IC0-si').textContent = read.problem ? '' : '= ' + scientific(read.value * 1e-9) + ' A';
+  }
+
+  const SUPERSCRIPT = { '-': '⁻', '+': '', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
+  function scientific(value) {
+    if (!Number.isFinite(value)) return String(value);
+    if (value === 0) return '0';
+    const [mantissa, exponent] = value.toExponential(5).split('e');
+    const digits = mantissa.replace(/\.?0+$/, '');
+    const power = Number(exponent);
+    if (power === 0) return digits;
+    return digits + ' × 10' + String(power).replace(/./g, (c) => SUPERSCRIPT[c]);
+  }
+
+  // --- What bjt_vi --check says, field by field ---
+
+  // The check's lines in blocks, one per parameter ("line 2, beta: ..."
+  // and the indented lines under it), and the rest of its text.
+  function parseCheck(text) {
+    const blocks = {};
+    const rest = [];
+    let current = null;
+    for (const line of text.replace(/\r/g, '').split('\n')) {
+      const head = /^line (\d+), (\w+): (.*)$/.exec(line);
+      if (head && FIELDS.includes(head[2])) {
+        current = blocks[head[2]] = { line: Number(head[1]), field: head[3], lines: [] };
+      } else if (current && /^ {4}/.test(line)) {
+        current.lines.push(line);
+      } else {
+        current = null;
+        rest.push(line);
+      }
+    }
+    return { blocks, rest: rest.join('\n').trim() };
+  }
+
+  // What the check says a field reads as, for the form: the number of its
+  // "reads" line, or the field's own text when it was not read.
+  function readValue(block) {
+    for (const line of block.lines) {
+      const reads = /^ {4}reads (\S+)/.exec(line);
+      if (reads) {
+        const number = Number(reads[1]);
+        return Number.isNaN(number) ? reads[1] : String(number);
+      }
+    }
+    const quoted = /^"(.*)"$/.exec(block.field);
+    return (quoted ? quoted[1] : block.field).trim();
+  }
+
+  let checkBlocks = {};
+
+  function showMarks(parsed) {
+    checkBlocks = parsed.blocks;
+    for (const name of FIELDS) {
+      const box = byId('marks-' + name);
+      box.textContent = '';
+      const block = parsed.blocks[name];
+      if (!block) {
+        box.hidden = true;
+        continue;
+      }
+      box.hidden = false;
+      const field = document.createElement('p');
+      field.className = 'columns';
+      field.textContent = 'columns 1–25: ' + block.field;
+      box.append(field);
+      let marked = false;
+      for (const line of block.lines) {
+        // A line indented further goes on with the line before it.
+        if (!/^ {5}/.test(line)) marked = /^ {4}!/.test(line);
+        const p = document.createElement('p');
+        p.className = marked ? 'mark warn' : 'mark';
+        p.textContent = line.trim();
+        box.append(p);
+      }
+      box.classList.toggle('has-warning', block.lines.some((line) => /^ {4}!/.test(line)));
+    }
+    showProblems();
+  }
+
+  // A field that is no number says so above what the check said of it.
+  function showProblems() {
+    for (const name of FIELDS) {
+      const box = byId('marks-' + name);
+      let problem = box.querySelector('.problem');
+      if (!box.dataset.problem) {
+        if (problem) problem.remove();
+        continue;
+      }
+      if (!problem) {
+        problem = document.createElement('p');
+        problem.className = 'problem';
+        box.prepend(problem);
+      }
+      problem.textContent = 'Not used: ' + box.dataset.problem + '.';
+      box.hidden = false;
+    }
+  }
+
+  // --- Showing a round's results ---
+
+  const links = {};
+  function offer(id, bytes, type) {
+    const link = byId(id);
+    if (links[id]) URL.revokeObjectURL(links[id]);
+    links[id] = null;
+    if (!bytes) {
+      link.removeAttribute('href');
+      link.setAttribute('aria-disabled', 'true');
+      return;
+    }
+    links[id] = URL.createObjectURL(new Blob([bytes], { type }));
+    link.href = links[id];
+    link.removeAttribute('aria-disabled');
+  }
+
+  function showRun(result) {
+    byId('stdout').textContent = result.stdout;
+    byId('stdout').hidden = result.stdout === '';
+    byId('report').textContent = result.stderr;
+    byId('report').hidden = result.stderr === '';
+    offer('download-table', result.files[TABLE], 'text/csv');
+  }
+
+  function showPicture(drawn) {
+    const picture = byId('picture');
+    const svg = drawn && drawn.files[PICTURE];
+    const message = byId('plot-message');
+    const points = byId('q-points');
+    points.textContent = '';
+    if (!svg) {
+      picture.classList.add('empty');
+      picture.textContent = drawn ? 'No picture: bjt_plot could not draw this table.' : 'No picture: the run wrote no table.';
+      message.textContent = drawn ? drawn.stderr.trim() : '';
+      offer('download-picture', null);
+      return;
+    }
+    picture.classList.remove('empty');
+    picture.innerHTML = new TextDecoder().decode(svg);
+    message.textContent = drawn.stderr.trim();
+    if (drawn.stdout !== '') points.append(pointsTable(drawn.stdout));
+    offer('download-picture', svg, 'image/svg+xml');
+  }
+
+  // The operating points bjt_plot prints for a load line, as a table.
+  function pointsTable(csv) {
+    const rows = csv.replace(/\r/g, '').trim().split('\n').map((line) => line.split(','));
+    const table = document.createElement('table');
+    const caption = table.createCaption();
+    caption.textContent = 'Q-points on the load line';
+    rows.forEach((cells, index) => {
+      const row = (index === 0 ? table.createTHead() : table.tBodies[0] || table.createTBody()).insertRow();
+      for (const cell of cells) {
+        const item = document.createElement(index === 0 ? 'th' : 'td');
+        item.textContent = cell;
+        row.append(item);
+      }
+    });
+    return table;
+  }
+
+  // --- Rounds: parameter file, run, picture, check ---
+
+  const state = {
+    source: 'defaults', // 'defaults', 'typed' or 'opened'
+    parameterFile: null, // bytes, once known
+    notes: null,
+    round: 0,
+    busy: false,
+    again: false,
+    typedAt: null,
+  };
+
+  const timing = { typedAt: null, drawnAt: null, milliseconds: null, rounds: 0 };
+
+  function setSource(text) {
+    byId('source').textContent = text;
+  }
+
+  async function round() {
+    const number = ++state.round;
+    const typedAt = state.typedAt;
+    let parameterFile = state.parameterFile;
+    if (state.source === 'typed') {
+      const values = formValues();
+      if (!values) return;
+      const written = await writeParameterFile(values);
+      if (written.status !== 0 || !written.files[PARAMETER_FILE]) {
+        showRun(written);
+        showPicture(null);
+        return;
+      }
+      parameterFile = state.parameterFile = written.files[PARAMETER_FILE];
+    }
+    const result = await run(parameterFile);
+    if (parameterFile === null) {
+      // The first run wrote the parameter file and the notes.
+      parameterFile = state.parameterFile = result.files[PARAMETER_FILE];
+      state.notes = result.files[NOTES];
+      offer('download-notes', state.notes, 'text/plain');
+    }
+    offer('download-parameters', parameterFile, 'text/plain');
+    showRun(result);
+    const table = result.status === 0 ? result.files[TABLE] : null;
+    showPicture(table ? await drawPicture(table, parameterFile, viewValues()) : null);
+    if (typedAt !== null) {
+      timing.typedAt = typedAt;
+      timing.drawnAt = performance.now();
+      timing.milliseconds = timing.drawnAt - typedAt;
+    }
+    timing.rounds = number;
+    document.documentElement.dataset.round = String(number);
+    const checked = await check(parameterFile);
+    if (number === state.round) {
+      const parsed = parseCheck(checked.stdout + checked.stderr);
+      showMarks(parsed);
+      byId('check-text').textContent = checked.stdout + checked.stderr;
+      if (state.source === 'opened') fillForm(parsed.blocks);
+    }
+  }
+
+  // Rounds one after the other; a change during one asks for another.
+  async function schedule() {
+    if (state.busy) {
+      state.again = true;
+      return;
+    }
+    state.busy = true;
+    try {
+      do {
+        state.again = false;
+        await round();
+      } while (state.again);
+    } catch (error) {
+      byId('report').hidden = false;
+      byId('report').textContent = 'The page failed: ' + (error && error.message ? error.message : error);
+      throw error;
+    } finally {
+      state.busy = false;
+      document.documentElement.dataset.idle = 'true';
+    }
+  }
+
+  function changed() {
+    document.documentElement.dataset.idle = 'false';
+    schedule();
+  }
+
+  // An opened file's values as the program reads them, for typing on from.
+  function fillForm(blocks) {
+    for (const name of FIELDS) {
+      const input = byId(name);
+      input.value = blocks[name] ? readValue(blocks[name]) : '';
+      const read = valueOf(name, input.value);
+      input.setAttribute('aria-invalid', read.problem ? 'true' : 'false');
+    }
+    updateSiValue();
+  }
+
+  async function open(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    state.source = 'opened';
+    state.parameterFile = bytes;
+    for (const name of FIELDS) byId('marks-' + name).dataset.problem = '';
+    setSource(file.name + ', as it is: typing in a field writes all eight values in the program’s own layout.');
+    state.typedAt = null;
+    changed();
+  }
+
+  // --- Wiring ---
+
+  byId('parameters').addEventListener('input', () => {
+    state.typedAt = performance.now();
+    if (state.source !== 'typed') {
+      state.source = 'typed';
+      setSource('As typed, written in the program’s own layout.');
+    }
+    changed();
+  });
+  byId('parameters').addEventListener('submit', (event) => event.preventDefault());
+  byId('view').addEventListener('input', () => {
+    state.typedAt = performance.now();
+    changed();
+  });
+  byId('view').addEventListener('submit', (event) => event.preventDefault());
+  byId('full-size').addEventListener('click', (event) => {
+    const full = byId('picture').classList.toggle('full');
+    event.target.setAttribute('aria-pressed', String(full));
+    event.target.textContent = full ? 'Fit to the page' : 'Full size';
+  });
+  byId('open-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) open(file);
+  });
+  byId('defaults').addEventListener('click', () => {
+    const defaults = { beta: '350', Saturation_Resistance: '45', Early_Voltage: '100', IC0: '200', IBDelta: '10',
+                       NIBase: '6', V_CEDelta: '1', V_CEMax: '20' };
+    for (const name of FIELDS) {
+      byId(name).value = defaults[name];
+      byId('marks-' + name).dataset.problem = '';
+    }
+    state.source = 'defaults';
+    state.parameterFile = null;
+    state.typedAt = null;
+    setSource('The defaults, as a first run writes them.');
+    formValues();
+    changed();
+  });
+
+  // A file dropped anywhere on the page.
+  let dragDepth = 0;
+  const hint = byId('drop-hint');
+  const carriesFiles = (event) => Array.from(event.dataTransfer.types || []).includes('Files');
+  document.addEventListener('dragenter', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    ++dragDepth;
+    hint.hidden = false;
+  });
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('dragleave', () => {
+    if (--dragDepth <= 0) {
+      dragDepth = 0;
+      hint.hidden = true;
+    }
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    dragDepth = 0;
+    hint.hidden = true;
+    const file = event.dataTransfer.files[0];
+    if (file) open(file);
+  });
+
+  // For tests and scripts: the program itself, and how the page is doing.
+  window.bjt = {
+    // bjt_vi in a fresh in-memory folder holding the parameter file (a
+    // Uint8Array, an ArrayBuffer or a string of one character per byte), or
+    // nothing at all for null: {status, stdout, stderr, files}.
+    run,
+    check,
+    drawPicture,
+    writeParameterFile,
+    timing,
+    // Resolves once the page has drawn everything asked of it so far.
+    idle() {
+      return new Promise((resolve) => {
+        const wait = () => (document.documentElement.dataset.idle === 'true' ? resolve() : setTimeout(wait, 5));
+        wait();
+      });
+    },
+  };
+
+  updateSiValue();
+  changed();
+})();
