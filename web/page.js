@@ -253,7 +253,7 @@
     points.textContent = '';
     if (!svg) {
       picture.classList.add('empty');
-      picture.textContent = drawn ? 'No picture: bjt_plot could not draw this table.' : 'No picture: the run wrote no table.';
+      picture.textContent = drawn ? 'No picture: bjt_plot says why below.' : 'No picture: the run wrote no table.';
       message.textContent = drawn ? drawn.stderr.trim() : '';
       offer('download-picture', null);
       return;

@@ -1,0 +1,327 @@
+// tests/web/page_test.js: the page in a real browser, held to the native programs' bytes.
+//
+// The built page is opened from file:// in headless Chromium. On a table of
+// parameter files, window.bjt.run must give the native bjt_vi's exit status,
+// console bytes and files; the form, typed into, must give the parameter
+// file the program writes and the downloads the native programs make of it;
+// typing redraws the picture, a refused set shows its refusal word for
+// word, and an opened or dropped file is read as bjt_vi reads it, with the
+// marks of bjt_vi --check beside its fields. Screenshots of the page, wide
+// and narrow, go to BJT_SCREENSHOTS; the time from typing to a redrawn
+// picture is measured and printed, never asserted.
+//
+// Environment: BJT_PAGE_DIR (the built page), BJT_NATIVE_VI and
+// BJT_NATIVE_PLOT (the native programs), BJT_SCREENSHOTS (a folder),
+// BJT_CHROMIUM (default /usr/bin/chromium); NODE_PATH finds puppeteer-core.
+// Exit status 77: no Chromium to run.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const PAGE = process.env.BJT_PAGE_DIR;
+const NATIVE_VI = process.env.BJT_NATIVE_VI;
+const NATIVE_PLOT = process.env.BJT_NATIVE_PLOT;
+const SCREENSHOTS = process.env.BJT_SCREENSHOTS || os.tmpdir();
+const CHROMIUM = process.env.BJT_CHROMIUM || '/usr/bin/chromium';
+if (!fs.existsSync(CHROMIUM)) {
+  process.stdout.write(`no Chromium at ${CHROMIUM}: the page is not tried\n`);
+  process.exit(77);
+}
+const puppeteer = require('puppeteer-core');
+
+const PARAMETER_FILE = 'BJT_input_data.txt';
+const TABLE = 'BJT_Transistor_vi.csv';
+const NOTES = 'ReadMe2Use.txt';
+const PICTURE = 'BJT_Transistor_vi.svg';
+const FIELDS = ['beta', 'Saturation_Resistance', 'Early_Voltage', 'IC0', 'IBDelta', 'NIBase', 'V_CEDelta', 'V_CEMax'];
+
+// --- The native programs ---
+
+// A native program in a fresh directory holding `files`: as run() in the page answers.
+function native(program, args, files) {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'bjt_page_'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(directory, name), bytes);
+    const done = spawnSync(program, args, { cwd: directory, env: {}, stdio: ['ignore', 'pipe', 'pipe'] });
+    const left = {};
+    for (const name of fs.readdirSync(directory)) left[name] = fs.readFileSync(path.join(directory, name));
+    return { status: done.status, stdout: done.stdout.toString('latin1'), stderr: done.stderr.toString('latin1'), files: left };
+  } finally {
+    fs.rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+const nativeRun = (parameterFile) => native(NATIVE_VI, [], parameterFile ? { [PARAMETER_FILE]: parameterFile } : {});
+
+// Files by name as their sizes and digests: what two runs are compared by.
+function digests(files) {
+  const all = {};
+  for (const [name, bytes] of Object.entries(files)) {
+    all[name] = bytes.length + ' ' + crypto.createHash('sha256').update(bytes).digest('hex');
+  }
+  return all;
+}
+
+const firstRun = () => nativeRun(null);
+
+// The default parameter file with columns 1-25 of some lines replaced.
+function withFields(changes) {
+  const lines = firstRun().files[PARAMETER_FILE].toString('latin1').split('\r\n');
+  for (const [name, text] of Object.entries(changes)) {
+    const line = 1 + FIELDS.indexOf(name);
+    lines[line] = text.padStart(25).slice(0, 25) + lines[line].slice(25);
+  }
+  return Buffer.from(lines.join('\r\n'), 'latin1');
+}
+
+// --- The page ---
+
+let browser;
+let page;
+
+async function openPage(width, height) {
+  const opened = await browser.newPage();
+  const problems = [];
+  opened.on('pageerror', (error) => problems.push(error.message));
+  opened.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  opened.problems = problems;
+  await opened.setViewport({ width, height, deviceScaleFactor: 1 });
+  await opened.goto('file://' + path.join(PAGE, 'index.html'));
+  await opened.evaluate(() => window.bjt.idle());
+  return opened;
+}
+
+// window.bjt.run in the page, its files given back as digests.
+async function pageRun(parameterFile) {
+  return page.evaluate(async (base64) => {
+    const bytes = base64 === null ? null : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const result = await window.bjt.run(bytes);
+    const files = {};
+    for (const [name, data] of Object.entries(result.files)) {
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+      files[name] = data.length + ' ' + Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    }
+    return { status: result.status, stdout: result.stdout, stderr: result.stderr, files };
+  }, parameterFile === null ? null : Buffer.from(parameterFile).toString('base64'));
+}
+
+// The bytes behind a download link, or null when it offers none.
+async function download(id) {
+  const base64 = await page.evaluate(async (linkId) => {
+    const link = document.getElementById(linkId);
+    if (!link.href) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  }, id);
+  return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+async function type(selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.type(selector, text);
+  await page.evaluate(() => window.bjt.idle());
+}
+
+async function fillForm(values) {
+  for (const [name, text] of Object.entries(values)) await type('#' + name, text);
+}
+
+const text = (selector) => page.$eval(selector, (element) => element.textContent);
+const pictureSvg = () => page.$eval('#picture', (element) => (element.querySelector('svg') ? element.innerHTML : ''));
+
+before(async () => {
+  const args = ['--disable-gpu', '--hide-scrollbars'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  page = await openPage(1280, 900);
+});
+
+after(async () => {
+  if (page) assert.deepEqual(page.problems, [], 'the page met errors');
+  if (browser) await browser.close();
+});
+
+// --- window.bjt.run against the native bjt_vi ---
+
+test('window.bjt.run gives the native program\'s status, console bytes and files', async () => {
+  const defaults = firstRun().files[PARAMETER_FILE];
+  const records = defaults.toString('latin1').split('\r\n');
+  const cases = {
+    'a first run': null,
+    'the defaults read back': defaults,
+    'the README example, points added': withFields({ beta: '100.', NIBase: '11', V_CEDelta: '0.05', V_CEMax: '30.' }),
+    'no decimal points: a table of zeros': withFields({ beta: '100', V_CEMax: '30' }),
+    '40 curves': withFields({ NIBase: '39' }),
+    'a knee above V_CEMax': withFields({ V_CEMax: '0.5' }),
+    'infinite knees': withFields({ beta: '1.e400' }),
+    'asterisks': withFields({ beta: '1.e9' }),
+    'no curves': withFields({ NIBase: '-1' }),
+    'a subnormal step, refused': withFields({ V_CEDelta: '1.e-320' }),
+    'a step of zero, refused': withFields({ V_CEDelta: '0.' }),
+    'more curves than a row holds, refused': withFields({ NIBase: '32767' }),
+    'letters O for zeros: the READ fails': withFields({ beta: '2OO.' }),
+    'the tenth line trimmed: end of file': Buffer.from(records.slice(0, 9).join('\r\n') + '\r\n', 'latin1'),
+    'lines ended by LF alone': Buffer.from(records.join('\n'), 'latin1'),
+    'a tab in a field': withFields({ beta: '\t350.' }),
+    'a 1.9-million-row table (71.5 MB)': withFields({ V_CEDelta: '1.e-5' }),
+  };
+  for (const [name, parameterFile] of Object.entries(cases)) {
+    const expected = nativeRun(parameterFile);
+    const got = await pageRun(parameterFile);
+    assert.equal(got.status, expected.status, name);
+    assert.equal(got.stdout, expected.stdout, name);
+    assert.equal(got.stderr, expected.stderr, name);
+    assert.deepEqual(got.files, digests(expected.files), name);
+  }
+});
+
+// --- The form and the downloads ---
+
+test('the defaults typed give the first run\'s parameter file, and the downloads are the native files', async () => {
+  const first = firstRun();
+  await fillForm({ beta: '350', Saturation_Resistance: '45', Early_Voltage: '100', IC0: '200', IBDelta: '10',
+                   NIBase: '6', V_CEDelta: '1', V_CEMax: '20' });
+  assert.match(await text('#source'), /As typed/);
+  assert.deepEqual(await download('download-parameters'), first.files[PARAMETER_FILE]);
+  assert.deepEqual(await download('download-table'), first.files[TABLE]);
+  assert.deepEqual(await download('download-notes'), first.files[NOTES]);
+  assert.equal(await text('#stdout'), first.stdout);
+  const drawn = native(NATIVE_PLOT, [TABLE, PICTURE], { [TABLE]: first.files[TABLE], [PARAMETER_FILE]: first.files[PARAMETER_FILE] });
+  assert.equal(drawn.status, 0, drawn.stderr);
+  assert.deepEqual(await download('download-picture'), drawn.files[PICTURE]);
+});
+
+test('values typed without a point are read as typed, in the program\'s own layout', async () => {
+  await fillForm({ beta: '100', NIBase: '11', V_CEDelta: '0.05', V_CEMax: '30' });
+  const parameterFile = await download('download-parameters');
+  const checked = native(NATIVE_VI, ['--check'], { [PARAMETER_FILE]: parameterFile });
+  assert.equal(checked.status, 0, checked.stdout);
+  assert.match(checked.stdout, /line 2, beta: "     100\.000000000000    "\n    reads 100\.000000000000\n/);
+  assert.match(checked.stdout, /line 9, V_CEMax: "     30\.0000000000000    "\n/);
+  const expected = nativeRun(parameterFile);
+  assert.deepEqual(await download('download-table'), expected.files[TABLE]);
+  assert.equal(await text('#stdout'), expected.stdout);
+  assert.equal(await page.$eval('#marks-beta', (box) => box.textContent.includes('the top curve (110 uA) carries 11.0002 mA')), true);
+});
+
+test('the views and the load line are the plotter\'s, with the Q-points it prints', async () => {
+  await fillForm({ beta: '350', NIBase: '6', V_CEDelta: '1', V_CEMax: '20' });
+  await type('#vcc', '12');
+  await type('#rc', '1000');
+  await page.click('#knee');
+  await page.evaluate(() => window.bjt.idle());
+  const parameterFile = await download('download-parameters');
+  const table = nativeRun(parameterFile).files[TABLE];
+  const drawn = native(NATIVE_PLOT, ['--knee', '--load-line', '12,1000', TABLE, PICTURE],
+                       { [TABLE]: table, [PARAMETER_FILE]: parameterFile });
+  assert.equal(drawn.status, 0, drawn.stderr);
+  assert.deepEqual(await download('download-picture'), drawn.files[PICTURE]);
+  const rows = await page.$$eval('#q-points tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent).join(',')));
+  assert.deepEqual(rows, drawn.stdout.trim().split(/\r?\n/));
+
+  // A load line the plotter refuses: its own words, no picture.
+  await type('#rc', '0');
+  const refused = native(NATIVE_PLOT, ['--knee', '--load-line', '12,0', TABLE, PICTURE], { [TABLE]: table });
+  assert.equal(refused.status, 2);
+  assert.equal(await text('#plot-message'), refused.stderr.trim());
+  assert.equal(await download('download-picture'), null);
+
+  await type('#vcc', '');
+  await type('#rc', '');
+  await page.click('#knee');
+  await page.evaluate(() => window.bjt.idle());
+});
+
+// --- Typing, refusals, opened files ---
+
+test('typing redraws the picture; the time from typing to the new picture is printed', async () => {
+  await fillForm({ beta: '350' });
+  const times = [];
+  let before = await pictureSvg();
+  for (const beta of ['300', '250', '200', '150', '350']) {
+    await type('#beta', beta);
+    const after = await pictureSvg();
+    assert.notEqual(after, before, 'beta ' + beta + ' drew nothing new');
+    before = after;
+    times.push(await page.evaluate(() => window.bjt.timing.milliseconds));
+  }
+  times.sort((a, b) => a - b);
+  process.stdout.write(`# typing to a redrawn picture (default table, ms): median ${times[2].toFixed(1)}, ` +
+                       `all ${times.map((t) => t.toFixed(1)).join(' ')}\n`);
+});
+
+test('a refused set shows the refusal word for word, and no table or picture', async () => {
+  await type('#V_CEDelta', '0');
+  const parameterFile = await download('download-parameters');
+  const expected = nativeRun(parameterFile);
+  assert.equal(expected.status, 255);
+  assert.match(expected.stderr, /^\? Parameter refused:\r\n/);
+  assert.equal(await text('#report'), expected.stderr);
+  assert.equal(await download('download-table'), null);
+  assert.equal(await download('download-picture'), null);
+  assert.match(await text('#picture'), /No picture/);
+  await page.screenshot({ path: path.join(SCREENSHOTS, 'page-refused.png'), fullPage: true });
+
+  // A field that is no number is said so, and nothing runs on it.
+  await type('#V_CEDelta', '1x');
+  assert.equal(await page.$eval('#V_CEDelta', (input) => input.getAttribute('aria-invalid')), 'true');
+  assert.match(await text('#marks-V_CEDelta'), /Not used: a number/);
+  await type('#V_CEDelta', '1');
+  assert.equal(await text('#report'), '');
+});
+
+test('an opened or dropped file is read as bjt_vi reads it, with the check\'s marks beside each field', async () => {
+  const edited = withFields({ beta: '100', IC0: '2OO.' });
+  const expected = nativeRun(edited);
+  const checked = native(NATIVE_VI, ['--check'], { [PARAMETER_FILE]: edited });
+  const file = path.join(os.tmpdir(), 'bjt_page_opened.txt');
+  fs.writeFileSync(file, edited);
+  const picker = await page.$('#open-file');
+  await picker.uploadFile(file);
+  await page.evaluate(() => window.bjt.idle());
+  assert.equal(await text('#report'), expected.stderr);
+  assert.equal(await text('#check-text'), checked.stdout + checked.stderr);
+  assert.match(await text('#marks-beta'), /! no decimal point: 15 decimals are implied, so "100" reads as 1\.000000000000000E-013/);
+  assert.match(await text('#marks-IC0'), /! the READ fails here: "Illegal character in numeric input" at column 23 \("O"\)/);
+  assert.equal(await page.$eval('#beta', (input) => input.value), '1e-13');
+  assert.deepEqual(await download('download-parameters'), edited);
+
+  // The same file dropped on the page.
+  await fillForm({ beta: '350', IC0: '200' });
+  assert.equal(await text('#report'), '');
+  await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'BJT_input_data.txt', { type: 'text/plain' }));
+    for (const kind of ['dragenter', 'dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(kind, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+    await window.bjt.idle();
+  }, edited.toString('base64'));
+  await page.evaluate(() => window.bjt.idle());
+  assert.equal(await text('#report'), expected.stderr);
+  assert.deepEqual(await download('download-parameters'), edited);
+  fs.rmSync(file);
+});
+
+// --- How it looks ---
+
+test('screenshots, wide and narrow', async () => {
+  for (const [width, height, name] of [[1280, 900, 'page-wide.png'], [390, 844, 'page-narrow.png']]) {
+    const fresh = await openPage(width, height);
+    await fresh.screenshot({ path: path.join(SCREENSHOTS, name), fullPage: true });
+    // Nothing wider than the screen: the page scrolls only down.
+    const overflow = await fresh.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `${name}: ${overflow} px wider than the screen`);
+    assert.deepEqual(fresh.problems, [], name);
+    await fresh.close();
+  }
+});
