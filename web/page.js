@@ -245,7 +245,9 @@
     offer('download-table', result.files[TABLE], 'text/csv');
   }
 
-  function showPicture(drawn) {
+  // The picture bjt_plot drew; without one, why not, where the picture
+  // would be: the plotter's line, or the run's refusal or report.
+  function showPicture(drawn, run) {
     const picture = byId('picture');
     const svg = drawn && drawn.files[PICTURE];
     const message = byId('plot-message');
@@ -253,7 +255,15 @@
     points.textContent = '';
     if (!svg) {
       picture.classList.add('empty');
-      picture.textContent = drawn ? 'No picture: bjt_plot says why below.' : 'No picture: the run wrote no table.';
+      picture.textContent = '';
+      const why = document.createElement('p');
+      why.textContent = drawn ? 'No picture: bjt_plot says why below.' : 'No picture: the run wrote no table.';
+      picture.append(why);
+      if (!drawn && run && run.stderr) {
+        const said = document.createElement('pre');
+        said.textContent = run.stderr.replace(/\r/g, '');
+        picture.append(said);
+      }
       message.textContent = drawn ? drawn.stderr.trim() : '';
       offer('download-picture', null);
       return;
@@ -310,7 +320,7 @@
       const written = await writeParameterFile(values);
       if (written.status !== 0 || !written.files[PARAMETER_FILE]) {
         showRun(written);
-        showPicture(null);
+        showPicture(null, written);
         return;
       }
       parameterFile = state.parameterFile = written.files[PARAMETER_FILE];
@@ -325,7 +335,7 @@
     offer('download-parameters', parameterFile, 'text/plain');
     showRun(result);
     const table = result.status === 0 ? result.files[TABLE] : null;
-    showPicture(table ? await drawPicture(table, parameterFile, viewValues()) : null);
+    showPicture(table ? await drawPicture(table, parameterFile, viewValues()) : null, result);
     if (typedAt !== null) {
       timing.typedAt = typedAt;
       timing.drawnAt = performance.now();
