@@ -37,6 +37,7 @@ async function drawn(browser, page, screen) {
   // new at every load.
   const shown = await tab.evaluate(() => {
     document.activeElement.blur();
+    window.scrollTo(0, 0);
     return document.documentElement.outerHTML.replace(/blob:[^"]*/g, 'blob:');
   });
   const style = fs.readFileSync(path.join(page, 'page.css'));
