@@ -20,16 +20,45 @@
   const NOTES = 'ReadMe2Use.txt';
   const PICTURE = 'BJT_Transistor_vi.svg';
 
-  // In file order; `whole` is the one integer field.
-  const FIELDS = [
-    'beta', 'Saturation_Resistance', 'Early_Voltage', 'IC0', 'IBDelta', 'NIBase', 'V_CEDelta', 'V_CEMax',
+  // The eight parameters in file order (lines 2 to 9): the field's name is
+  // the parameter's, its value at first the default in the file's units.
+  const PARAMETERS = [
+    { name: 'beta', symbol: 'β', what: 'current gain', unit: '', value: '350' },
+    { name: 'Saturation_Resistance', symbol: 'R<sub>sat</sub>', what: 'saturation resistance', unit: 'Ω', value: '45' },
+    { name: 'Early_Voltage', symbol: 'V<sub>A</sub>', what: 'Early voltage', unit: 'V', value: '100' },
+    { name: 'IC0', symbol: 'I<sub>C0</sub>', what: 'collector leakage current', unit: '× 10<sup>−9</sup> A',
+      value: '200' },
+    { name: 'IBDelta', symbol: 'ΔI<sub>B</sub>', what: 'step between base currents', unit: 'µA', value: '10' },
+    { name: 'NIBase', symbol: 'N', what: 'curves i = 0 … N', unit: 'whole number', value: '6' },
+    { name: 'V_CEDelta', symbol: 'ΔV<sub>CE</sub>', what: 'step of the voltage grid', unit: 'V', value: '1' },
+    { name: 'V_CEMax', symbol: 'V<sub>CE</sub> max', what: 'end of the voltage grid', unit: 'V', value: '20' },
   ];
+  const FIELDS = PARAMETERS.map((parameter) => parameter.name);
   const WHOLE = 'NIBase';
 
   const vi = new BjtPrograms.Program(createBjtVi, bjtWasm.bjt_vi);
   const plot = new BjtPrograms.Program(createBjtPlot, bjtWasm.bjt_plot);
 
   const byId = (id) => document.getElementById(id);
+
+  // A label, the input with its unit, and the place for what the check says.
+  function makeFields() {
+    const form = byId('parameters');
+    PARAMETERS.forEach((parameter, index) => {
+      const field = document.createElement('div');
+      field.className = 'field';
+      field.innerHTML =
+        `<label for="${parameter.name}"><span class="symbol">${parameter.symbol}</span> ${parameter.what}` +
+        ` <span class="line">line ${index + 2}</span></label>` +
+        `<div class="entry"><input id="${parameter.name}" name="${parameter.name}" spellcheck="false"` +
+        ` inputmode="${parameter.name === WHOLE ? 'numeric' : 'decimal'}">` +
+        (parameter.unit ? `<span class="unit">${parameter.unit}</span>` : '') +
+        (parameter.name === 'IC0' ? '<output id="IC0-si" class="si" for="IC0"></output>' : '') +
+        `</div><div class="marks" id="marks-${parameter.name}" aria-live="polite"></div>`;
+      field.querySelector('input').value = parameter.value;
+      form.append(field);
+    });
+  }
 
   function bytesOf(data) {
     if (data instanceof Uint8Array) return data;
@@ -402,6 +431,8 @@
 
   // --- Wiring ---
 
+  makeFields();
+
   byId('parameters').addEventListener('input', () => {
     state.typedAt = performance.now();
     if (state.source !== 'typed') {
@@ -427,11 +458,9 @@
     if (file) open(file);
   });
   byId('defaults').addEventListener('click', () => {
-    const defaults = { beta: '350', Saturation_Resistance: '45', Early_Voltage: '100', IC0: '200', IBDelta: '10',
-                       NIBase: '6', V_CEDelta: '1', V_CEMax: '20' };
-    for (const name of FIELDS) {
-      byId(name).value = defaults[name];
-      byId('marks-' + name).dataset.problem = '';
+    for (const parameter of PARAMETERS) {
+      byId(parameter.name).value = parameter.value;
+      byId('marks-' + parameter.name).dataset.problem = '';
     }
     state.source = 'defaults';
     state.parameterFile = null;
