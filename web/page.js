@@ -50,8 +50,9 @@
       field.innerHTML =
         `<label for="${parameter.name}"><span class="symbol">${parameter.symbol}</span> ${parameter.what}` +
         ` <span class="line">line ${index + 2}</span></label>` +
+        // A phone's full keyboard: its number pads have no "e", and some no "-".
         `<div class="entry"><input id="${parameter.name}" name="${parameter.name}" spellcheck="false"` +
-        ` inputmode="${parameter.name === WHOLE ? 'numeric' : 'decimal'}">` +
+        ' autocapitalize="off" autocorrect="off">' +
         (parameter.unit ? `<span class="unit">${parameter.unit}</span>` : '') +
         (parameter.name === 'IC0' ? '<output id="IC0-si" class="si" for="IC0"></output>' : '') +
         `</div><div class="marks" id="marks-${parameter.name}" aria-live="polite"></div>`;
@@ -70,14 +71,9 @@
   // --- The programs ---
 
   // bjt_vi in a fresh folder holding the parameter file, or nothing (a first run).
-  function run(parameterFile) {
-    const files = parameterFile == null ? {} : { [PARAMETER_FILE]: bytesOf(parameterFile) };
-    return vi.run({ files });
-  }
-
-  function check(parameterFile) {
-    return vi.run({ args: ['--check'], files: { [PARAMETER_FILE]: bytesOf(parameterFile) } });
-  }
+  const folderOf = (parameterFile) => (parameterFile == null ? {} : { [PARAMETER_FILE]: bytesOf(parameterFile) });
+  const run = (parameterFile) => vi.run({ files: folderOf(parameterFile) });
+  const check = (parameterFile) => vi.run({ args: ['--check'], files: folderOf(parameterFile) });
 
   // The values in the file's units, in file order: the parameter file as
   // the program writes it, or the program's report.
