@@ -55,7 +55,7 @@
         ' autocapitalize="off" autocorrect="off">' +
         (parameter.unit ? `<span class="unit">${parameter.unit}</span>` : '') +
         (parameter.name === 'IC0' ? '<output id="IC0-si" class="si" for="IC0"></output>' : '') +
-        `</div><div class="marks" id="marks-${parameter.name}" aria-live="polite"></div>`;
+        `</div><div class="marks" id="marks-${parameter.name}"></div>`;
       field.querySelector('input').value = parameter.value;
       form.append(field);
     });
