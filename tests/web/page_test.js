@@ -110,17 +110,27 @@ async function pageRun(parameterFile) {
   }, parameterFile === null ? null : Buffer.from(parameterFile).toString('base64'));
 }
 
-// The bytes behind a download link, or null when it offers none.
+// The bytes behind a download link as their size and digest, or null when
+// it offers none.
 async function download(id) {
-  const base64 = await page.evaluate(async (linkId) => {
+  return page.evaluate(async (linkId) => {
     const link = document.getElementById(linkId);
     if (!link.href) return null;
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    let text = '';
-    for (const byte of bytes) text += String.fromCharCode(byte);
-    return btoa(text);
+    const bytes = await (await fetch(link.href)).arrayBuffer();
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return bytes.byteLength + ' ' + Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
   }, id);
-  return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+const digest = (bytes) => (bytes ? digests({ bytes }).bytes : null);
+
+// The parameter file the page offers, itself.
+async function downloadedParameterFile() {
+  const base64 = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await (await fetch(document.getElementById('download-parameters').href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  });
+  return Buffer.from(base64, 'base64');
 }
 
 async function type(selector, text) {
@@ -151,7 +161,7 @@ after(async () => {
 
 // --- window.bjt.run against the native bjt_vi ---
 
-test('window.bjt.run gives the native program\'s status, console bytes and files', async () => {
+test('window.bjt.run, and the page on the file opened, give the native programs\' bytes', async () => {
   const defaults = firstRun().files[PARAMETER_FILE];
   const records = defaults.toString('latin1').split('\r\n');
   const cases = {
@@ -180,8 +190,33 @@ test('window.bjt.run gives the native program\'s status, console bytes and files
     assert.equal(got.stdout, expected.stdout, name);
     assert.equal(got.stderr, expected.stderr, name);
     assert.deepEqual(got.files, digests(expected.files), name);
+    if (parameterFile !== null) await assertOpenedAsNative(name, parameterFile, expected);
   }
+  await page.click('#defaults');
+  await page.evaluate(() => window.bjt.idle());
 });
+
+// The file opened in the page: what it shows and offers is what the native
+// programs make of it.
+async function assertOpenedAsNative(name, parameterFile, expected) {
+  const file = path.join(os.tmpdir(), 'bjt_page_case.txt');
+  fs.writeFileSync(file, parameterFile);
+  await (await page.$('#open-file')).uploadFile(file);
+  await page.evaluate(() => window.bjt.idle());
+  fs.rmSync(file);
+  assert.equal(await text('#stdout'), expected.stdout, name);
+  assert.equal(await text('#report'), expected.stderr, name);
+  assert.equal(await download('download-parameters'), digest(parameterFile), name);
+  const table = expected.status === 0 ? expected.files[TABLE] : undefined;
+  assert.equal(await download('download-table'), digest(table), name);
+  if (!table) {
+    assert.equal(await download('download-picture'), null, name);
+    return;
+  }
+  const drawn = native(NATIVE_PLOT, [TABLE, PICTURE], { [TABLE]: table, [PARAMETER_FILE]: parameterFile });
+  assert.equal(await download('download-picture'), digest(drawn.files[PICTURE]), name);
+  assert.equal(await text('#plot-message'), drawn.stderr.trim(), name);
+}
 
 // --- The form and the downloads ---
 
@@ -190,24 +225,24 @@ test('the defaults typed give the first run\'s parameter file, and the downloads
   await fillForm({ beta: '350', Saturation_Resistance: '45', Early_Voltage: '100', IC0: '200', IBDelta: '10',
                    NIBase: '6', V_CEDelta: '1', V_CEMax: '20' });
   assert.match(await text('#source'), /As typed/);
-  assert.deepEqual(await download('download-parameters'), first.files[PARAMETER_FILE]);
-  assert.deepEqual(await download('download-table'), first.files[TABLE]);
-  assert.deepEqual(await download('download-notes'), first.files[NOTES]);
+  assert.deepEqual(await downloadedParameterFile(), first.files[PARAMETER_FILE]);
+  assert.equal(await download('download-table'), digest(first.files[TABLE]));
+  assert.equal(await download('download-notes'), digest(first.files[NOTES]));
   assert.equal(await text('#stdout'), first.stdout);
   const drawn = native(NATIVE_PLOT, [TABLE, PICTURE], { [TABLE]: first.files[TABLE], [PARAMETER_FILE]: first.files[PARAMETER_FILE] });
   assert.equal(drawn.status, 0, drawn.stderr);
-  assert.deepEqual(await download('download-picture'), drawn.files[PICTURE]);
+  assert.equal(await download('download-picture'), digest(drawn.files[PICTURE]));
 });
 
 test('values typed without a point are read as typed, in the program\'s own layout', async () => {
   await fillForm({ beta: '100', NIBase: '11', V_CEDelta: '0.05', V_CEMax: '30' });
-  const parameterFile = await download('download-parameters');
+  const parameterFile = await downloadedParameterFile();
   const checked = native(NATIVE_VI, ['--check'], { [PARAMETER_FILE]: parameterFile });
   assert.equal(checked.status, 0, checked.stdout);
   assert.match(checked.stdout, /line 2, beta: "     100\.000000000000    "\n    reads 100\.000000000000\n/);
   assert.match(checked.stdout, /line 9, V_CEMax: "     30\.0000000000000    "\n/);
   const expected = nativeRun(parameterFile);
-  assert.deepEqual(await download('download-table'), expected.files[TABLE]);
+  assert.equal(await download('download-table'), digest(expected.files[TABLE]));
   assert.equal(await text('#stdout'), expected.stdout);
   assert.equal(await page.$eval('#marks-beta', (box) => box.textContent.includes('the top curve (110 uA) carries 11.0002 mA')), true);
 });
@@ -218,12 +253,12 @@ test('the views and the load line are the plotter\'s, with the Q-points it print
   await type('#rc', '1000');
   await page.click('#knee');
   await page.evaluate(() => window.bjt.idle());
-  const parameterFile = await download('download-parameters');
+  const parameterFile = await downloadedParameterFile();
   const table = nativeRun(parameterFile).files[TABLE];
   const drawn = native(NATIVE_PLOT, ['--knee', '--load-line', '12,1000', TABLE, PICTURE],
                        { [TABLE]: table, [PARAMETER_FILE]: parameterFile });
   assert.equal(drawn.status, 0, drawn.stderr);
-  assert.deepEqual(await download('download-picture'), drawn.files[PICTURE]);
+  assert.equal(await download('download-picture'), digest(drawn.files[PICTURE]));
   const rows = await page.$$eval('#q-points tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent).join(',')));
   assert.deepEqual(rows, drawn.stdout.trim().split(/\r?\n/));
 
@@ -260,7 +295,7 @@ test('typing redraws the picture; the time from typing to the new picture is pri
 
 test('a refused set shows the refusal word for word, and no table or picture', async () => {
   await type('#V_CEDelta', '0');
-  const parameterFile = await download('download-parameters');
+  const parameterFile = await downloadedParameterFile();
   const expected = nativeRun(parameterFile);
   assert.equal(expected.status, 255);
   assert.match(expected.stderr, /^\? Parameter refused:\r\n/);
@@ -292,7 +327,7 @@ test('an opened or dropped file is read as bjt_vi reads it, with the check\'s ma
   assert.match(await text('#marks-beta'), /! no decimal point: 15 decimals are implied, so "100" reads as 1\.000000000000000E-013/);
   assert.match(await text('#marks-IC0'), /! the READ fails here: "Illegal character in numeric input" at column 23 \("O"\)/);
   assert.equal(await page.$eval('#beta', (input) => input.value), '1e-13');
-  assert.deepEqual(await download('download-parameters'), edited);
+  assert.deepEqual(await downloadedParameterFile(), edited);
 
   // The same file dropped on the page.
   await fillForm({ beta: '350', IC0: '200' });
@@ -308,7 +343,7 @@ test('an opened or dropped file is read as bjt_vi reads it, with the check\'s ma
   }, edited.toString('base64'));
   await page.evaluate(() => window.bjt.idle());
   assert.equal(await text('#report'), expected.stderr);
-  assert.deepEqual(await download('download-parameters'), edited);
+  assert.deepEqual(await downloadedParameterFile(), edited);
   fs.rmSync(file);
 });
 
