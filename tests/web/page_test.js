@@ -89,6 +89,11 @@ async function openPage(width, height) {
   const problems = [];
   opened.on('pageerror', (error) => problems.push(error.message));
   opened.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  // Opened from the disk, the page asks for its own files and nothing else.
+  opened.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith('file://' + PAGE + '/') && !/^(blob|data):/.test(url)) problems.push('asked for ' + url);
+  });
   opened.problems = problems;
   await opened.setViewport({ width, height, deviceScaleFactor: 1 });
   await opened.goto('file://' + path.join(PAGE, 'index.html'));
@@ -345,6 +350,42 @@ test('an opened or dropped file is read as bjt_vi reads it, with the check\'s ma
   assert.equal(await text('#report'), expected.stderr);
   assert.deepEqual(await downloadedParameterFile(), edited);
   fs.rmSync(file);
+});
+
+// --- Where it works ---
+
+test('the page works served by a static server too, and asks for nothing beyond its own files', async () => {
+  const http = require('node:http');
+  const server = http.createServer((request, response) => {
+    const name = request.url === '/' ? 'index.html' : decodeURIComponent(request.url.slice(1));
+    const file = path.join(PAGE, name);
+    if (!file.startsWith(PAGE + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200).end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const served = await browser.newPage();
+  const asked = [];
+  served.on('request', (request) => asked.push(request.url()));
+  const problems = [];
+  served.on('pageerror', (error) => problems.push(error.message));
+  try {
+    await served.goto(origin);
+    await served.evaluate(() => window.bjt.idle());
+    const status = await served.evaluate(async () => (await window.bjt.run(null)).status);
+    assert.equal(status, 0);
+    assert.equal(await served.$eval('#stdout', (element) => element.textContent), firstRun().stdout);
+  } finally {
+    await served.close();
+    server.closeAllConnections();
+    server.close();
+  }
+  assert.deepEqual(problems, []);
+  const own = new Set(['', ...fs.readdirSync(PAGE)].map((name) => origin + name));
+  assert.deepEqual(asked.filter((url) => !own.has(url) && !url.startsWith('blob:') && !url.startsWith('data:')), []);
 });
 
 // --- How it looks ---
