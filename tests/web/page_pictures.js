@@ -12,7 +12,7 @@
 // drawn (the programs' words, the plotter's picture, the form), which the
 // check makes again. Pixels are not compared: the same page is drawn with
 // other pixels by another Chromium or other fonts. Exit status 77: no
-// Chromium to run.
+// Chromium to run, or no puppeteer-core to drive it.
 'use strict';
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -58,7 +58,13 @@ async function main() {
     process.stdout.write(`no Chromium at ${chromium}: the pictures are not made or checked\n`);
     return 77;
   }
-  const puppeteer = require('puppeteer-core');
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch {
+    process.stdout.write('no puppeteer-core (npm installs it at the build): the pictures are not made or checked\n');
+    return 77;
+  }
   const args = ['--disable-gpu', '--hide-scrollbars', '--font-render-hinting=none'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });

@@ -13,7 +13,7 @@
 // Environment: BJT_PAGE_DIR (the built page), BJT_NATIVE_VI and
 // BJT_NATIVE_PLOT (the native programs), BJT_SCREENSHOTS (a folder),
 // BJT_CHROMIUM (default /usr/bin/chromium); NODE_PATH finds puppeteer-core.
-// Exit status 77: no Chromium to run.
+// Exit status 77: no Chromium to run, or no puppeteer-core to drive it.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -32,7 +32,13 @@ if (!fs.existsSync(CHROMIUM)) {
   process.stdout.write(`no Chromium at ${CHROMIUM}: the page is not tried\n`);
   process.exit(77);
 }
-const puppeteer = require('puppeteer-core');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch {
+  process.stdout.write('no puppeteer-core (npm installs it at the build): the page is not tried\n');
+  process.exit(77);
+}
 
 const PARAMETER_FILE = 'BJT_input_data.txt';
 const TABLE = 'BJT_Transistor_vi.csv';
