@@ -564,10 +564,19 @@ std::string writeFamily(const Case& c, const Result& ours, const Result& theirs)
   if (x == 0 && (p.letter == 'E' || p.letter == 'D' || p.letter == 'S' || p.letter == 'N')) return "zero-exponent-form";
   if (p.letter == 'G' && p.k != 0) return "G-scale";
   // The 17th significant digit rounded up into a new one: recio's field
-  // overflows where gfortran's, sixteen nines and more, still fits.
-  if (stars(a) && g.valid && g.digits.find_first_not_of('0') != std::string::npos &&
-      g.digits.compare(g.digits.find_first_not_of('0'), 16, std::string(16, '9')) == 0) {
-    return "16-digits";
+  // overflows where gfortran's still fits, or fits where gfortran's, with
+  // its sixteen nines and more, does not.
+  std::string exact;
+  int exactPower = 0;
+  exactDigits(x, exact, exactPower);
+  if (stars(a) != stars(b) && exact.compare(0, 16, std::string(16, '9')) == 0) return "16-digits";
+  // A value just below a negative power of ten, far from 1: recio's digit
+  // string begins with a zero, one significant digit fewer.
+  if (exactPower <= -100 && exact.compare(0, 2, "98") >= 0 && r.valid && g.valid && !stars(a) && !stars(b) &&
+      topPower(r) - r.lastPower < topPower(g) - g.lastPower) {
+    int apartPower = 0;
+    const std::string apart = difference(r, g, apartPower);
+    if (static_cast<int>(apart.size()) + apartPower <= std::max(r.lastPower, g.lastPower) + 1) return "leading-zero";
   }
   if (stars(a) != stars(b) || !r.valid || !g.valid) {
     // Ew.dEe with an exponent too wide for e digits: the standard asks for
@@ -593,7 +602,8 @@ std::string writeFamily(const Case& c, const Result& ours, const Result& theirs)
   }
   // F shows x × 10^k; the other forms show x itself.
   const int shift = p.letter == 'F' ? p.k : 0;
-  if (apart == "1" && r.lastPower == g.lastPower && nearTie(x, shift, r.lastPower)) return "half-up";
+  // (A carry into a new digit may move the exponent: the unit is gfortran's.)
+  if (apart == "1" && power == g.lastPower && nearTie(x, shift, g.lastPower)) return "half-up";
   return "";
 }
 
