@@ -91,8 +91,7 @@ inline std::optional<std::int32_t> errorCode(const std::string& cell) {
 
 // The kind of target "error N reading an integer" names.
 inline ExampleValue::Kind failingTarget(const std::string& cell) {
-  return cell.find("reading an integer") != std::string::npos ? ExampleValue::Kind::integer
-                                                              : ExampleValue::Kind::real;
+  return cell.find("reading an integer") != std::string::npos ? ExampleValue::Kind::integer : ExampleValue::Kind::real;
 }
 
 inline bool isIntegerToken(const std::string& token) {

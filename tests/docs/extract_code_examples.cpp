@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
   std::ostringstream functions, table;
   for (const docs::CodeBlock& block : document.blocks) {
     if (block.info != "cpp") continue;
-    functions << "void example_" << block.line << "() {\n#line " << block.line + 1 << " \"" << documentPath
-              << "\"\n";
+    functions << "void example_" << block.line << "() {\n#line " << block.line + 1 << " \"" << documentPath << "\"\n";
     std::istringstream lines(block.text);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("#include", 0) == 0) {

@@ -12,11 +12,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,10 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t EXAMPLE_UNIT = 20;
 constexpr const char* CHILD_MARK = "RECIO_REFERENCE_ENVIRONMENT_ROWS";
+// What a READ's variables hold before it: values no field of the reference
+// reads, so that one a failure leaves alone shows it.
+constexpr double REAL_BEFORE = -0x1.5p+77;
+constexpr std::int32_t INTEGER_BEFORE = -77777;
 
 const Document& reference() {
   static const Document document = readDocument(RECIO_REFERENCE);
@@ -91,7 +98,9 @@ std::string shown(const std::vector<ExampleValue>& values) {
   text.precision(17);
   for (const ExampleValue& v : values) {
     switch (v.kind) {
-      case ExampleValue::Kind::real: text << " " << std::hexfloat << v.real << std::defaultfloat << " (" << v.real << ")"; break;
+      case ExampleValue::Kind::real:
+        text << " " << std::hexfloat << v.real << std::defaultfloat << " (" << v.real << ")";
+        break;
       case ExampleValue::Kind::integer: text << " " << v.integer; break;
       case ExampleValue::Kind::text: text << " \"" << v.text << "\""; break;
     }
@@ -144,7 +153,10 @@ std::int32_t transfer(bool read, recio::UnitDesignation unit, const std::string&
   if (form == Form::severalCalls) {
     std::int32_t first = execute({.begin = true, .end = false, .unit = unit, .format = format, .items = {}});
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::int32_t rc = execute({.begin = false, .end = false, .unit = unit, .format = format,
+      const std::int32_t rc = execute({.begin = false,
+                                       .end = false,
+                                       .unit = unit,
+                                       .format = format,
                                        .items = std::span<const recio::DataItem>(&items[i], 1)});
       if (first == 0) first = rc;
     }
@@ -212,11 +224,9 @@ Outcome runWrite(const std::string& templateText, std::vector<ExampleValue> valu
 // of the kinds the expected values have.
 Outcome runRead(const std::string& templateText, const std::vector<std::string>& records, bool lastUnterminated,
                 std::vector<ExampleValue> targets, const std::string& unitCell, Form form) {
-  // Targets start from values no field of the document reads, so that one
-  // a failure leaves alone shows it.
   for (ExampleValue& t : targets) {
-    t.real = -0x1.5p+77;
-    t.integer = -77777;
+    t.real = REAL_BEFORE;
+    t.integer = INTEGER_BEFORE;
   }
   std::vector<recio::DataItem> items;
   for (ExampleValue& t : targets) items.push_back(itemOf(t));
@@ -226,9 +236,9 @@ Outcome runRead(const std::string& templateText, const std::vector<std::string>&
     for (const std::string& r : records) length = std::max(length, r.size());
     std::string buffer;
     for (const std::string& r : records) buffer += r + std::string(length - r.size(), ' ');
-    const recio::UnitDesignation unit = records.size() == 1
-                                            ? recio::UnitDesignation::internal(buffer.data(), length)
-                                            : recio::UnitDesignation::internalArray(buffer.data(), length, records.size());
+    const recio::UnitDesignation unit =
+        records.size() == 1 ? recio::UnitDesignation::internal(buffer.data(), length)
+                            : recio::UnitDesignation::internalArray(buffer.data(), length, records.size());
     outcome.code = transfer(true, unit, templateText, items, form);
   } else {
     const fs::path file = scratch() / "example.txt";
@@ -293,7 +303,13 @@ void checkRow(const Row& r) {
         values.push_back(failing);
       }
       got = runRead(templateText, expected.records, expected.lastUnterminated, values, r.cell("unit"), form);
-      if (expected.code != 0) got.values.pop_back();
+      if (expected.code != 0) {
+        const ExampleValue& failed = got.values.back();
+        EXPECT_TRUE(failed.kind == ExampleValue::Kind::real ? failed.real == REAL_BEFORE
+                                                            : failed.integer == INTEGER_BEFORE)
+            << where << " (" << nameOf(form) << "): the variable the READ failed at changed";
+        got.values.pop_back();
+      }
       got.records = expected.records;
       got.lastUnterminated = expected.lastUnterminated;
       expected.values = stated;
@@ -305,7 +321,7 @@ void checkRow(const Row& r) {
       if (expected.code != 0 && expected.records.empty()) got.records.clear(), got.lastUnterminated = false;
     }
     EXPECT_TRUE(got == expected) << where << " (" << nameOf(form) << "): " << templateText << "\n  expected"
-                             << shown(expected) << "\n  got     " << shown(got);
+                                 << shown(expected) << "\n  got     " << shown(got);
   }
 }
 
@@ -341,7 +357,7 @@ TEST(ReferenceExamples, WritesAndReadsGiveWhatTheirRowsSay) {
 }
 
 TEST(ReferenceExamples, RowsWithAnEnvironmentGiveWhatTheySayUnderIt) {
-  if (const char* mark = std::getenv(CHILD_MARK)) {
+  if (std::getenv(CHILD_MARK) != nullptr) {
     // The child: the rows of the environment it was started with.
     for (const Row& r : exampleRows(true)) {
       std::map<std::string, std::string> now;
@@ -379,32 +395,37 @@ TEST(ReferenceExamples, RowsWithAnEnvironmentGiveWhatTheySayUnderIt) {
   }
 }
 
-// recio/units/error_codes.h, read as text: each code's name in the layer.
-std::map<std::int32_t, std::string> layerNames() {
+// recio/units/error_codes.h, read as text: each code's name in the layer,
+// and the bounds of the layer's codes (CATALOGUE_FIRST, LAYER_LAST), which
+// share their numbers with codes and name none.
+struct LayerNames {
   std::map<std::int32_t, std::string> names;
+  std::int32_t first = 0, last = 0;
+};
+
+LayerNames layerNames() {
+  LayerNames layer;
   std::ifstream in(ERROR_CODES_HEADER);
   static const std::regex constant(R"(inline constexpr std::int32_t (\w+) = (\d+);)");
   for (std::string line; std::getline(in, line);) {
     std::smatch m;
-    if (std::regex_search(line, m, constant)) names[std::stoi(m[2])] += (names.contains(std::stoi(m[2])) ? " " : "") + m[1].str();
+    if (!std::regex_search(line, m, constant)) continue;
+    const std::string name = m[1];
+    const std::int32_t value = std::stoi(m[2]);
+    if (name == "CATALOGUE_FIRST") {
+      layer.first = value;
+    } else if (name == "LAYER_LAST") {
+      layer.last = value;
+    } else if (name != "CATALOGUE_LAST") {
+      layer.names[value] = name;
+    }
   }
-  return names;
+  return layer;
 }
 
 TEST(ReferenceExamples, CodesHaveTheTextsAndNamesTheReferenceGives) {
-  std::map<std::int32_t, std::string> names = layerNames();
-  // The bounds of the layer's codes share their numbers with codes; they name none.
-  const std::int32_t first = 10000;
-  std::int32_t last = 0;
-  for (auto& [code, name] : names) {
-    std::istringstream words(name);
-    std::string kept;
-    for (std::string word; words >> word;) {
-      if (word == "LAYER_LAST") last = code;
-      if (word != "CATALOGUE_FIRST" && word != "CATALOGUE_LAST" && word != "LAYER_LAST") kept += kept.empty() ? word : " " + word;
-    }
-    name = kept;
-  }
+  LayerNames layer = layerNames();
+  const std::int32_t first = layer.first, last = layer.last;
   ASSERT_GT(last, first);
   std::set<std::int32_t> listed;
   for (const Table& t : reference().tables) {
@@ -418,7 +439,7 @@ TEST(ReferenceExamples, CodesHaveTheTextsAndNamesTheReferenceGives) {
       EXPECT_EQ(recio::errorMessage(code), text[0]) << where;
       if (t.column("name") >= 0) {
         const std::string name = codeSpan(r.cell("name"));
-        EXPECT_EQ(name == "—" ? "" : name, names[code]) << where << ": the name of " << code;
+        EXPECT_EQ(name == "—" ? "" : name, layer.names[code]) << where << ": the name of " << code;
         listed.insert(code);
       }
     }

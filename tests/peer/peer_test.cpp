@@ -10,8 +10,11 @@
 // blanks in either mode. Every difference must be one of the families that
 // docs/recio.md lists in its table of differences, each a rule of recio's own
 // or of gfortran's; the test prints how many cases agree, in all and for
-// each family. RECIO_PEER_CASES sets the number of cases (default 6000),
-// RECIO_PEER_SEED the seed.
+// each family. RECIO_PEER_CASES sets the number of cases (default 40000),
+// RECIO_PEER_SEED the seed, RECIO_PEER_SHOW=<family> prints that family's
+// cases. The gfortran column of those tables is held to gfortran too.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -225,8 +228,10 @@ class CaseMaker {
         break;
       }
       default: {
-        const double specials[] = {0.0, 1.0, 0.5, 0.1, 0.05, 9.5, 99.95, 0.999999, 1e15, 1e16, 1e22, 123456789.0,
-                                   HUGE_VAL, std::nan(""), 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308};
+        const double specials[] = {0.0,  1.0,         0.5,         0.1,          0.05,
+                                   9.5,  99.95,       0.999999,    1e15,         1e16,
+                                   1e22, 123456789.0, HUGE_VAL,    std::nan(""), 5e-324,
+                                   2.2250738585072014e-308,         1.7976931348623157e308};
         v = specials[below(static_cast<int>(std::size(specials)))];
       }
     }
@@ -246,14 +251,14 @@ class CaseMaker {
     return std::to_string(k) + "P,";
   }
 
-  std::string realDescriptor(bool forInput, char& letter, int& d) {
+  std::string realDescriptor(char& letter, int& d) {
     const char* letters[] = {"F", "F", "E", "E", "D", "ES", "EN", "G", "G"};
     const std::string name = letters[below(static_cast<int>(std::size(letters)))];
     letter = name == "ES" ? 'S' : name == "EN" ? 'N' : name[0];
-    const int w = between(forInput ? 1 : 2, 30);
+    const int w = between(2, 30);
     if (letter == 'F') {
       d = between(0, std::min(w - 1, 18));
-      if (!forInput && chance(5)) return "F0." + std::to_string(d);
+      if (chance(5)) return "F0." + std::to_string(d);
       return "F" + std::to_string(w) + "." + std::to_string(d);
     }
     d = between(letter == 'S' || letter == 'N' ? 0 : 1, std::min(std::max(w - 1, 1), 18));
@@ -268,7 +273,7 @@ class CaseMaker {
     c.kind = CaseKind::writeReal;
     char letter = 0;
     int d = 0;
-    const std::string descriptor = realDescriptor(false, letter, d);
+    const std::string descriptor = realDescriptor(letter, d);
     c.form = "(" + signMode() + scaleFactor(letter, d) + descriptor + ",'|')";
     c.real = realValue();
     return c;
@@ -279,7 +284,8 @@ class CaseMaker {
     c.kind = CaseKind::writeInteger;
     std::string descriptor = "I" + std::to_string(between(chance(5) ? 0 : 1, 15));
     // Iw.m with m no greater than w.
-    if (chance(40) && descriptor != "I0") descriptor += "." + std::to_string(between(0, std::stoi(descriptor.substr(1))));
+    if (chance(40) && descriptor != "I0")
+      descriptor += "." + std::to_string(between(0, std::stoi(descriptor.substr(1))));
     c.form = "(" + signMode() + descriptor + ",'|')";
     const int digits = between(1, 10);
     std::int64_t v = std::uniform_int_distribution<std::int64_t>(0, 9999999999LL)(random_);
@@ -346,7 +352,8 @@ class CaseMaker {
     const std::string field = realField();
     const int lead = chance(30) ? between(1, 4) : 0;
     const int trail = chance(30) ? between(1, 4) : 0;
-    c.record = std::string(static_cast<std::size_t>(lead), ' ') + field + std::string(static_cast<std::size_t>(trail), ' ');
+    c.record =
+        std::string(static_cast<std::size_t>(lead), ' ') + field + std::string(static_cast<std::size_t>(trail), ' ');
     // The descriptor's width covers the field, sometimes less of it when
     // what it leaves is a field still (no exponent letter or sign cut from
     // its digits).
@@ -477,8 +484,7 @@ void exactDigits(double x, std::string& digits, int& power) {
   if (digits.empty()) digits = "0";
 }
 
-// The number of significant digits a field shows: from its first non-zero
-// digit (|value| = 0.S × 10^top) to its last.
+// The power just above a field's first significant digit: |value| = 0.S × 10^top.
 int topPower(const Decimal& d) {
   const std::size_t first = d.digits.find_first_not_of('0');
   if (first == std::string::npos) return d.lastPower;
@@ -502,15 +508,16 @@ bool nearTie(double x, int shift, int lastPower) {
   power += shift;
   const int cut = power - lastPower;  // the significant digits up to the last one written
   if (cut < 0 || cut > 17) return false;
-  const std::string rest = static_cast<std::size_t>(cut) < digits.size() ? digits.substr(static_cast<std::size_t>(cut)) : "";
+  const std::string rest =
+      static_cast<std::size_t>(cut) < digits.size() ? digits.substr(static_cast<std::size_t>(cut)) : "";
   const double fraction = std::strtod(("0." + rest.substr(0, 30)).c_str(), nullptr);
   return std::fabs(fraction - 0.5) <= digitNoise(x) * std::pow(10.0, cut - 17);
 }
 
 // The parts of a WRITE template as the cases make them.
 struct Written {
-  char letter = 0;   // F, E, D, S (ES), N (EN), G, I
-  int w = 0, d = 0, e = 0;
+  char letter = 0;  // F, E, D, S (ES), N (EN), G, I
+  int d = 0;
   bool exponentGiven = false;
   int k = 0;
   bool plus = false;
@@ -526,10 +533,8 @@ Written writtenOf(const std::string& form) {
   if (std::regex_search(form, m, descriptor)) {
     const std::string name = m[1];
     p.letter = name == "ES" ? 'S' : name == "EN" ? 'N' : name[0];
-    p.w = std::stoi(m[2]);
     p.d = m[3].matched ? std::stoi(m[3]) : 0;
     p.exponentGiven = m[4].matched;
-    p.e = m[4].matched ? std::stoi(m[4]) : 2;
   }
   return p;
 }
@@ -616,60 +621,79 @@ std::string integerFamily(const Case& c, const Result& ours, const Result& their
   return "";
 }
 
+// The field as recio edits it: blanks removed, or under BZ those after its
+// first character turned into zeros.
+std::string editedField(const std::string& field, bool blankZero) {
+  std::string text;
+  bool started = false;
+  for (char ch : field) {
+    if (ch != ' ') started = true;
+    if (ch != ' ') {
+      text += ch;
+    } else if (blankZero && started) {
+      text += '0';
+    }
+  }
+  return text;
+}
+
+// True for a field recio must read exactly as gfortran does: at most 15
+// significant digits, and a power of ten within ±22 whatever the implied
+// decimals and the scale factor make of it.
+bool exactlyConverted(const std::string& text, int d, int k) {
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  std::string mantissa;
+  int fraction = 0;
+  bool point = false;
+  for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'); ++i) {
+    if (text[i] == '.') {
+      point = true;
+    } else {
+      mantissa += text[i];
+      if (point) ++fraction;
+    }
+  }
+  if (!point) fraction = d;  // the implied point: zeros put in front of a short mantissa
+  const std::size_t first = mantissa.find_first_not_of('0');
+  const std::size_t significant = first == std::string::npos ? 0 : mantissa.size() - first;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) ++i;
+  const int exponent = i < text.size() ? std::abs(std::atoi(text.c_str() + i)) : 0;
+  return significant <= 15 && exponent + fraction + std::abs(k) <= 22;
+}
+
 // The family a difference of a READ belongs to, or "".
 std::string readFamily(const Case& c, const Result& ours, const Result& theirs) {
-  std::string field = c.record;
-  static const std::regex width(R"((?:ES|EN|[FEDGI])(\d+))");
+  static const std::regex descriptor(R"((?:ES|EN|[FEDGI])(\d+)(?:\.(\d+))?)");
+  static const std::regex scale(R"(([-+]?\d+)P,)");
+  static const std::regex longExponent(R"([EeDd+-][+-]?0*(\d{5,})$)");
   std::smatch m;
-  if (std::regex_search(c.form, m, width)) field = field.substr(0, std::stoul(m[1]));
-  std::string text;
-  for (char ch : field) {
-    if (ch != ' ') text += ch;
+  std::string field = c.record;
+  int d = 0, k = 0;
+  if (std::regex_search(c.form, m, descriptor)) {
+    field = field.substr(0, std::stoul(m[1]));
+    d = m[2].matched ? std::stoi(m[2]) : 0;
   }
-  if (text == "-" || text == "+") return "sign-only";
+  if (std::regex_search(c.form, m, scale)) k = std::stoi(m[1]);
+  const std::string text = editedField(field, c.form.find("BZ,") != std::string::npos);
+  const std::string squeezed = editedField(field, false);
+  if (squeezed == "-" || squeezed == "+") return "sign-only";
   if (ours.status != 0 || theirs.status != 0) {
     // gfortran refuses exponents beyond its range; recio reads them, to
     // infinity or zero.
-    static const std::regex exponent(R"([EeDd+-]\d*[+-]?(\d+)$)");
-    const bool blankZero = c.form.find("BZ,") != std::string::npos;
-    std::string expanded = rightTrimmed(field);
-    if (blankZero) {
-      // under BZ every blank after the first digit is a zero
-      std::string z;
-      bool started = false;
-      for (char ch : field) {
-        if (ch != ' ') started = true;
-        z += ch == ' ' && started ? '0' : ch;
-      }
-      expanded = z;
-    }
-    std::string squeezed;
-    for (char ch : expanded) {
-      if (ch != ' ') squeezed += ch;
-    }
-    std::smatch e;
-    if (ours.status == 0 && theirs.status != 0 && std::regex_search(squeezed, e, std::regex(R"([EeDd+-][+-]?0*(\d{5,})$)"))) {
-      return "long-exponent";
-    }
+    if (ours.status == 0 && theirs.status != 0 && std::regex_search(text, m, longExponent)) return "long-exponent";
     return "";
   }
   if (c.kind == CaseKind::readInteger) return "";
-  const double a = fromHexBits(ours.text), b = fromHexBits(theirs.text);
   // A sign before the digits keeps the scale factor from the value.
-  static const std::regex scale(R"(([-+]?\d+)P,)");
-  std::smatch k;
-  const bool hasExponent = text.find_first_of("EeDd", 1) != std::string::npos ||
-                           text.find_first_of("+-", 1) != std::string::npos;
-  if (std::regex_search(c.form, k, scale) && std::stoi(k[1]) != 0 && (text[0] == '-' || text[0] == '+') &&
-      !hasExponent) {
-    return "signed-scale";
-  }
-  if (std::isfinite(a) && std::isfinite(b) && std::signbit(a) == std::signbit(b)) {
+  const bool exponent = text.find_first_of("EeDd+-", 1) != std::string::npos;
+  if (k != 0 && (text[0] == '-' || text[0] == '+') && !exponent) return "signed-scale";
+  const double a = fromHexBits(ours.text), b = fromHexBits(theirs.text);
+  if (std::isfinite(a) && std::isfinite(b) && std::signbit(a) == std::signbit(b) &&
+      !exactlyConverted(text, d, exponent ? 0 : k)) {
     std::uint64_t x, y;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
-    const std::uint64_t ulps = x > y ? x - y : y - x;
-    if (ulps <= 64) return "truncating-conversion";
+    if ((x > y ? x - y : y - x) <= 64) return "truncating-conversion";
   }
   return "";
 }
@@ -685,9 +709,7 @@ std::string describe(const Case& c) {
   return text.str();
 }
 
-std::string describe(const Result& r) {
-  return "status " + std::to_string(r.status) + " \"" + r.text + "\"";
-}
+std::string describe(const Result& r) { return "status " + std::to_string(r.status) + " \"" + r.text + "\""; }
 
 std::size_t settingOr(const char* name, std::size_t fallback) {
   const char* value = std::getenv(name);
@@ -713,10 +735,10 @@ std::string cellOf(const docs::Table& t, const docs::TableRow& row, const char* 
   return c >= 0 && static_cast<std::size_t>(c) < row.cells.size() ? row.cells[static_cast<std::size_t>(c)] : "";
 }
 
-#define SKIP_WITHOUT_GFORTRAN()                                                                                \
-  if (std::string(FORTRAN_PEER).empty()) {                                                                     \
-    GTEST_SKIP() << "gfortran was not found when the build was configured: install it (apt-get install "      \
-                    "gfortran) and configure again to compare recio with its run-time";                        \
+#define SKIP_WITHOUT_GFORTRAN()                                                                          \
+  if (std::string(FORTRAN_PEER).empty()) {                                                               \
+    GTEST_SKIP() << "gfortran was not found when the build was configured: install it (apt-get install " \
+                    "gfortran) and configure again to compare recio with its run-time";                  \
   }
 
 TEST(FortranPeer, RandomStatementsDifferOnlyByTheFamiliesOfTheReference) {
@@ -767,8 +789,8 @@ TEST(FortranPeer, RandomStatementsDifferOnlyByTheFamiliesOfTheReference) {
          << "%";
     return text.str();
   };
-  std::cout << "recio and gfortran on " << cases.size() << " random statements (seed " << seed
-            << "): identical " << same << " (" << percent(same) << ")\n";
+  std::cout << "recio and gfortran on " << cases.size() << " random statements (seed " << seed << "): identical "
+            << same << " (" << percent(same) << ")\n";
   for (const auto& [family, n] : families) std::cout << "  " << family << ": " << n << " (" << percent(n) << ")\n";
   std::cout << "  unexplained: " << unexplained.size() << "\n";
   for (std::size_t i = 0; i < unexplained.size() && i < 20; ++i) ADD_FAILURE() << unexplained[i];
@@ -807,7 +829,9 @@ TEST(FortranPeer, TheReferenceSaysWhatGfortranDoes) {
         if (answer != "error") {
           ASSERT_TRUE(docs::exampleValues(answer, read) && read.size() == 1) << where.back();
         }
-        expected.push_back(answer == "error" ? "error" : real ? hexBits(read[0].real) : std::to_string(read[0].integer));
+        expected.push_back(answer == "error" ? "error"
+                           : real            ? hexBits(read[0].real)
+                                             : std::to_string(read[0].integer));
       }
       cases.push_back(c);
     }
