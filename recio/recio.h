@@ -22,9 +22,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "recio/format/kept_format.h"
-#include "recio/format/statement.h"
-#include "recio/format/statement_sequence.h"
+#include "recio/format/statements/kept_format.h"
+#include "recio/format/statements/statement.h"
+#include "recio/format/statements/statement_sequence.h"
 #include "recio/units/runtime_options.h"
 
 namespace recio {
