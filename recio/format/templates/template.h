@@ -179,7 +179,8 @@ class ParsedFormat {
 inline constexpr std::int32_t TEMPLATE_NUMBER_LIMIT = 32767;
 
 // Parses the stored template text into `out` (left untouched on an error).
-// Returns 0, a parse error from 10006 to 10012, or BUFFER_ALLOCATION_FAILED.
+// Returns 0, a parse error (FORMAT_STRING_ERROR to NON_REPEATABLE_DESCRIPTOR,
+// recio/units/error_codes.h), or BUFFER_ALLOCATION_FAILED.
 std::int32_t parseTemplate(FormatTemplate text, ParsedFormat& out);
 
 }  // namespace recio::detail
