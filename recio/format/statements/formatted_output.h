@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "recio/format/statements/statement.h"
 #include "recio/format/statements/statement_in_progress.h"
