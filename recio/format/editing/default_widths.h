@@ -2,8 +2,8 @@
 //
 // A descriptor written without a width (E, G, ES, EN and Q with a width of 0
 // count as without one) takes its width, digits and exponent digits from
-// the item it meets, by the item's kind and storage size. Output and input
-// editing take them from here alike.
+// the item it meets, by the item's kind and storage size. The output editors
+// and a READ's fields take them from here alike.
 #pragma once
 
 #include <cstdint>
