@@ -8,14 +8,16 @@ set(room ${WORK_DIR}/room)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(WRITE ${room}/field.h "#pragma once\n#include <cstdint>\n#include \"recio/format/editing/other.h\"\n"
                            "#include \"recio/format/templates/template.h\"\n#include \"recio/units/record_buffer.h\"\n")
-file(WRITE ${room}/field.cpp "#include \"recio/format/editing/field.h\"\n  #  include \"recio/format/templates/walk.h\"\n")
+file(WRITE ${room}/field.cpp "#include \"recio/format/editing/field.h\"\n"
+                             "  #  include \"recio/format/templates/walk.h\"\n")
 set(arguments ${WORK_DIR}/arguments.cmake)
 file(WRITE ${arguments} "set(ROOM editing)\nset(FILES \"${room}/field.h;${room}/field.cpp\")\n"
                         "set(ALLOWED \"recio/format/editing/;recio/format/templates/;recio/units/record_buffer.h\")\n")
 
 function(check expected)
   file(REMOVE ${WORK_DIR}/stamp)
-  execute_process(COMMAND ${CMAKE_COMMAND} -D ARGUMENTS=${arguments} -D STAMP=${WORK_DIR}/stamp -P ${SCRIPT}
+  execute_process(COMMAND ${CMAKE_COMMAND} -D ARGUMENTS=${arguments} -D STAMP=${WORK_DIR}/stamp
+                          -P ${SCRIPT}
                   RESULT_VARIABLE status ERROR_VARIABLE out)
   if(expected STREQUAL "passes")
     if(NOT status EQUAL 0 OR NOT EXISTS ${WORK_DIR}/stamp)
