@@ -43,7 +43,7 @@ function(check expected)
 endfunction()
 
 check(passes)
-file(APPEND ${room}/field.cpp "#include \"recio/format/statements/write_roads.h\"\n#include \"recio/units/unit_table.h\"\n"
-                              "#include \"recio/format/editing_more/any.h\"\n")
+file(APPEND ${room}/field.cpp "#include \"recio/format/statements/write_roads.h\"\n"
+                              "#include \"recio/units/unit_table.h\"\n#include \"recio/format/editing_more/any.h\"\n")
 check(fails recio/format/statements/write_roads.h recio/units/unit_table.h recio/format/editing_more/any.h)
 file(REMOVE_RECURSE ${WORK_DIR})
