@@ -121,7 +121,9 @@ FileLines readLines(platform::Handle handle) {
   // end is looked at too.
   while (file.later.size() < LATER_RECORDS) {
     const std::int32_t rc = recio::detail::readRecord(unit, record);
-    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0)) file.later.push_back(lineOf(record));
+    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0)) {
+      file.later.push_back(lineOf(record));
+    }
     if (rc != 0) break;
   }
   return file;

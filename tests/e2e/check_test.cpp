@@ -272,7 +272,9 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
     EXPECT_EQ(checked.status, 1) << c.name;
     EXPECT_EQ(checked.err, "") << c.name;
     for (const std::string& part : c.said) EXPECT_TRUE(contains(checked.out, part)) << c.name << "\n" << checked.out;
-    for (const std::string& part : c.notSaid) EXPECT_FALSE(contains(checked.out, part)) << c.name << "\n" << checked.out;
+    for (const std::string& part : c.notSaid) {
+      EXPECT_FALSE(contains(checked.out, part)) << c.name << "\n" << checked.out;
+    }
 
     EXPECT_EQ(run.run(), c.runStatus) << c.name;
     if (c.runStatus == 0) {
@@ -297,16 +299,19 @@ TEST(Check, WhatReadsAsItLooksIsNotMarked) {
   const std::vector<std::string> records = defaultParameterRecords();
   struct {
     const char* name;
-    std::string beta;  // line 2
+    std::string beta;   // line 2
+    std::string after;  // a line after the tenth
   } const cases[] = {
-      {"the comma of the label in column 25", "                    350.,beta"},
-      {"a label of its own begun inside columns 1-25", "   350.,the current gain of the transistor"},
+      {"the comma of the label in column 25", "                    350.,beta", ""},
+      {"a label of its own begun inside columns 1-25", "   350.,the current gain of the transistor", ""},
+      {"notes after the file", records[1], "Edited 2024-05-01: 350 from the data sheet, 45 ohms measured"},
   };
   ProgramRun reference;
   ASSERT_EQ(reference.run(), 0);
   for (const auto& c : cases) {
     std::vector<std::string> changed = records;
     changed[1] = c.beta;
+    if (!c.after.empty()) changed.push_back(c.after);
     ProgramRun run;
     run.putFile("BJT_input_data.txt", joined(changed));
     const ChildRun checked = check(run);
