@@ -6,7 +6,8 @@
 // lists values: a number with a point, an exponent, a hexadecimal form, inf
 // or nan is a 64-bit real; digits alone are a 32-bit integer; a quoted
 // string is a character item. A values cell of a READ that fails says
-// "error N reading a real" (or "an integer"), after the values read before.
+// "error N reading a real" (or "an integer"), after the values read before,
+// or "error N at the end" when the READ fails after its last variable.
 #pragma once
 
 #include <cmath>
@@ -89,9 +90,12 @@ inline std::optional<std::int32_t> errorCode(const std::string& cell) {
   return static_cast<std::int32_t>(std::strtol(cell.c_str() + at + 6, nullptr, 10));
 }
 
-// The kind of target "error N reading an integer" names.
-inline ExampleValue::Kind failingTarget(const std::string& cell) {
-  return cell.find("reading an integer") != std::string::npos ? ExampleValue::Kind::integer : ExampleValue::Kind::real;
+// The kind of variable "error N reading an integer" (or "a real") names;
+// none for "error N at the end", a failure after the last variable.
+inline std::optional<ExampleValue::Kind> failingTarget(const std::string& cell) {
+  if (cell.find("at the end") != std::string::npos) return std::nullopt;
+  return cell.find("reading an integer") != std::string::npos ? ExampleValue::Kind::integer
+                                                              : ExampleValue::Kind::real;
 }
 
 inline bool isIntegerToken(const std::string& token) {

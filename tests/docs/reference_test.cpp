@@ -297,13 +297,11 @@ void checkRow(const Row& r) {
       std::vector<ExampleValue> values;
       ASSERT_TRUE(exampleValues(r.cell("values"), values)) << where << ": values cell";
       const std::vector<ExampleValue> stated = values;
-      if (expected.code != 0) {
-        ExampleValue failing;
-        failing.kind = failingTarget(r.cell("values"));
-        values.push_back(failing);
-      }
+      const std::optional<ExampleValue::Kind> failing =
+          expected.code != 0 ? failingTarget(r.cell("values")) : std::nullopt;
+      if (failing) values.push_back(ExampleValue{.kind = *failing});
       got = runRead(templateText, expected.records, expected.lastUnterminated, values, r.cell("unit"), form);
-      if (expected.code != 0) {
+      if (failing) {
         const ExampleValue& failed = got.values.back();
         EXPECT_TRUE(failed.kind == ExampleValue::Kind::real ? failed.real == REAL_BEFORE
                                                             : failed.integer == INTEGER_BEFORE)
