@@ -6,8 +6,11 @@
 # - em++ -O2 and above runs a JavaScript optimizer that needs the node module
 #   acorn, which Debian keeps in /usr/share/nodejs (package node-acorn):
 #   every link is started with NODE_PATH naming that folder.
-# - The browser platform and its shim for an older standard library are
-#   chosen by platform/CMakeLists.txt, as the POSIX and Win32 ones are.
+# - Its libc++ (13) lacks std::bit_cast and the floating-point
+#   std::to_chars and std::from_chars: platform/browser_std.h makes them from
+#   what it has, in front of every C++ source compiled here.
+# - The browser platform is chosen by platform/CMakeLists.txt, as the POSIX
+#   and Win32 ones are.
 if(NOT BJT_EMSCRIPTEN_ROOT)
   find_program(BJT_EM_CONFIG em-config)
   if(BJT_EM_CONFIG)
@@ -30,3 +33,4 @@ include("${BJT_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake")
 
 set(BJT_NODE_MODULES /usr/share/nodejs CACHE PATH "Where node finds acorn, for the optimizer of em++")
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${BJT_NODE_MODULES})
+string(APPEND CMAKE_CXX_FLAGS_INIT " -include ${CMAKE_CURRENT_LIST_DIR}/../platform/browser_std.h")

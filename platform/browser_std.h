@@ -2,10 +2,10 @@
 //
 // Emscripten's libc++ (version 13 in the packaged Emscripten) has no
 // std::bit_cast and no floating-point std::to_chars and std::from_chars. The
-// build of platform/ for the browser puts this header in front of every
-// source of the project (platform/CMakeLists.txt), so the code goes on
-// naming the standard functions; each piece stands only while the library
-// lacks it, and goes once the library has it.
+// toolchain file of that build puts this header in front of every source
+// (cmake/emscripten.cmake), so the code goes on naming the standard
+// functions; each piece stands only while the library lacks it, and goes
+// once the library has it.
 //
 // The conversions are the C library's, which is correctly rounded in both
 // directions: from_chars takes exactly the text std::from_chars takes in
