@@ -2,6 +2,7 @@
 #include "recio/units/unit_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <new>
 
@@ -93,18 +94,28 @@ std::int32_t consoleNumber(std::int32_t number, StatementKind kind) {
   }
 }
 
-// The probe failures that answer its question: the file is missing, or it
-// is there but cannot be opened for reading, which counts as absent. Any
-// other failure leaves the question open; taken for "missing", it would send
-// an INQUIRE's caller to write a new file over the old one, and make an
-// OPEN create the file anew, emptied.
-bool meansAbsent(std::int32_t code) {
+// The probe failures that say nothing stands under the name: no such file,
+// or no such folder on the way to it. Every other failure of the probe is a
+// file that is there but would not open for reading (another program holds
+// it, this user may not read it, a link leads round in a circle): taken for
+// a missing one, it would send an INQUIRE's caller to write a new file over
+// the old one, and make an OPEN create the file anew, emptied.
+bool meansAbsent(std::int32_t code) { return code == platform::FILE_NOT_FOUND || code == platform::PATH_NOT_FOUND; }
+
+// The probe failures of a process that could not look at all (out of
+// handles or memory, an input/output error): they leave the question open,
+// and are the statement's failure. The errno codes are POSIX's, the small
+// numbers Windows' own (too many open files, not enough memory, out of
+// memory); neither platform gives the other's.
+bool leavesQuestionOpen(std::int32_t code) {
   switch (code) {
-    case platform::FILE_NOT_FOUND:
-    case platform::PATH_NOT_FOUND:
-    case platform::INVALID_NAME:
-    case platform::ACCESS_DENIED:
-    case platform::SHARING_VIOLATION: return true;
+    case platform::ERRNO_CODE_BASE + EMFILE:
+    case platform::ERRNO_CODE_BASE + ENFILE:
+    case platform::ERRNO_CODE_BASE + ENOMEM:
+    case platform::ERRNO_CODE_BASE + EIO:
+    case 4:
+    case 8:
+    case 14: return true;
     default: return false;
   }
 }
@@ -322,7 +333,9 @@ std::int32_t fileExists(const char* name, bool& exists) {
   platform::Handle probe = os.openFile(name, platform::OpenMode::probe);
   if (probe == platform::INVALID_HANDLE) {
     const std::int32_t code = os.lastError();
-    return meansAbsent(code) ? 0 : code;
+    if (leavesQuestionOpen(code)) return code;
+    exists = !meansAbsent(code);
+    return 0;
   }
   (void)os.closeFile(probe);
   exists = true;

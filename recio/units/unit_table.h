@@ -58,10 +58,14 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit);
 // The name without leading and trailing blanks; 10014 when nothing is left.
 std::int32_t normalizeFileName(const char* text, std::size_t length, std::string& name);
 
-// The existence probe: `exists` is true when the file can be opened for
-// reading. A file that is missing or refuses reading is absent; any other
-// failure of the probe says nothing about the file and is the result, so no
-// statement goes on as if a file it could not see were not there.
+// The existence probe: `exists` is false only when nothing stands under the
+// name (no such file, or no such folder on the way). A file that is there
+// but does not open for reading (held by another program, unreadable to this
+// user, a link in a circle) exists: the OPEN that follows meets the reason
+// and reports it, and nothing is written over the file. A probe that could
+// not look (out of handles or memory, an input/output error) says nothing
+// about the file and its code is the result, so no statement goes on as if
+// a file it could not see were not there.
 std::int32_t fileExists(const char* name, bool& exists);
 
 // The work of OPEN, CLOSE and INQUIRE by file name.
