@@ -252,6 +252,18 @@ TEST_F(SmallFileSystem, LongTableFailsAtAFullBufferDuringItsWrite) {
   EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
 }
 
+// A first run whose table is refused for lack of room leaves no new file:
+// the parameter file and the notes it wrote first never take their names.
+TEST_F(SmallFileSystem, AFirstRunRefusedForRoomLeavesNoNewFile) {
+  fill(8192);  // the parameter file and the notes take it, and none is left for the table
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err().rfind("? Parameter refused:\r\n", 0), 0u) << run.err();
+  EXPECT_EQ(run.out(), "");
+  std::map<std::string, std::string> left = run.files();
+  left.erase(".filler");
+  EXPECT_EQ(left, (std::map<std::string, std::string>{}));
+}
+
 // A table that cannot fit even at its smallest is refused before it is
 // opened; the older table's own bytes are no room, since the new one is
 // written beside it.
