@@ -65,7 +65,11 @@ void holdFileNamesStatement() {
 void closeAndReleaseStatement(std::int32_t number) {
   (void)runStatement(StatementKind::close, StatementUnit::ofNumber(number), true, [&] {
     if (std::int32_t rc = detail::closeUnit(number)) return rc;
-    return detail::releaseFileNames();
+    std::int32_t failedUnit = number;
+    const std::int32_t rc = detail::releaseFileNames(failedUnit);
+    // The report names the unit whose file could not take its name.
+    if (rc != 0) detail::statementInProgress().name.unit = StatementUnit::ofNumber(failedUnit);
+    return rc;
   });
 }
 
