@@ -545,6 +545,16 @@ class WindowsPlatform final : public x86::FloatingPointControl {
   // standing there is kept as nothing (an empty keptName).
   bool keepAside(Replacement& replacement, bool& movedAside) {
     const std::string& target = replacement.target;
+    // A file another program holds without letting it be renamed or removed
+    // (a viewer that shares reading and writing only) would refuse the move
+    // over it, and then keep its second name as well: refused first.
+    HANDLE probe = CreateFileA(target.c_str(), DELETE, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+      fail();
+      return false;
+    }
+    CloseHandle(probe);
     const std::string stem = temporaryStem(target, baseNameAt(target)) + std::to_string(GetCurrentProcessId());
     // Attempt 0 is the new file's own name, or that of one like it.
     for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {

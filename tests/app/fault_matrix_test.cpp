@@ -234,7 +234,9 @@ class Matrix {
                  ")");
     EXPECT_EQ(seen.openHandles, 0);
     for (const auto& [file, bytes] : seen.files) {
-      if (injection.op != Op::endKeptReplacement) EXPECT_FALSE(fake::isTemporaryName(file)) << file << " was left";
+      if (injection.op != Op::endKeptReplacement) {
+        EXPECT_FALSE(fake::isTemporaryName(file)) << file << " was left";
+      }
     }
     if (!old(PARAMETER_FILE).empty()) {
       EXPECT_TRUE(sameBytes(seen.files.at(PARAMETER_FILE), old(PARAMETER_FILE))) << "the parameter file changed";
