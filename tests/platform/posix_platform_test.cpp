@@ -279,6 +279,8 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
 // it replaces keeps the old file beside the target until its end says
 // whether it goes (the names all taken) or comes back (a later one failed).
 // Where nothing stood, the undo removes the new file.
+// Repeated on purpose: the same calls on the Windows platform in
+// tests/windows/windows_platform_test.cpp.
 TEST_F(PosixPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
   for (const bool undo : {false, true}) {
     fs::remove_all(dir);
