@@ -22,6 +22,7 @@
 #include "plot/picture_file.h"
 #include "plot/plot_options.h"
 #include "plot/record_reader.h"
+#include "plot/shown_text.h"
 #include "plot/svg_picture.h"
 #include "plot/svg_text.h"
 
@@ -76,7 +77,7 @@ void say(const std::string& text) {
 // What the message of memory running out names, kept where telling it
 // needs no memory of its own.
 struct OutOfMemoryNote {
-  char table[160] = "";
+  char table[800] = "";  // a name as shownName shows it
   std::size_t curves = 0;
   bool toOutput = false;  // the picture goes to standard output, which may have had part of it
   bool written = false;   // the picture is complete: only warnings or points were still to come
@@ -84,7 +85,7 @@ struct OutOfMemoryNote {
 OutOfMemoryNote outOfMemoryNote;
 
 void tellOutOfMemory() {
-  char line[320];
+  char line[1024];
   const char* const picture = outOfMemoryNote.written    ? "the picture is written, not all that follows it"
                               : outOfMemoryNote.toOutput ? "the picture on standard output is cut short"
                                                          : "no picture was written";
@@ -102,20 +103,41 @@ std::string plural(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// What the fields left out were: each kind with its count.
+std::string leftOutWords(const LeftOutFields& leftOut) {
+  const std::uint64_t unreadable = leftOut.count - leftOut.tooLarge;
+  const std::string tooLarge = plural(leftOut.tooLarge, "field", "fields") + " too large to draw (beyond 1e300)";
+  if (unreadable == 0) return tooLarge;
+  const std::string words = plural(unreadable, "field", "fields") + " of asterisks, NaN or INF";
+  return leftOut.tooLarge == 0 ? words : words + " and " + tooLarge;
+}
+
+// The parameter file of the run that made a table: the one beside the file
+// the table's name reaches through its links. Named as beside the name
+// given where that is the same file.
+std::string parameterFileOf(const std::string& table) {
+  platform::Platform& os = platform::current();
+  const std::string beside = parameterFileBeside(table);
+  std::string reached;
+  // A way that cannot be followed fails the table's open, which tells why.
+  if (!os.followedName(table.c_str(), reached)) return beside;
+  const std::string real = parameterFileBeside(reached);
+  return os.sameFile(beside.c_str(), real.c_str()) ? beside : real;
+}
+
 // The parameters of the run that made the table, when the file beside it
 // gives its header; a file that stands there but does not is told.
-std::optional<TransistorParameters> parametersBeside(const std::string& table,
+std::optional<TransistorParameters> parametersBeside(const std::string& name,
                                                      std::span<const HeaderCurrent> header,
                                                      std::vector<std::string>& warnings) {
-  const std::string name = parameterFileBeside(table);
   const ParameterFileRead read = readParameterFile(name);
   if (read.status == ParameterFileRead::Status::absent) return std::nullopt;
   if (read.status == ParameterFileRead::Status::unreadable) {
-    warnings.push_back(name + ": warning: " + read.why + "; the picture shows no parameters");
+    warnings.push_back(shownName(name) + ": warning: " + read.why + "; the picture shows no parameters");
     return std::nullopt;
   }
   if (!parametersMatchHeader(read.parameters, header)) {
-    warnings.push_back(name + ": warning: its base currents are not the table's (edited since?); the picture " +
+    warnings.push_back(shownName(name) + ": warning: its base currents are not the table's (edited since?); the picture " +
                        "shows no parameters");
     return std::nullopt;
   }
@@ -152,18 +174,24 @@ int plotCommand(std::span<const std::string_view> args) {
   const PlotOptions& options = line.options;
   const bool fromInput = options.table == STANDARD_STREAM_NAME;
   const bool toOutput = options.picture == STANDARD_STREAM_NAME;
-  const std::string table = fromInput ? "standard input" : options.table;
-  const std::string picture = toOutput ? "standard output" : options.picture;
+  // As messages name them; the picture's title shows the table's name as it is.
+  const std::string table = fromInput ? "standard input" : shownName(options.table);
+  const std::string picture = toOutput ? "standard output" : shownName(options.picture);
   std::snprintf(outOfMemoryNote.table, sizeof outOfMemoryNote.table, "%s", table.c_str());
   outOfMemoryNote.toOutput = toOutput;
 
+  // A table reached through a link stands beside the parameters of its own
+  // directory, not of the link's.
+  const std::string parameterFile = fromInput ? std::string() : parameterFileOf(options.table);
   // The picture would take the table's place, or that of the parameters
-  // beside it, and they would be lost.
+  // beside it (beside the name given, too), and they would be lost.
   if (!fromInput && !toOutput && os.sameFile(options.table.c_str(), options.picture.c_str())) {
     say(picture + ": is the table itself; the picture needs another name");
     return 1;
   }
-  if (!fromInput && !toOutput && os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str())) {
+  if (!fromInput && !toOutput &&
+      (os.sameFile(parameterFile.c_str(), options.picture.c_str()) ||
+       os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str()))) {
     say(picture + ": is the parameter file beside the table; the picture needs another name");
     return 1;
   }
@@ -197,7 +225,7 @@ int plotCommand(std::span<const std::string_view> args) {
 
   std::vector<std::string> warnings;
   const std::optional<TransistorParameters> parameters =
-      fromInput ? std::nullopt : parametersBeside(options.table, reader.baseCurrents(), warnings);
+      fromInput ? std::nullopt : parametersBeside(parameterFile, reader.baseCurrents(), warnings);
   const std::vector<CurveName> names = nameCurves(reader.baseCurrents(), parameters);
 
   CurveReducer reducer(curves);
@@ -246,7 +274,7 @@ int plotCommand(std::span<const std::string_view> args) {
   }
 
   PictureContent content;
-  content.tableName = table;
+  content.tableName = fromInput ? table : options.table;
   content.names = names;
   content.parameters = parameters ? &*parameters : nullptr;
   content.axes = chooseAxes(reducer, voltageLimit, options.icMax);
@@ -268,8 +296,7 @@ int plotCommand(std::span<const std::string_view> args) {
 
   const LeftOutFields& leftOut = reader.leftOut();
   if (leftOut.count > 0) {
-    std::string text = table + ": warning: " + plural(leftOut.count, "field", "fields") +
-                       " of asterisks, NaN or INF left out of the curves (the first on line " +
+    std::string text = table + ": warning: " + leftOutWords(leftOut) + " left out of the curves (the first on line " +
                        std::to_string(leftOut.firstLine) + ")";
     if (leftOut.voltages > 0) {
       text += "; " + plural(leftOut.voltages, "was a voltage, whose row is", "were voltages, whose rows are") +

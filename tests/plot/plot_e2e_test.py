@@ -252,6 +252,9 @@ class BadInput(unittest.TestCase):
             ("a link to the table", lambda d: (d.write("BJT_Transistor_vi.csv", rows),
                                                os.symlink("BJT_Transistor_vi.csv", d.file("link"))),
              ["BJT_Transistor_vi.csv", "link"], "link: is the table itself; the picture needs another name"),
+            # Bytes a terminal would act on are shown escaped.
+            ("an escape in the name", lambda d: None, ["no\x1b[7mSUCH.csv"],
+             "no\\x1b[7mSUCH.csv: cannot open: No such file or directory"),
             ("no such directory", table(rows), ["BJT_Transistor_vi.csv", "missing/out.svg"],
              "missing/out.svg: cannot create a file beside it: No such file or directory"),
             ("a blank line amid the rows", table(rows + "\r\n0.2,0.0,3.5\r\n"), [],
@@ -428,6 +431,25 @@ class Names(unittest.TestCase):
             self.assertEqual(picture.legend_labels(), ["110" + UA, "100" + UA] +
                              ["%d.0%s" % (10 * n, UA) for n in range(9, -1, -1)])
             self.assertRaises(AssertionError, picture.by_id, "parameters")
+
+    def test_a_linked_table_takes_the_parameter_file_of_its_own_directory(self):
+        # t.csv is a link to sub/BJT_Transistor_vi.csv, made by a run in sub/.
+        with Directory() as directory:
+            make_table(directory)
+            os.mkdir(directory.file("sub"))
+            for name in ("BJT_Transistor_vi.csv", "BJT_input_data.txt", "ReadMe2Use.txt"):
+                os.rename(directory.file(name), directory.file("sub/" + name))
+            os.symlink("sub/BJT_Transistor_vi.csv", directory.file("t.csv"))
+            parameters = directory.read("sub/BJT_input_data.txt")
+            done = run(BJT_PLOT, directory, ["t.csv", "sub/BJT_input_data.txt"])
+            self.assertEqual((done.returncode, done.stderr), (1, b"bjt_plot: sub/BJT_input_data.txt: is the parameter "
+                                                                b"file beside the table; the picture needs another "
+                                                                b"name\n"))
+            self.assertEqual(directory.read("sub/BJT_input_data.txt"), parameters)
+            done = run(BJT_PLOT, directory, ["t.csv"])
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            self.assertEqual(text_of(Picture(directory.read("t.svg")).by_id("parameters")),
+                             "\u03b2 = 350, Rsat = 45 \u03a9, VA = 100 V, IC0 = 200 nA")
 
     def test_a_parameter_file_edited_since_is_not_taken(self):
         with Directory() as directory:
