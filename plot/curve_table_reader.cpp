@@ -270,6 +270,10 @@ bool CurveTableReader::readRow(std::string_view record) {
     if (digits > 0 && digits <= 15 && (p == end || *p == ',')) {
       value = static_cast<double>(mantissa) / EXACT_POWERS[fractionDigits];
       if (negative) value = -value;
+      if (i > 0 && (!decimalsSeen_ || fractionDigits > mostDecimals_)) {
+        mostDecimals_ = fractionDigits;
+        decimalsSeen_ = true;
+      }
     } else {
       const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
       p = comma != nullptr ? static_cast<const char*>(comma) : end;

@@ -88,6 +88,9 @@ class CurveTableReader {
   bool failed() const { return failed_; }
   const TableProblem& problem() const { return problem_; }
   const LeftOutFields& leftOut() const { return leftOut_; }
+  // The most decimals a current of the rows has, written as bjt_vi writes
+  // them ([-]digits.digits): the table's resolution. 1 before any row.
+  int mostDecimals() const { return mostDecimals_; }
 
  private:
   bool fail(std::string message);
@@ -105,6 +108,8 @@ class CurveTableReader {
   // A blank line read: its problem stands only if a row follows it.
   TableProblem blankLine_;
   bool failed_ = false;
+  int mostDecimals_ = 1;
+  bool decimalsSeen_ = false;
 };
 
 }  // namespace plot

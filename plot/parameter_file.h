@@ -17,23 +17,15 @@
 #include <span>
 #include <string>
 
+#include "app/parameters.h"
 #include "plot/curve_table_reader.h"
 
 namespace plot {
 
 inline constexpr std::string_view PARAMETER_FILE = "BJT_input_data.txt";
 
-// In the units of the model: amperes, ohms, volts.
-struct TransistorParameters {
-  double beta = 0.0;
-  double Saturation_Resistance = 0.0;
-  double Early_Voltage = 0.0;
-  double IC0 = 0.0;
-  double IBDelta = 0.0;
-  std::int32_t NIBase = 0;
-  double V_CEDelta = 0.0;
-  double V_CEMax = 0.0;
-
+// The program's own record, in the units of the model: amperes, ohms, volts.
+struct TransistorParameters : bjt::TransistorParameters {
   // The base current of curve j in microamperes, as bjt_vi computes the
   // header's value.
   double baseMicroamperes(std::size_t curve) const;
@@ -49,6 +41,8 @@ struct ParameterFileRead {
 std::string parameterFileBeside(const std::string& table);
 
 ParameterFileRead readParameterFile(const std::string& name);
+// The same of the file's bytes in memory, with tabs set `tabSize` apart.
+ParameterFileRead readParameterText(std::string_view bytes, int tabSize);
 
 // Whether the parameters give the table's header.
 bool parametersMatchHeader(const TransistorParameters& parameters, std::span<const HeaderCurrent> header);

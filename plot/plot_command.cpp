@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "plot/curve_names.h"
-#include "plot/curve_reducer.h"
-#include "plot/curve_table_reader.h"
 #include "plot/directory_name.h"
 #include "plot/failure_reason.h"
-#include "plot/knee_run.h"
-#include "plot/load_line.h"
 #include "plot/open_file.h"
 #include "plot/parameter_file.h"
 #include "plot/picture_file.h"
 #include "plot/plot_options.h"
 #include "plot/record_reader.h"
 #include "plot/shown_text.h"
-#include "plot/svg_picture.h"
-#include "plot/svg_text.h"
+#include "plot/table_picture.h"
 
 #ifndef BJT_PLOT_VERSION
 #error "BJT_PLOT_VERSION comes from the project's version in CMakeLists.txt"
@@ -99,19 +93,6 @@ void tellOutOfMemory() {
                      static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
 }
 
-std::string plural(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// What the fields left out were: each kind with its count.
-std::string leftOutWords(const LeftOutFields& leftOut) {
-  const std::uint64_t unreadable = leftOut.count - leftOut.tooLarge;
-  const std::string tooLarge = plural(leftOut.tooLarge, "field", "fields") + " too large to draw (beyond 1e300)";
-  if (unreadable == 0) return tooLarge;
-  const std::string words = plural(unreadable, "field", "fields") + " of asterisks, NaN or INF";
-  return leftOut.tooLarge == 0 ? words : words + " and " + tooLarge;
-}
-
 // The parameter file of the run that made a table: the one beside the file
 // the table's name reaches through its links. Named as beside the name
 // given where that is the same file.
@@ -123,37 +104,6 @@ std::string parameterFileOf(const std::string& table) {
   if (!os.followedName(table.c_str(), reached)) return beside;
   const std::string real = parameterFileBeside(reached);
   return os.sameFile(beside.c_str(), real.c_str()) ? beside : real;
-}
-
-// The parameters of the run that made the table, when the file beside it
-// gives its header; a file that stands there but does not is told.
-std::optional<TransistorParameters> parametersBeside(const std::string& name,
-                                                     std::span<const HeaderCurrent> header,
-                                                     std::vector<std::string>& warnings) {
-  const ParameterFileRead read = readParameterFile(name);
-  if (read.status == ParameterFileRead::Status::absent) return std::nullopt;
-  if (read.status == ParameterFileRead::Status::unreadable) {
-    warnings.push_back(shownName(name) + ": warning: " + read.why + "; the picture shows no parameters");
-    return std::nullopt;
-  }
-  if (!parametersMatchHeader(read.parameters, header)) {
-    warnings.push_back(shownName(name) + ": warning: its base currents are not the table's (edited since?); the picture " +
-                       "shows no parameters");
-    return std::nullopt;
-  }
-  return read.parameters;
-}
-
-// The operating points as CSV on standard output: one row per curve that
-// meets the load line.
-std::string operatingPointTable(std::span<const OperatingPoint> points, std::span<const CurveName> names) {
-  std::string csv = "I_B (uA),V_CE (V),I_C (mA)\n";
-  for (const OperatingPoint& op : points) {
-    const double base = names[op.curve].microamperes;
-    csv += (base == base ? formatSignificant(base, 12) : std::string()) + "," +
-           formatSignificant(op.point.voltage, 6) + "," + formatSignificant(op.point.current, 6) + "\n";
-  }
-  return csv;
 }
 
 int plotCommand(std::span<const std::string_view> args) {
@@ -213,79 +163,21 @@ int plotCommand(std::span<const std::string_view> args) {
     return 1;
   }
   RecordReader records(file.handle());
-  CurveTableReader reader(records);
-  const auto tableProblem = [&reader, &table] {
-    const TableProblem& problem = reader.problem();
+  TablePicture drawing(options, {fromInput ? table : options.table, table, shownName(parameterFile)});
+  const auto tableProblem = [&drawing, &table] {
+    const TableProblem& problem = drawing.problem();
     say(table + ":" + std::to_string(problem.line) + ": " + problem.message);
     return 1;
   };
-  if (!reader.readHeader()) return tableProblem();
-  const std::size_t curves = reader.curveCount();
-  outOfMemoryNote.curves = curves;
-
-  std::vector<std::string> warnings;
-  const std::optional<TransistorParameters> parameters =
-      fromInput ? std::nullopt : parametersBeside(parameterFile, reader.baseCurrents(), warnings);
-  const std::vector<CurveName> names = nameCurves(reader.baseCurrents(), parameters);
-
-  CurveReducer reducer(curves);
-  KneeRun knees(curves);
-  std::optional<OperatingPointFinder> finder;
-  if (options.loadLine) finder.emplace(*options.loadLine, curves);
-  std::optional<double> voltageLimit = options.vceMax;
-  if (voltageLimit) reducer.limitVoltages(*voltageLimit);
-  while (reader.nextRow()) {
-    reducer.addRow(reader.voltage(), reader.currents());
-    if (finder) finder->addRow(reader.voltage(), reader.currents());
-    // The knee rows come before the grid: once they are in, the view of
-    // the saturation region knows where it ends.
-    if (knees.addRow(reader.voltage(), reader.currents()) && options.knee && !voltageLimit && knees.lastKnee()) {
-      voltageLimit = chooseAxisScale(reducer.voltages().low, 2.0 * *knees.lastKnee()).high;
-      reducer.limitVoltages(*voltageLimit);
-    }
-  }
-  if (reader.failed()) return tableProblem();
-  if (options.knee && knees.knees().empty()) {
-    warnings.push_back(table + ": warning: no knee rows (a 0 V row, then one row per curve): --knee shows " +
-                       "the whole table");
-  }
-
-  std::vector<OperatingPoint> operatingPoints;
-  std::uint64_t missed = 0;
-  if (finder) {
-    for (std::size_t curve = 0; curve < curves; ++curve) {
-      const OperatingPointFinder::Result result = finder->operatingPoint(curve);
-      std::optional<CurvePoint> point;
-      if (result.meeting == OperatingPointFinder::Meeting::found) {
-        point = result.point;
-      } else if (result.meeting == OperatingPointFinder::Meeting::severalCrossings) {
-        point = crossingOnLine(*options.loadLine, reducer.line(curve));
-      }
-      if (point) {
-        operatingPoints.push_back({curve, *point});
-      } else {
-        ++missed;
-      }
-    }
-    if (missed > 0) {
-      warnings.push_back(table + ": warning: " +
-                         plural(missed, "curve does", "curves do") + " not meet the load line within the table");
-    }
-  }
-
-  PictureContent content;
-  content.tableName = fromInput ? table : options.table;
-  content.names = names;
-  content.parameters = parameters ? &*parameters : nullptr;
-  content.axes = chooseAxes(reducer, voltageLimit, options.icMax);
-  if (options.knee) content.knees = knees.knees();
-  content.loadLine = options.loadLine ? &*options.loadLine : nullptr;
-  content.operatingPoints = operatingPoints;
+  if (!drawing.readHeader(records)) return tableProblem();
+  outOfMemoryNote.curves = drawing.curveCount();
+  if (!fromInput) drawing.takeParameterFile(readParameterFile(parameterFile));
+  if (!drawing.readRows()) return tableProblem();
 
   PictureFile output;
   std::string problem = output.open(options.picture);
   if (problem.empty()) {
-    drawPicture(content, reducer, output);
+    drawing.draw(output);
     problem = output.commit();
   }
   if (!problem.empty()) {
@@ -294,21 +186,8 @@ int plotCommand(std::span<const std::string_view> args) {
   }
   outOfMemoryNote.written = true;
 
-  const LeftOutFields& leftOut = reader.leftOut();
-  if (leftOut.count > 0) {
-    std::string text = table + ": warning: " + leftOutWords(leftOut) + " left out of the curves (the first on line " +
-                       std::to_string(leftOut.firstLine) + ")";
-    if (leftOut.voltages > 0) {
-      text += "; " + plural(leftOut.voltages, "was a voltage, whose row is", "were voltages, whose rows are") +
-              " not drawn";
-    }
-    say(text);
-  } else if (!reducer.hasPoints()) {
-    say(table + ": warning: the table has no point to draw");
-  }
-  for (const std::string& warning : warnings) say(warning);
-
-  if (finder && !writeTo(platform::StandardStream::output, operatingPointTable(operatingPoints, names))) {
+  for (const std::string& warning : drawing.warnings()) say(warning);
+  if (options.loadLine && !writeTo(platform::StandardStream::output, drawing.operatingPointTable())) {
     say("standard output: cannot write: " + failureReason(os.lastError()));
     return 1;
   }

@@ -55,8 +55,11 @@ struct PictureAxes {
   AxisScale current;
 };
 
-// The axes for the kept points: each ends at its limit when one is given
-// (volts, milliamperes), else just beyond the points.
+// The axes for values over the ranges: each ends at its limit when one is
+// given (volts, milliamperes), else just beyond the values.
+PictureAxes chooseAxes(const ValueRange& voltages, const ValueRange& currents, std::optional<double> voltageLimit,
+                       std::optional<double> currentLimit);
+// The same for the reducer's kept points.
 PictureAxes chooseAxes(const CurveReducer& reducer, std::optional<double> voltageLimit,
                        std::optional<double> currentLimit);
 
@@ -73,8 +76,10 @@ struct PictureContent {
   std::span<const CurvePoint> knees;     // per curve, NaN voltage for none; empty: no knees drawn
   const LoadLine* loadLine = nullptr;
   std::span<const OperatingPoint> operatingPoints;
+  std::string_view note;  // under the title when not empty: what the table cannot show
 };
 
-void drawPicture(const PictureContent& content, const CurveReducer& reducer, SvgSink& sink);
+// The picture of the lines, one per name.
+void drawPicture(const PictureContent& content, const CurveLines& lines, SvgSink& sink);
 
 }  // namespace plot

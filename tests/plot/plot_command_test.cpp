@@ -3,6 +3,7 @@
 #include "plot/plot_command.h"
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,33 +150,47 @@ TEST(PlotCommand, StandardInputToStandardOutput) {
 }
 
 TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePicture) {
-  const std::string parameters =
-      "Data file for BJT model and v-i courve plotter\r\n     350.000000000000    ,beta\r\n"
-      "     45.0000000000000    ,R\r\n     100.000000000000    ,VA\r\n     200.000000000000    ,IC0\r\n"
-      "     10.0000000000000    ,IBDelta\r\n                        1,NIBase\r\n"
-      "     1.00000000000000    ,d\r\n     20.0000000000000    ,max\r\n\r\n";
-  PlotRun run({"runs/t.csv"});
-  run.os.files["runs/t.csv"].data = largeTable();
-  run.os.files["runs/BJT_input_data.txt"].data = parameters;
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(run.os.standardError, "");
-  const std::string& svg = run.os.files["runs/t.svg"].data;
-  EXPECT_NE(svg.find("\xce\xb2 = 350, R<tspan"), std::string::npos);
-  EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+  const std::string parameters = e2e::joined(e2e::defaultParameterRecords());
+  const auto beside = [](const std::string& parameterFile) {
+    auto run = std::make_unique<PlotRun>(std::vector<std::string_view>{"runs/t.csv"});
+    run->os.files["runs/t.csv"].data = e2e::golden("table_default.csv");
+    run->os.files["runs/BJT_input_data.txt"].data = parameterFile;
+    return run;
+  };
+  {
+    const auto run = beside(parameters);
+    EXPECT_EQ((*run)(), 0);
+    EXPECT_EQ(run->os.standardError, "");
+    const std::string& svg = run->os.files["runs/t.svg"].data;
+    EXPECT_NE(svg.find("\xce\xb2 = 350, R<tspan"), std::string::npos);
+    EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
+  }
+  {
+    // Edited since the table was made: not its parameters.
+    std::string changed = parameters;
+    changed.replace(changed.find("     10.0000000000000"), 21, "                  12.0");
+    const auto edited = beside(changed);
+    EXPECT_EQ((*edited)(), 0);
+    EXPECT_EQ(edited->os.standardError,
+              "bjt_plot: runs/BJT_input_data.txt: warning: its base currents are not the table's (edited since?); "
+              "the picture shows no parameters\n");
+    EXPECT_EQ(edited->os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
+    EXPECT_NE(edited->os.files["runs/t.svg"].data.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+  }
+  // The same base currents, but another gain: the rows are not its rows,
+  // and the picture is drawn from them, without the parameters.
+  std::string gain = parameters;
+  gain.replace(gain.find("     350.000000000000"), 21, "     100.000000000000");
+  const auto otherGain = beside(gain);
+  EXPECT_EQ((*otherGain)(), 0);
+  EXPECT_EQ(otherGain->os.standardError,
+            "bjt_plot: runs/BJT_input_data.txt: warning: did not make this table (line 4, field 1 reads 0.2 where "
+            "its parameters give V_CE 0.0; edited since?): the picture is drawn from the table's points and shows "
+            "no parameters\n");
+  const std::string& svg = otherGain->os.files["runs/t.svg"].data;
+  EXPECT_EQ(svg.find("id=\"parameters\""), std::string::npos);
   EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
-
-  // Edited since the table was made: not its parameters.
-  PlotRun edited({"runs/t.csv"});
-  edited.os.files["runs/t.csv"].data = largeTable();
-  std::string changed = parameters;
-  changed.replace(changed.find("     10.0000000000000"), 21, "                  12.0");
-  edited.os.files["runs/BJT_input_data.txt"].data = changed;
-  EXPECT_EQ(edited(), 0);
-  EXPECT_EQ(edited.os.standardError,
-            "bjt_plot: runs/BJT_input_data.txt: warning: its base currents are not the table's (edited since?); "
-            "the picture shows no parameters\n");
-  EXPECT_EQ(edited.os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
-  EXPECT_NE(edited.os.files["runs/t.svg"].data.find(">10.0 \xc2\xb5" "A</text>"), std::string::npos);
 }
 
 TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) {

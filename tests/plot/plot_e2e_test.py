@@ -13,9 +13,9 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plot_support import (BJT_PLOT, BJT_PLOT_FAST, BJT_VI, BJT_VI_FAST, DOCS, DOCS_PICTURES, MICRO, SVG,  # noqa: E402
-                          Directory, Picture, make_table, require_programs, run, table_points, table_records,
-                          text_of)
+from plot_support import (BJT_PLOT, BJT_PLOT_FAST, BJT_VI, BJT_VI_FAST, DEFAULT_MODEL, DOCS,  # noqa: E402
+                          DOCS_PICTURES, MICRO, SVG, Directory, Picture, knee_volts, make_table, model_milliamperes,
+                          require_programs, run, table_points, table_records, text_of)
 
 UA = " " + MICRO + "A"
 
@@ -28,6 +28,25 @@ def assert_points_close(test, picture, got, expected, what):
         test.assertAlmostEqual(i, ei, delta=0.51 * milliamperes, msg=what)
 
 
+def assert_on_model(test, picture, path, base, p=DEFAULT_MODEL, steepest=40.0):
+    """Every point of the path is the model's current at its voltage, to
+    within the rounding of coordinates to 1/100 pixel (of the voltage too,
+    on a curve no steeper than `steepest` mA a volt)."""
+    volts, milliamperes = picture.resolution()
+    for v, i in picture.curve_values(path):
+        test.assertAlmostEqual(i, model_milliamperes(v, base, p), delta=0.51 * (milliamperes + steepest * volts),
+                               msg="%s at %g V" % (path.get("id"), v))
+
+
+def from_standard_input(directory, args=()):
+    """bjt_plot on the directory's table through standard input, which has
+    no parameter file beside it: the picture of the table alone."""
+    with open(directory.file("BJT_Transistor_vi.csv"), "rb") as stdin:
+        done = subprocess.run([BJT_PLOT, *args, "-", "-"], cwd=directory.path, stdin=stdin, capture_output=True)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
 class DefaultTable(unittest.TestCase):
     """In an empty directory, bjt_vi and then bjt_plot with no argument."""
 
@@ -38,6 +57,7 @@ class DefaultTable(unittest.TestCase):
         cls.table = make_table(cls.directory)
         cls.plot = run(BJT_PLOT, cls.directory)
         cls.svg = cls.directory.read("BJT_Transistor_vi.svg") if cls.plot.returncode == 0 else b""
+        cls.from_table = from_standard_input(cls.directory)
 
     @classmethod
     def tearDownClass(cls):
@@ -62,8 +82,30 @@ class DefaultTable(unittest.TestCase):
                 self.assertFalse(name.startswith("on"), name)
                 self.assertNotIn("url(", value)
 
-    def test_seven_curves_through_the_table_points_in_increasing_voltage(self):
+    def test_seven_curves_from_the_model_of_the_parameter_file_that_made_the_table(self):
         picture = Picture(self.svg)
+        paths = picture.curve_paths()
+        self.assertEqual(len(paths), 7)
+        for n, path in enumerate(paths):
+            assert_on_model(self, picture, path, n * DEFAULT_MODEL["IBDelta"])
+            # Over the table's whole span, its knee a point of its own.
+            values = picture.curve_values(path)
+            self.assertAlmostEqual(values[0][0], 0.0, delta=0.01)
+            self.assertAlmostEqual(values[-1][0], 20.0, delta=0.01)
+            if n > 0:
+                self.assertTrue(any(abs(v - knee_volts(n)) < 0.001 for v, _ in values), path.get("id"))
+        # Below the knees every curve runs on the one saturation line, whose
+        # slope in the table alternates (17.5, then 35 mA a volt).
+        saturated = [(v, i) for n, path in enumerate(paths[1:], start=1) for v, i in picture.curve_values(path)
+                     if 0.05 < v < knee_volts(n) - 0.001]
+        self.assertGreater(len(saturated), 6)
+        for v, i in saturated:
+            self.assertAlmostEqual(i / v, 1000.0 / 45.0 * (1 + v / 100.0), delta=0.05)
+
+    def test_seven_curves_through_the_table_points_in_increasing_voltage(self):
+        # Without the parameter file (standard input has none beside it) the
+        # table alone is drawn.
+        picture = Picture(self.from_table)
         labels, curves = table_points(self.table)
         paths = picture.curve_paths()
         self.assertEqual(len(paths), 7)
@@ -133,7 +175,22 @@ class TableForms(unittest.TestCase):
         # and the currents of the top two curves pass 1000 mA at some voltage.
         with Directory() as directory:
             table = make_table(directory, IBDelta="600.")
+            # Drawn from the model of the parameter file that made it, the
+            # picture misses no field of the table, and its curves are named
+            # from the file.
+            drawn = run(BJT_PLOT, directory)
+            self.assertEqual((drawn.returncode, drawn.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(sorted(picture.legend_labels(), key=lambda label: int(label.split()[0])),
+                             ["%d%s" % (600 * n, UA) for n in range(7)])
+            p = dict(DEFAULT_MODEL, IBDelta=600e-6)
+            for n, path in enumerate(picture.curve_paths()):
+                assert_on_model(self, picture, path, n * 600e-6, p)
+            self.assertGreater(max(i for path in picture.curve_paths() for _, i in picture.curve_values(path)), 1000)
+            # Without it the table alone is drawn, and what it leaves out is told.
+            os.rename(directory.file("BJT_input_data.txt"), directory.file("parameters.txt"))
             done = run(BJT_PLOT, directory)
+            os.rename(directory.file("parameters.txt"), directory.file("BJT_input_data.txt"))
             self.assertEqual(done.returncode, 0, done.stderr)
             records = table_records(table)
             stars = [n for n, r in enumerate(records[1:], start=2) if "*" in r]
@@ -142,13 +199,11 @@ class TableForms(unittest.TestCase):
             self.assertEqual(done.stderr.decode(),
                              "bjt_plot: BJT_Transistor_vi.csv: warning: %d fields of asterisks, NaN or INF left out "
                              "of the curves (the first on line %d)\n" % (count, stars[0]))
-            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            # Named from the parameter file; the curves of 1800 uA and more
-            # are in saturation up to 20 V, and lie on one line there, until
-            # their currents pass 1000 mA in the knee rows beyond 20 V.
-            self.assertEqual(sorted(picture.legend_labels(), key=lambda label: int(label.split()[0])),
-                             ["%d%s" % (600 * n, UA) for n in range(7)])
+            # The curves of 1800 uA and more are in saturation up to 20 V,
+            # and lie on one line there, until their currents pass 1000 mA in
+            # the knee rows beyond 20 V.
             self.assertEqual(picture.legend_labels()[-2:], ["600" + UA, "0" + UA])
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
             _, curves = table_points(table)
             paths = {p.get("id"): p for p in picture.curve_paths()}
             for n, expected in enumerate(curves, start=1):
@@ -329,6 +384,14 @@ class LargeTable(unittest.TestCase):
             print("\n%d rows, %d bytes of table made in %.1f s; picture of %d bytes drawn in %.1f s"
                   % (rows, len(table), made, len(svg), drawn))
             self.assertLessEqual(len(svg), self.BOUND)
+            # Its parameter file made it: each curve is the model's, over the table's span.
+            for n, path in enumerate(Picture(svg).curve_paths()):
+                assert_on_model(self, Picture(svg), path, n * DEFAULT_MODEL["IBDelta"])
+            # The table alone, from standard input.
+            start = time.monotonic()
+            svg = from_standard_input(directory)
+            print("from the table alone in %.1f s" % (time.monotonic() - start))
+            self.assertLessEqual(len(svg), self.BOUND)
             picture = Picture(svg)
             paths = picture.curve_paths()
             self.assertEqual(len(paths), 7)
@@ -428,8 +491,9 @@ class Names(unittest.TestCase):
             done = run(BJT_PLOT, directory)
             self.assertEqual(done.returncode, 0, done.stderr)
             picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            # One form for all: "90 uA" beside "100 uA", not "90.0 uA".
             self.assertEqual(picture.legend_labels(), ["110" + UA, "100" + UA] +
-                             ["%d.0%s" % (10 * n, UA) for n in range(9, -1, -1)])
+                             ["%d%s" % (10 * n, UA) for n in range(9, -1, -1)])
             self.assertRaises(AssertionError, picture.by_id, "parameters")
 
     def test_a_linked_table_takes_the_parameter_file_of_its_own_directory(self):
@@ -462,19 +526,21 @@ class Names(unittest.TestCase):
             self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: its base currents are not the "
                                           b"table's (edited since?); the picture shows no parameters\n")
             picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            self.assertEqual(picture.legend_labels()[0], "60.0" + UA)
+            self.assertEqual(picture.legend_labels()[0], "60" + UA)
 
 
 # Repeated on purpose: each class of views makes its own table in its own
 # directory, as DefaultTable does.
 class Views(unittest.TestCase):
-    """--vce-max, --ic-max and --knee on the default table."""
+    """--vce-max, --ic-max and --knee on the default table, drawn from the
+    table alone (its parameter file removed)."""
 
     @classmethod
     def setUpClass(cls):
         require_programs(cls)
         cls.directory = Directory()
         cls.table = make_table(cls.directory)
+        os.remove(cls.directory.file("BJT_input_data.txt"))
 
     @classmethod
     def tearDownClass(cls):
@@ -557,8 +623,10 @@ class LoadLine(unittest.TestCase):
         require_programs(self)
 
     def test_operating_points_on_the_picture_and_on_standard_output(self):
+        # The table alone: its parameter file removed.
         with Directory() as directory:
             table = make_table(directory)
+            os.remove(directory.file("BJT_input_data.txt"))
             done = run(BJT_PLOT, directory, ["--load-line", "12,1000"])
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(done.stderr, b"")
