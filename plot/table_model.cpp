@@ -27,15 +27,13 @@ bool shows(double read, double value) {
   return !tooWide && std::fabs(read - value) <= HALF_TENTH + slack;
 }
 
-std::string fieldWords(double value) {
-  if (std::isnan(value)) return "asterisks, NaN or INF";
-  return formatSignificant(value, 6);
-}
-
+// A value as a field of the table shows it.
 std::string modelWords(double value) {
   if (!std::isfinite(value)) return formatSignificant(value, 6);
   return std::fabs(value) < 1e15 ? formatFixed(value, 1) : formatSignificant(value, 6);
 }
+
+std::string fieldWords(double value) { return std::isnan(value) ? "asterisks, NaN or INF" : modelWords(value); }
 
 }  // namespace
 

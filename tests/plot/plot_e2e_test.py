@@ -515,6 +515,24 @@ class Names(unittest.TestCase):
             self.assertEqual(text_of(Picture(directory.read("t.svg")).by_id("parameters")),
                              "\u03b2 = 350, Rsat = 45 \u03a9, VA = 100 V, IC0 = 200 nA")
 
+    def test_a_parameter_file_that_did_not_make_the_table_leaves_the_picture_to_the_table(self):
+        # The gain edited after the run: the base currents still match, the rows do not.
+        with Directory() as directory:
+            table = make_table(directory)
+            records = directory.read("BJT_input_data.txt").split(b"\r\n")
+            records[1] = b"                     100.,beta"
+            directory.write("BJT_input_data.txt", b"\r\n".join(records))
+            done = run(BJT_PLOT, directory)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: did not make this table (line 4, "
+                                          b"field 1 reads 0.2 where its parameters give V_CE 0.0; edited since?): "
+                                          b"the picture is drawn from the table's points and shows no parameters\n")
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertRaises(AssertionError, picture.by_id, "parameters")
+            labels, curves = table_points(table)
+            for path, expected, label in zip(picture.curve_paths(), curves, labels):
+                assert_points_close(self, picture, picture.curve_values(path), expected, label)
+
     def test_a_parameter_file_edited_since_is_not_taken(self):
         with Directory() as directory:
             make_table(directory)
@@ -600,6 +618,75 @@ class Views(unittest.TestCase):
         picture = self.draw("--knee", "--vce-max", "0.5")
         self.assertEqual(picture.voltage_ticks[-1][1], 0.5)
         self.assertEqual(len([m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]), 4)
+
+
+class ModelViews(unittest.TestCase):
+    """The default table with the parameter file that made it: the knees, a
+    view cut at both axes and a load line, all from the model."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_programs(cls)
+        cls.directory = Directory()
+        make_table(cls.directory)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.__exit__()
+
+    def draw(self, *args):
+        done = run(BJT_PLOT, self.directory, [*args, "BJT_Transistor_vi.csv", "view.svg"])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        return Picture(self.directory.read("view.svg")), done.stdout.decode()
+
+    def test_the_knee_view_marks_the_knees_where_the_model_has_them(self):
+        picture, _ = self.draw("--knee")
+        # Twice the last knee, 0.945009 V, to the next round tick.
+        self.assertEqual(picture.voltage_ticks[-1][1], 2.0)
+        marks = [m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]
+        self.assertEqual(len(marks), 7)
+        for n, mark in enumerate(marks):
+            volts = knee_volts(n)
+            self.assertAlmostEqual(float(mark.get("cx")), picture.x_of(volts), delta=0.01)
+            self.assertAlmostEqual(float(mark.get("cy")), picture.y_of(model_milliamperes(volts, n * 1e-5)),
+                                   delta=0.01)
+        for n, path in enumerate(picture.curve_paths()):
+            assert_on_model(self, picture, path, n * 1e-5)
+
+    def test_a_view_cut_at_both_axes(self):
+        picture, _ = self.draw("--vce-max", "5", "--ic-max=12")
+        self.assertEqual((picture.voltage_ticks[-1][1], picture.current_ticks[-1][1]), (5.0, 12.0))
+        paths = picture.curve_paths()
+        self.assertEqual(len(paths), 7)
+        # The 30 uA curve (10.5 mA to 11.03 mA up to 5 V) runs to the right
+        # edge; the 40 uA one leaves at the top, in saturation.
+        for n in (3, 4):
+            assert_on_model(self, picture, paths[n], n * 1e-5)
+        self.assertEqual(picture.path_points(paths[3])[-1][0], 800.0)
+        self.assertAlmostEqual(picture.path_points(paths[4])[-1][1], 64.0)
+
+    def test_operating_points_meet_the_model_and_are_told_once_each(self):
+        picture, printed = self.draw("--load-line", "12,1000")
+        lines = printed.splitlines()
+        self.assertEqual(lines[0], "I_B (uA),V_CE (V),I_C (mA)")
+        self.assertEqual(len(lines), 1 + 7)
+        points = []
+        for n, line in enumerate(lines[1:]):
+            base, volts, milliamperes = (float(f) for f in line.split(","))
+            self.assertEqual(base, 10.0 * n)
+            # On the curve and on the line I = (12 V - V) / 1 kOhm, to the six digits printed.
+            self.assertAlmostEqual(milliamperes, model_milliamperes(volts, n * 1e-5), delta=2e-5 * max(1, milliamperes))
+            self.assertAlmostEqual(milliamperes, 12.0 - volts, delta=2e-5 * 12)
+            points.append((volts, milliamperes))
+        # 40, 50 and 60 uA meet it at one point in saturation: one label for the three.
+        labels = [text_of(t) for t in picture.by_id("operating-point-labels").iter(SVG + "text")]
+        expected = []
+        for volts, milliamperes in points:
+            label = "%.3g V, %.3g mA" % (volts, milliamperes)
+            if label not in expected:
+                expected.append(label)
+        self.assertEqual(len(expected), 5)
+        self.assertEqual(labels, expected)
 
 
 def operating_points(table, supply, ohms):
@@ -698,6 +785,30 @@ class ManyCurves(unittest.TestCase):
                 samples = [line for line in picture.by_id("legend").iter(SVG + "line")
                            if abs(float(line.get("y1")) - end[1]) < 0.02]
                 self.assertEqual([line.get("stroke") for line in samples], [paths[n].get("stroke")])
+
+
+    def test_five_hundred_curves_closer_than_the_table_shows(self):
+        with Directory() as directory:
+            make_table(directory, IBDelta="0.2", NIBase=499)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(text_of(picture.by_id("resolution-note")),
+                             "Neighbouring curves lie 0.084 mA apart at 20 V, closer than the table's 0.1 mA shows: "
+                             "drawn from the model")
+            # The labels at the ends: the highest curve, then round base currents.
+            labels = [text_of(t) for t in picture.by_id("legend").iter(SVG + "text") if t.get("class") == "label"]
+            self.assertEqual(labels[0], "99.8" + UA)
+            self.assertEqual(labels[1:], ["%.1f%s" % (5 * k, UA) for k in range(19, -1, -1)])
+            alone = Picture(from_standard_input(directory))
+            self.assertEqual(text_of(alone.by_id("resolution-note")),
+                             "Neighbouring curves lie about 0.084 mA apart at 20 V, closer than the table's 0.1 mA "
+                             "shows: their lines run together")
+        with Directory() as directory:
+            make_table(directory)
+            run(BJT_PLOT, directory)
+            self.assertRaises(AssertionError, Picture(directory.read("BJT_Transistor_vi.svg")).by_id,
+                              "resolution-note")
 
 
 class DocsPictures(unittest.TestCase):
