@@ -50,8 +50,9 @@ constexpr std::string_view USAGE =
     "                      resistor of RC ohms, and each curve's operating point on\n"
     "                      it, marked and printed on standard output as CSV\n"
     "  -h, --help          print this text;  --version  print the version\n"
-    "The title shows beta, R_sat, V_A and I_C0 when the parameter file\n"
-    "BJT_input_data.txt beside the table made it.\n"
+    "When the parameter file BJT_input_data.txt beside the table made it, the\n"
+    "curves are drawn from the transistor model and the title shows beta, R_sat,\n"
+    "V_A and I_C0.\n"
     "Exit status: 0 the picture is written; 1 the table cannot be drawn or the\n"
     "picture not written (one line on standard error says why, and an older\n"
     "picture stays as it was); 2 a wrong argument (no file is read or written).\n";

@@ -38,7 +38,9 @@ std::string fieldWords(double value) { return std::isnan(value) ? "asterisks, Na
 }  // namespace
 
 TableModelCheck::TableModelCheck(const bjt::TransistorParameters& parameters, std::size_t curves)
-    : p_(parameters), curves_(curves) {}
+    : p_(parameters), curves_(curves), active_(curves) {
+  for (std::size_t j = 0; j < curves; ++j) active_[j] = bjt::activeCurrent(p_.IBDelta * static_cast<double>(j), p_);
+}
 
 void TableModelCheck::differ(std::string words) {
   differs_ = true;
@@ -53,8 +55,7 @@ bool TableModelCheck::nextVoltage(double& voltage) {
       return true;
     case Stage::knees:
       if (knee_ < curves_) {
-        const double IBase = p_.IBDelta * static_cast<double>(knee_++);
-        lastKnee_ = p_.Saturation_Resistance * bjt::activeCurrent(IBase, p_);
+        lastKnee_ = p_.Saturation_Resistance * active_[knee_++];
         voltage = lastKnee_;
         return true;
       }
@@ -98,8 +99,7 @@ void TableModelCheck::addRow(std::uint64_t line, double voltage, std::span<const
   const bjt::VoltageTerms terms = bjt::voltageTerms(V, p_);
   const std::size_t n = std::min(currents.size(), curves_);
   for (std::size_t j = 0; j < n; ++j) {
-    const double IBase = p_.IBDelta * static_cast<double>(j);
-    const double current = bjt::collectorCurrent(bjt::activeCurrent(IBase, p_), terms) * 1000.0;
+    const double current = bjt::collectorCurrent(active_[j], terms) * 1000.0;
     if (!shows(currents[j], current)) {
       differ(where() + ", field " + std::to_string(j + 2) + " reads " + fieldWords(currents[j]) +
              " where its parameters give " + modelWords(current));

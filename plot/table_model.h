@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/parameters.h"
 #include "plot/curve_lines.h"
@@ -47,6 +48,7 @@ class TableModelCheck {
 
   bjt::TransistorParameters p_;
   std::size_t curves_;
+  std::vector<double> active_;  // each curve's active current, as the table computes it once
   enum class Stage { zero, knees, grid, ended } stage_ = Stage::zero;
   std::size_t knee_ = 0;     // the curve of the next knee row
   double lastKnee_ = 0.0;    // the knee of the last curve, once the knee rows are given
