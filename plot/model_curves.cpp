@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/model.h"
+#include "plot/knee_run.h"
 #include "plot/svg_picture.h"
 
 namespace plot {
@@ -139,14 +140,7 @@ std::vector<CurvePoint> ModelCurves::knees() const {
   return knees;
 }
 
-std::optional<double> ModelCurves::lastKnee() const {
-  double highest = 0.0;
-  for (const CurvePoint& knee : knees()) {
-    if (knee.voltage > highest) highest = knee.voltage;
-  }
-  if (highest > 0.0) return highest;
-  return std::nullopt;
-}
+std::optional<double> ModelCurves::lastKnee() const { return highestKnee(knees()); }
 
 // The curve less the line is monotonic on each piece once a saturated piece
 // is split where its derivative, 1000 (1 / R + 2 V / (R VA) + 1 / RC), is

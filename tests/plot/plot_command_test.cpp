@@ -166,31 +166,27 @@ TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePictur
     EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
     EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
   }
-  {
-    // Edited since the table was made: not its parameters.
+  // Edited since the table was made: not its parameters. Another step
+  // between base currents gives another header; another gain the same
+  // header, but other rows, and the picture is drawn from the table's.
+  const struct {
+    std::string field, edited, warning;
+  } edits[] = {
+      {"     10.0000000000000", "                  12.0",
+       "its base currents are not the table's (edited since?); the picture shows no parameters"},
+      {"     350.000000000000", "     100.000000000000",
+       "did not make this table (line 4, field 1 reads 0.2 where its parameters give V_CE 0.0; edited since?): the "
+       "picture is drawn from the table's points and shows no parameters"},
+  };
+  for (const auto& e : edits) {
     std::string changed = parameters;
-    changed.replace(changed.find("     10.0000000000000"), 21, "                  12.0");
+    changed.replace(changed.find(e.field), e.field.size(), e.edited);
     const auto edited = beside(changed);
     EXPECT_EQ((*edited)(), 0);
-    EXPECT_EQ(edited->os.standardError,
-              "bjt_plot: runs/BJT_input_data.txt: warning: its base currents are not the table's (edited since?); "
-              "the picture shows no parameters\n");
+    EXPECT_EQ(edited->os.standardError, "bjt_plot: runs/BJT_input_data.txt: warning: " + e.warning + "\n");
     EXPECT_EQ(edited->os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
     EXPECT_NE(edited->os.files["runs/t.svg"].data.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
   }
-  // The same base currents, but another gain: the rows are not its rows,
-  // and the picture is drawn from them, without the parameters.
-  std::string gain = parameters;
-  gain.replace(gain.find("     350.000000000000"), 21, "     100.000000000000");
-  const auto otherGain = beside(gain);
-  EXPECT_EQ((*otherGain)(), 0);
-  EXPECT_EQ(otherGain->os.standardError,
-            "bjt_plot: runs/BJT_input_data.txt: warning: did not make this table (line 4, field 1 reads 0.2 where "
-            "its parameters give V_CE 0.0; edited since?): the picture is drawn from the table's points and shows "
-            "no parameters\n");
-  const std::string& svg = otherGain->os.files["runs/t.svg"].data;
-  EXPECT_EQ(svg.find("id=\"parameters\""), std::string::npos);
-  EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
 }
 
 TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) {

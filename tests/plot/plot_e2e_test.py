@@ -515,36 +515,32 @@ class Names(unittest.TestCase):
             self.assertEqual(text_of(Picture(directory.read("t.svg")).by_id("parameters")),
                              "\u03b2 = 350, Rsat = 45 \u03a9, VA = 100 V, IC0 = 200 nA")
 
-    def test_a_parameter_file_that_did_not_make_the_table_leaves_the_picture_to_the_table(self):
-        # The gain edited after the run: the base currents still match, the rows do not.
-        with Directory() as directory:
-            table = make_table(directory)
-            records = directory.read("BJT_input_data.txt").split(b"\r\n")
-            records[1] = b"                     100.,beta"
-            directory.write("BJT_input_data.txt", b"\r\n".join(records))
-            done = run(BJT_PLOT, directory)
-            self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: did not make this table (line 4, "
-                                          b"field 1 reads 0.2 where its parameters give V_CE 0.0; edited since?): "
-                                          b"the picture is drawn from the table's points and shows no parameters\n")
-            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            self.assertRaises(AssertionError, picture.by_id, "parameters")
-            labels, curves = table_points(table)
-            for path, expected, label in zip(picture.curve_paths(), curves, labels):
-                assert_points_close(self, picture, picture.curve_values(path), expected, label)
-
     def test_a_parameter_file_edited_since_is_not_taken(self):
-        with Directory() as directory:
-            make_table(directory)
-            records = directory.read("BJT_input_data.txt").split(b"\r\n")
-            records[5] = b"                      20.,IBDelta"
-            directory.write("BJT_input_data.txt", b"\r\n".join(records))
-            done = run(BJT_PLOT, directory)
-            self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: its base currents are not the "
-                                          b"table's (edited since?); the picture shows no parameters\n")
-            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            self.assertEqual(picture.legend_labels()[0], "60" + UA)
+        # Another step between base currents gives another header; another
+        # gain (the subtitle would say 100 over curves of 350) the same
+        # header, but other rows. Either way the table's points are drawn.
+        edits = [
+            (5, b"                      20.,IBDelta",
+             b"its base currents are not the table's (edited since?); the picture shows no parameters"),
+            (1, b"                     100.,beta",
+             b"did not make this table (line 4, field 1 reads 0.2 where its parameters give V_CE 0.0; edited "
+             b"since?): the picture is drawn from the table's points and shows no parameters"),
+        ]
+        for record, edited, warning in edits:
+            with self.subTest(warning[:20]), Directory() as directory:
+                table = make_table(directory)
+                records = directory.read("BJT_input_data.txt").split(b"\r\n")
+                records[record] = edited
+                directory.write("BJT_input_data.txt", b"\r\n".join(records))
+                done = run(BJT_PLOT, directory)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: " + warning + b"\n")
+                picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+                self.assertEqual(picture.legend_labels()[0], "60" + UA)
+                self.assertRaises(AssertionError, picture.by_id, "parameters")
+                labels, curves = table_points(table)
+                for path, expected, label in zip(picture.curve_paths(), curves, labels):
+                    assert_points_close(self, picture, picture.curve_values(path), expected, label)
 
 
 # Repeated on purpose: each class of views makes its own table in its own
