@@ -8,9 +8,10 @@
 // ignored, a real value without a decimal point has 15 implied decimals,
 // NIBase is digits with a sign only, and the file needs its tenth line. A
 // file bjt_vi would refuse gives no parameters. The file may have been
-// edited since the table was made, so the parameters are only taken when
-// they give the table's header: as many curves, and base currents that
-// print as the header's (parametersMatchHeader).
+// edited since the table was made, so the parameters only name the curves
+// when they give the table's header: as many curves, and base currents that
+// print as the header's (parametersMatchHeader); and the picture is drawn
+// from them only when they give every row too (table_model.h).
 #pragma once
 
 #include <cstdint>
