@@ -4,7 +4,7 @@
 #include <new>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/statement_in_progress.h"
+#include "recio/format/statements/statement_in_progress.h"
 
 namespace bjt {
 

@@ -15,7 +15,7 @@
 #include "app/value_text.h"
 #include "app/voltage_grid.h"
 #include "platform/platform.h"
-#include "recio/format/formatted_output.h"
+#include "recio/format/statements/formatted_output.h"
 #include "recio/recio.h"
 
 namespace bjt {

@@ -37,6 +37,7 @@ constexpr std::size_t RECORDS = 10;         // what the READ takes: a title, eig
 constexpr std::size_t LABEL_COLUMNS = 200;  // columns past the field kept, to compare with the labels
 constexpr std::size_t SHOWN_COLUMNS = 60;   // of them shown
 constexpr std::size_t WRITTEN_RECORD = 160;  // room for a record as a first run writes it
+constexpr std::size_t LATER_RECORDS = 10;   // records after the tenth looked at for values put there
 
 // How much of the table is walked and edited for its size: a few tenths of
 // a second of work at most.
@@ -74,11 +75,28 @@ struct Line {
 
 struct FileLines {
   std::vector<Line> lines;    // the records read, at most RECORDS
+  std::vector<Line> later;    // then, when there were RECORDS, the next ones (at most LATER_RECORDS)
   std::int32_t stop = 0;      // why the record after them could not be read
   bool unterminated = false;  // the file ends inside a line that has no terminator
 };
 
 // --- Reading as a run reads ---------------------------------------------
+
+// One record as a Line: columns 1-25, blanks where it is shorter, then what
+// follows.
+Line lineOf(const recio::detail::RecordBuffer& record) {
+  Line line;
+  line.field.assign(FIELD_COLUMNS, ' ');
+  record.copyColumns(0, std::min(record.length, FIELD_COLUMNS), line.field.data());
+  if (record.length > FIELD_COLUMNS) {
+    const std::size_t kept = std::min(record.length - FIELD_COLUMNS, LABEL_COLUMNS);
+    line.beyond.assign(kept, ' ');
+    record.copyColumns(FIELD_COLUMNS, kept, line.beyond.data());
+    line.longer = record.length - FIELD_COLUMNS > kept;
+    line.beyond.erase(line.beyond.find_last_not_of(' ') + 1);
+  }
+  return line;
+}
 
 // The file's first records, cut by the record transport of a READ: the same
 // terminator, the same tab stops, the same limit on a record's length.
@@ -95,19 +113,18 @@ FileLines readLines(platform::Handle handle) {
     if (std::int32_t rc = recio::detail::readRecord(unit, record)) {
       file.stop = rc;
       file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0;
-      break;
+      return file;
     }
-    Line line;
-    line.field.assign(FIELD_COLUMNS, ' ');
-    record.copyColumns(0, std::min(record.length, FIELD_COLUMNS), line.field.data());
-    if (record.length > FIELD_COLUMNS) {
-      const std::size_t kept = std::min(record.length - FIELD_COLUMNS, LABEL_COLUMNS);
-      line.beyond.assign(kept, ' ');
-      record.copyColumns(FIELD_COLUMNS, kept, line.beyond.data());
-      line.longer = record.length - FIELD_COLUMNS > kept;
-      line.beyond.erase(line.beyond.find_last_not_of(' ') + 1);
+    file.lines.push_back(lineOf(record));
+  }
+  // What follows the READ's records is never read; a last line without its
+  // end is looked at too.
+  while (file.later.size() < LATER_RECORDS) {
+    const std::int32_t rc = recio::detail::readRecord(unit, record);
+    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0)) {
+      file.later.push_back(lineOf(record));
     }
-    file.lines.push_back(std::move(line));
+    if (rc != 0) break;
   }
   return file;
 }
@@ -219,17 +236,81 @@ std::string_view takenPart(std::string_view field) { return field.substr(0, fiel
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The field's text as the READ keeps it (blanks gone), with a point after
-// its digits, in front of any exponent: what to type instead.
-std::string withPoint(std::string_view field) {
+// The field's text as the READ keeps it: up to a comma, blanks gone.
+std::string keptText(std::string_view field) {
   std::string kept;
   for (const char c : takenPart(field)) {
     if (c != ' ' && c != '\t') kept += c;
   }
+  return kept;
+}
+
+// The field's text as the READ keeps it, with a point after its digits, in
+// front of any exponent: what to type instead.
+std::string withPoint(std::string_view field) {
+  std::string kept = keptText(field);
   std::size_t at = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
   while (at < kept.size() && std::string_view("EeDd+-").find(kept[at]) == std::string_view::npos) ++at;
   kept.insert(at, ".");
   return kept;
+}
+
+// The line as typed: columns 1-25, then what follows them.
+std::string lineText(const Line& line) { return line.field + line.beyond; }
+
+// The digits after the field's comma, when the comma stands where a decimal
+// point was meant ("5" of 200,5): up to a blank or a comma, taken from the
+// line since they may run on past column 25. Empty otherwise.
+std::string commaDecimals(const Line& line) {
+  const std::size_t comma = line.field.find(',');
+  if (comma == std::string::npos) return {};
+  const std::string after = lineText(line).substr(comma + 1);
+  if (after.empty() || !std::isdigit(static_cast<unsigned char>(after[0]))) return {};
+  return trimmedText(after.substr(0, after.find_first_of(" ,")));
+}
+
+// The value's characters from column 26 on when the value runs on there:
+// no comma ended the field, and columns 25 and 26 both hold something that
+// is not a label's comma. Empty otherwise.
+std::string_view runOn(const Line& line) {
+  if (line.field.find(',') != std::string::npos || line.beyond.empty()) return {};
+  const char last = line.field.back();
+  if (last == ' ' || last == '\t' || line.beyond[0] == ' ' || line.beyond[0] == ',') return {};
+  return std::string_view(line.beyond).substr(0, line.beyond.find(','));
+}
+
+std::string readingText(const FieldRead& read, bool integer) {
+  return integer ? std::to_string(read.integer) : valueText(read.real);
+}
+
+bool sameReading(const FieldRead& a, const FieldRead& b, bool integer) {
+  if (integer) return a.integer == b.integer;
+  return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
+}
+
+// "written "350.0" it would read 350.000000000000": the value the user
+// meant, typed so that the field holds it. Empty when that text does not fit
+// the field, fails to read, or reads as the field already does.
+std::string writtenHint(const std::string& meant, const Line& line, bool integer, std::string_view where = "") {
+  if (meant.size() > FIELD_COLUMNS) return {};
+  const FieldRead read = readField(meant, integer);
+  if (read.code != 0 || sameReading(read, readField(line.field, integer), integer)) return {};
+  return "written " + quoted(meant) + std::string(where) + " it would read " + readingText(read, integer);
+}
+
+// A value cut at column 25 reads as what is left of it, so the cut is said
+// before anything that follows from it, with what the whole value would
+// read. Returns whether that hint was given.
+bool explainRunOn(Report& report, int index, const Line& line) {
+  const std::string_view rest = runOn(line);
+  if (rest.empty()) return false;
+  const bool integer = NAMES[index].integer;
+  std::string whole = keptText(line.field) + std::string(rest.substr(0, rest.find_first_of(" \t")));
+  if (!integer && whole.find('.') == std::string::npos) whole = withPoint(whole);
+  const std::string hint = writtenHint(whole, line, integer, " in columns 1-25");
+  report.warn("the value runs on past column 25: " + quoted(trimmedText(rest)) + " from column 26 on is not read" +
+              (hint.empty() ? "" : "\n(" + hint + ")"));
+  return !hint.empty();
 }
 
 // What a failed field says, with a hint at the usual cause.
@@ -274,9 +355,23 @@ bool holdsNumber(std::string_view text) {
 // are one off; anything else is said, and a warning when it looks like a
 // value that was meant to be read.
 void explainBeyond(Report& report, int index, const Line& line, const std::vector<std::string>& labels) {
-  if (line.beyond.empty() || (line.beyond == labels[index + 1] && !line.longer)) return;
+  const std::size_t comma = line.field.find(',');
+  const std::string decimals = commaDecimals(line);
+  std::string_view beyond = line.beyond;
+  // The digits of a decimal comma that run on past column 25 are said with
+  // the comma.
+  if (!decimals.empty() && comma + 1 + decimals.size() > FIELD_COLUMNS) {
+    beyond.remove_prefix(std::min(beyond.size(), comma + 1 + decimals.size() - FIELD_COLUMNS));
+  }
+  // A comma in columns 1-25 ends the value there, and the label may begin
+  // with it: "350.,beta" with the comma in column 25.
+  const std::string fromComma = comma != std::string::npos && decimals.empty() ? lineText(line).substr(comma) : "";
+  const auto carries = [&](int parameter) {
+    return beyond == labels[parameter + 1] || fromComma == labels[parameter + 1];
+  };
+  if (beyond.empty() || (carries(index) && !line.longer)) return;
   for (int other = 0; other < VALUES; ++other) {
-    if (other != index && line.beyond == labels[other + 1]) {
+    if (other != index && carries(other)) {
       if (report.labelsOff) {
         report.note("(the label of " + std::string(NAMES[other].name) + ")");
       } else {
@@ -288,15 +383,13 @@ void explainBeyond(Report& report, int index, const Line& line, const std::vecto
       return;
     }
   }
-  std::string_view beyond = line.beyond;
   const std::string cut = beyond.size() > SHOWN_COLUMNS || line.longer ? "..." : "";
   const std::string shownBeyond = quoted(beyond.substr(0, SHOWN_COLUMNS)) + cut;
-  const std::string_view beforeLabel = beyond.substr(0, beyond.find(','));
+  // Past a comma that ended the value, the rest of the line is its label.
+  const std::string_view beforeLabel = comma != std::string::npos ? "" : beyond.substr(0, beyond.find(','));
   if (!isBlank(beforeLabel)) {
-    if (line.field.back() != ' ' && line.field.back() != '\t' && beyond[0] != ' ' && beyond[0] != ',') {
-      report.warn("the value runs on past column 25: " + quoted(trimmedText(beforeLabel)) +
-                  " from column 26 on is not read");
-    } else {
+    // A value that runs on is said with the field (explainRunOn).
+    if (runOn(line).empty()) {
       report.warn("text after column 25 is not read: " + quoted(trimmedText(beforeLabel)) +
                   (isBlank(takenPart(line.field)) ? " (a value one column too far right?)" : ""));
     }
@@ -310,20 +403,25 @@ void explainBeyond(Report& report, int index, const Line& line, const std::vecto
   }
 }
 
-// The warnings of a field that reads: what it reads may not be what it shows.
-void explainValue(Report& report, int index, const Line& line, const FieldRead& read) {
+// The warnings of a field that reads: what it reads may not be what it
+// shows. `cutHinted`: the value runs on past column 25, and what it would
+// read whole was said.
+void explainValue(Report& report, int index, const Line& line, const FieldRead& read, bool cutHinted) {
   const std::string_view taken = takenPart(line.field);
   if (isBlank(taken)) {
     report.warn(std::string(taken.size() < FIELD_COLUMNS ? "blank up to the comma" : "blank") +
                 ": the field reads as zero");
   }
-  const std::size_t comma = line.field.find(',');
-  if (comma != std::string::npos && comma + 1 < line.field.size() &&
-      std::isdigit(static_cast<unsigned char>(line.field[comma + 1]))) {
-    const std::string_view after = std::string_view(line.field).substr(comma + 1);
-    report.warn("the comma in column " + std::to_string(comma + 1) + " ends the field: " +
-                quoted(trimmedText(after.substr(0, after.find_first_of(" ,")))) +
-                " after it is not read\n(the decimal sign is a point)");
+  const std::string decimals = commaDecimals(line);
+  std::string commaHint;
+  if (!decimals.empty()) {
+    // After a point the comma is no decimal sign, and no value is offered.
+    if (taken.find('.') == std::string_view::npos) {
+      commaHint = writtenHint(keptText(taken) + "." + decimals, line, NAMES[index].integer);
+    }
+    report.warn("the comma in column " + std::to_string(line.field.find(',') + 1) + " ends the field: " +
+                quoted(decimals) + " after it is not read\n(the decimal sign is a point" +
+                (commaHint.empty() ? "" : ": " + commaHint) + ")");
   }
   if (NAMES[index].integer) return;
 
@@ -344,9 +442,14 @@ void explainValue(Report& report, int index, const Line& line, const FieldRead& 
   const bool differs = pointed.code == 0 && !(pointed.real == read.real) &&
                        !(std::isnan(pointed.real) && std::isnan(read.real));
   if (differs) {
+    // A point added to what is left of a cut value would change the value:
+    // the hint said above is the one to follow.
+    const std::string hint = cutHinted            ? "the rest of the value is past column 25 (above)"
+                             : !commaHint.empty() ? "the rest of the value is after the comma (above)"
+                                                  : "written " + quoted(withPoint(line.field)) + " it would read " +
+                                                        valueText(pointed.real);
     report.warn("no decimal point: 15 decimals are implied, so " + quoted(trimmedText(taken)) + " reads as " +
-                valueText(read.real) + ";\nwritten " + quoted(withPoint(line.field)) + " it would read " +
-                valueText(pointed.real));
+                valueText(read.real) + ";\n" + hint);
   } else if (std::isinf(read.real)) {
     report.warn("too large for a binary64 number: reads as infinity");
   } else if (read.real == 0.0 && kept.find_first_of("123456789") < kept.find_first_of("EeDd+-", first)) {
@@ -381,6 +484,9 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
              // F4.1 has no room for 99.95 and above.
              (topBase * 1.0e6 >= 99.95 ? " (base currents of 100 uA and more print as ****)" : "");
     case V_CEDELTA:
+      if (!(p.V_CEDelta > 0.0) || std::isinf(p.V_CEDelta)) {
+        return "the step of the voltage grid above the last knee;\nnot a positive finite step, which a run refuses";
+      }
       return "the step of the voltage grid above the last knee" +
              std::string(p.V_CEDelta < 0.1 ? ";\nfiner than the table's 0.1 V, so printed voltages repeat" : "");
     case V_CEMAX:
@@ -582,13 +688,32 @@ void checkLine(Report& report, int index, const Line& line, const ReadOutcome& o
   if (failsHere || read.code != 0) {
     report.line(lineHeading(index) + ": " + quoted(line.field));
     explainFailure(report, failsHere ? outcome.code : read.code, line, NAMES[index].integer);
+    explainRunOn(report, index, line);
     explainBeyond(report, index, line, labels);
     return;
   }
   showValue(report, index, line, read);
-  explainValue(report, index, line, read);
+  const bool cutHinted = explainRunOn(report, index, line);
+  explainValue(report, index, line, read, cutHinted);
   explainBeyond(report, index, line, labels);
   if (outcome.failedCall < 0) report.note(role(index, parameters(), table));
+}
+
+// A line after line 9 laid out as a value line (a number in columns 1-25,
+// ended by a comma): a parameter added there, which no run reads.
+void markLaterLine(Report& report, std::size_t number, const Line& line) {
+  std::string text = lineText(line);
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || comma > FIELD_COLUMNS) return;
+  const std::string kept = keptText(text.substr(0, comma));
+  const std::size_t first = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
+  if (first >= kept.size() || (kept[first] != '.' && !std::isdigit(static_cast<unsigned char>(kept[first])))) return;
+  if (readField(text.substr(0, comma), false).code != 0) return;
+  text.erase(text.find_last_not_of(" \t") + 1);
+  const std::size_t shown = FIELD_COLUMNS + SHOWN_COLUMNS;
+  report.line("line " + std::to_string(number) + ": " + quoted(text.substr(0, shown)) +
+              (text.size() > shown || line.longer ? "..." : ""));
+  report.warn("not read: a run takes its eight values from lines 2 to 9 alone");
 }
 
 }  // namespace
@@ -664,6 +789,8 @@ void checkParameterFile() {
                      ? ":\nthe READ needs a tenth line, which may be empty but must end (an editor may\nhave dropped it)"
                      : ""));
   }
+  if (file.lines.size() == RECORDS) markLaterLine(report, RECORDS, file.lines.back());
+  for (std::size_t i = 0; i < file.later.size(); ++i) markLaterLine(report, RECORDS + 1 + i, file.later[i]);
 
   if (outcome.code != 0) {
     report.line("");

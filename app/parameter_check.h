@@ -7,11 +7,13 @@
 // that every field reads to the bit as in a run but a failure comes back as
 // a code instead of a report. It then prints, for each parameter, its line,
 // the text of columns 1-25, the value in the file's units and in SI and what
-// a run makes of it; says when a field reads other than it looks (no decimal
-// point, blank, text past column 25, a decimal comma, a label one line off)
-// and where a READ would fail; gives the refusal a run would print, an
-// older table the run's OPEN would fail on, or the table's size; and ends
-// with status 0 when a run would go ahead cleanly, 1 otherwise.
+// a run makes of it; says when a field reads other than it looks (a value
+// cut at column 25, no decimal point, blank, text past column 25, a decimal
+// comma, a label one line off), the cause before what follows from it, and
+// where a READ would fail; marks a value line after the ninth, never read;
+// gives the refusal a run would print, an older table the run's OPEN would
+// fail on, or the table's size; and ends with status 0 when a run would go
+// ahead cleanly, 1 otherwise.
 //
 // Nothing is created or written: the parameter file and an older table are
 // opened as a run's OPEN opens an existing file, for reading and writing, so

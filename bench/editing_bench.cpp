@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "recio/format/output_editing.h"
-#include "recio/format/template.h"
+#include "recio/format/editing/output_editing.h"
+#include "recio/format/templates/template.h"
 
 namespace {
 

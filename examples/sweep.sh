@@ -16,6 +16,14 @@
 #   name,check,status,admittance_micromhos,table_records,table_bytes,message
 # check and status are the exit statuses of bjt_vi --check and of the run, the admittance is the
 # one the run printed (at V_CE = 10 V and IC = 1 mA), message the first line of its standard error.
+# A set that was refused before its run has "not run" there: a value that cannot go into the
+# parameter file, a name that is no folder's, or a name that an earlier set has (names that differ
+# only in case are one folder where the file system ignores case).
+#
+# Exit status: 0 when every set ran and its run ended with 0; 1 when a set was refused or its run
+# failed (the summary is written all the same and says which) or the sweep could not start; 2 for
+# wrong arguments. "one" ends with 1 when it refuses its set and with 0 once the run is made,
+# whatever the run's status, so that the summary can follow it.
 #
 # The program: BJT_VI, or build/bjt_vi beside this folder.
 set -euo pipefail
@@ -52,6 +60,19 @@ sets() {
   tail -n +2 "$1" | tr -d '\r' | grep -v '^[[:space:]]*$' || true
 }
 
+# One line a set: empty when its name can be its folder's, else why the set is refused. A name
+# belongs to the first set that has it; the folder of a later one would be the same folder.
+name_refusals() {
+  sets "$1" | cut -d, -f1 | tr -d ' ' | LC_ALL=C awk '
+    { key = tolower($0) }
+    !/^[A-Za-z0-9_][A-Za-z0-9._-]*$/ { print "set " NR ": '\''" $0 "'\'' is no name for a directory"; next }
+    key in first {
+      print "set " NR ": '\''" $0 "'\'' names the same folder as set " first[key] " ('\''" name[key] "'\'')"
+      next
+    }
+    { first[key] = NR; name[key] = $0; print "" }'
+}
+
 # A real value as it goes into columns 1-25: a decimal point before any exponent.
 real_field() {
   local value=$1 mantissa exponent
@@ -83,10 +104,14 @@ run_one() {
   local file=$1 n=$2 out=$3 line
   line=$(sets "$file" | sed -n "${n}p")
   [ -n "$line" ] || fail "$file has no set $n"
-  local name fields
+  local name fields refusal
   IFS=, read -r name fields <<<"$line"
   name=$(echo "$name" | tr -d ' ')
-  [[ $name =~ ^[A-Za-z0-9_][A-Za-z0-9._-]*$ ]] || fail "set $n: '$name' is no name for a directory"
+  refusal=$(name_refusals "$file" | sed -n "${n}p")
+  [ -z "$refusal" ] || fail "$refusal"
+  local dir="$out/$name"
+  # What an earlier sweep into OUT left of this set is not taken for this one's.
+  rm -f "$dir/status" "$dir/check_status" "$dir/BJT_Transistor_vi.csv"
   IFS=, read -r -a values <<<"$fields"
   [ "${#values[@]}" -eq 8 ] || fail "$name: eight values expected, got ${#values[@]}"
 
@@ -94,7 +119,6 @@ run_one() {
   local parameters
   parameters=$(parameter_file "${values[@]}" && printf x)  # the x keeps the last line end
   parameters=${parameters%x}
-  local dir="$out/$name"
   mkdir -p "$dir"
   printf '%s' "$parameters" >"$dir/BJT_input_data.txt"
 
@@ -107,17 +131,23 @@ run_one() {
   echo "$status" >"$dir/status"
 }
 
+# Ends with 1 when a set was not run or its run failed.
 summary() {
-  local file=$1 out=$2 name rest
+  local file=$1 out=$2 name rest refusal refusals=() n=0 failed=0
+  while IFS= read -r refusal; do refusals+=("$refusal"); done < <(name_refusals "$file")
   {
     echo 'name,check,status,admittance_micromhos,table_records,table_bytes,message'
     while IFS=, read -r name rest; do
       name=$(echo "$name" | tr -d ' ')
+      n=$((n + 1))
       local dir="$out/$name" admittance='' records='' bytes='' message=''
-      if [ ! -f "$dir/status" ]; then
+      # A refused name's folder, if there is one, is another set's.
+      if [ -n "${refusals[n - 1]}" ] || [ ! -f "$dir/status" ]; then
         echo "$name,,,,,,not run"
+        failed=1
         continue
       fi
+      [ "$(cat "$dir/status")" = 0 ] || failed=1
       admittance=$(sed -n 's/^ *Output admittance, V_CE=10 V, IC = 1 mA: *\([^ ]*\) .*/\1/p' "$dir/stdout.txt" | tr -d '\r')
       if [ -f "$dir/BJT_Transistor_vi.csv" ]; then
         records=$(wc -l <"$dir/BJT_Transistor_vi.csv" | tr -d ' ')
@@ -127,6 +157,7 @@ summary() {
       echo "$name,$(cat "$dir/check_status"),$(cat "$dir/status"),$admittance,$records,$bytes,$message"
     done < <(sets "$file")
   } >"$out/summary.csv"
+  [ "$failed" -eq 0 ]
 }
 
 case "${1:-}" in
@@ -147,10 +178,19 @@ case "${1:-}" in
     fi
     [ $# -eq 2 ] || usage
     [ -x "$bjt_vi" ] || fail "no program at $bjt_vi (set BJT_VI)"
-    count=$(sets "$1" | wc -l)
+    count=$(sets "$1" | wc -l)  # SETS.csv is checked here, before anything is made
     mkdir -p "$2"
+    # Names are settled before any run: a refused one is said here and its set not started.
+    runnable=()
+    n=0
+    while IFS= read -r refusal; do
+      n=$((n + 1))
+      if [ -n "$refusal" ]; then echo "sweep.sh: $refusal" >&2; else runnable+=("$n"); fi
+    done < <([ "$count" -eq 0 ] || name_refusals "$1")
     # A set that fails to be made is reported and the others go on; xargs then exits 123.
-    seq 1 "$count" | xargs -P "$jobs" -I{} "${BASH_SOURCE[0]}" one "$1" {} "$2" || true
+    if [ "${#runnable[@]}" -gt 0 ]; then
+      printf '%s\n' "${runnable[@]}" | xargs -P "$jobs" -I{} "${BASH_SOURCE[0]}" one "$1" {} "$2" || true
+    fi
     summary "$1" "$2"
     ;;
 esac

@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "recio/errors/catalogue.h"
-#include "recio/format/input_editing.h"
+#include "recio/format/editing/input_editing.h"
 #include "recio/units/record_buffer.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "recio/format/output_editing.h"
-#include "recio/format/template.h"
+#include "recio/format/editing/output_editing.h"
+#include "recio/format/templates/template.h"
 
 namespace {
 

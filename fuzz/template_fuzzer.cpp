@@ -12,8 +12,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "recio/errors/catalogue.h"
-#include "recio/format/template.h"
-#include "recio/format/walk.h"
+#include "recio/format/templates/template.h"
+#include "recio/format/templates/walk.h"
 
 namespace {
 

@@ -11,6 +11,10 @@
 // One statement runs at a time: a statement is taken whole under the
 // layer's lock, in any thread. Items point at the program's values, which
 // must live until the statement that names them has returned.
+//
+// Every statement here is defined in recio.cpp, which hands it to the room
+// of recio that carries it out; the types it takes are those of the four
+// headers below, which are installed with it.
 #pragma once
 
 #include <array>
@@ -22,9 +26,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "recio/format/kept_format.h"
-#include "recio/format/statement.h"
-#include "recio/format/statement_sequence.h"
+#include "recio/format/statements/kept_format.h"
+#include "recio/format/statements/statement.h"
+#include "recio/format/statements/statement_sequence.h"
 #include "recio/units/runtime_options.h"
 
 namespace recio {

@@ -2,7 +2,6 @@
 #include "recio/errors/catalogue.h"
 
 #include "platform/platform.h"
-#include "recio/recio.h"
 
 namespace recio::detail {
 
@@ -119,12 +118,3 @@ std::string systemErrorText(std::int32_t code) {
 }
 
 }  // namespace recio::detail
-
-namespace recio {
-
-std::string errorMessage(std::int32_t code) {
-  if (detail::isCatalogueCode(code)) return std::string(detail::catalogueText(code));
-  return detail::systemErrorText(code);
-}
-
-}  // namespace recio

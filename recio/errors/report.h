@@ -4,7 +4,7 @@
 // ends the program with status -1: the units are closed first, so every file
 // holds its buffered data before the report appears. The statement it names
 // is the one the caller gives (the statement layer gives its statement in
-// progress, recio/format/statement_in_progress.h).
+// progress, recio/format/statements/statement_in_progress.h).
 #pragma once
 
 #include <cstdint>

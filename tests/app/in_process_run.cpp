@@ -6,7 +6,7 @@
 #include "app/driver.h"
 #include "app/parameters.h"
 #include "recio/errors/termination.h"
-#include "recio/format/statement_in_progress.h"
+#include "recio/format/statements/statement_in_progress.h"
 
 namespace bjt::testing {
 

@@ -16,7 +16,7 @@
 #include "app/parameters.h"
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
-#include "recio/format/statement_in_progress.h"
+#include "recio/format/statements/statement_in_progress.h"
 #include "recio/recio.h"
 #include "tests/e2e/expected_files.h"
 #include "tests/recio/format/input_field_cases.h"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -161,13 +162,20 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
   const std::string label2 = records[1].substr(25);
   const std::string label7 = records[6].substr(25);
   const std::string label6 = records[5].substr(25);
+  const std::string label8 = records[7].substr(25);
   std::vector<std::string> deleted = records;
   deleted.erase(deleted.begin() + 3);  // the Early voltage's line
+  auto added = [&records](std::size_t line, const std::string& text) {
+    std::vector<std::string> longer = records;
+    longer.insert(longer.begin() + static_cast<std::ptrdiff_t>(line - 1), text);
+    return joined(longer);
+  };
   struct {
     const char* name;
     std::string file;
     std::vector<std::string> said;
     int runStatus;
+    std::vector<std::string> notSaid = {};
   } const cases[] = {
       {"no decimal point", with(2, "                      200" + label2),
        {"    ! no decimal point: 15 decimals are implied, so \"200\" reads as 2.000000000000000E-013;\n"
@@ -181,6 +189,15 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
        {"so \"350\" reads as 3.500000000000000E-013;",
         "    ! the value runs on past column 25: \".0\" from column 26 on is not read\n"},
        0},
+      // Cut at column 25, 350.0 leaves "35": the cut is the cause, and a point
+      // added to what is left would make 35 of it.
+      {"350.0 in columns 24-28", with(2, "                       350.0" + label2),
+       {"    ! the value runs on past column 25: \"0.0\" from column 26 on is not read\n"
+        "      (written \"350.0\" in columns 1-25 it would read 350.000000000000)\n"
+        "    ! no decimal point: 15 decimals are implied, so \"35\" reads as 3.500000000000000E-014;\n"
+        "      the rest of the value is past column 25 (above)\n"},
+       0,
+       {"written \"35.\""}},
       {"a value after the label", with(2, records[1] + " 200."),
        {"    ! after column 25, which is never read, the line holds \",beta 200.\":\n"
         "      a number there is not read\n"},
@@ -188,6 +205,24 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
       {"a decimal comma", with(2, "                    200,5" + label2),
        {"    ! the comma in column 24 ends the field: \"5\" after it is not read\n",
         "so \"200\" reads as 2.000000000000000E-013;"},
+       0},
+      // A zero step, said as what it is and what a run does with it.
+      {"a decimal comma for V_CEDelta", with(8, "                      0,5" + label8),
+       {"line 8, V_CEDelta: \"                      0,5\"\n"
+        "    reads 0.000000000000000 V\n"
+        "    ! the comma in column 24 ends the field: \"5\" after it is not read\n"
+        "      (the decimal sign is a point: written \"0.5\" it would read 0.500000000000000)\n",
+        "    the step of the voltage grid above the last knee;\n"
+        "    not a positive finite step, which a run refuses\n"},
+       255,
+       {"finer than"}},
+      {"a parameter added as line 10", added(10, "12.0 ,VCC supply"),
+       {"line 10: \"12.0 ,VCC supply\"\n"
+        "    ! not read: a run takes its eight values from lines 2 to 9 alone\n"},
+       0},
+      {"a parameter added after the tenth line", added(11, "   12.0,VCC supply"),
+       {"line 11: \"   12.0,VCC supply\"\n"
+        "    ! not read: a run takes its eight values from lines 2 to 9 alone\n"},
        0},
       {"6. on the NIBase line", with(7, "                       6." + label7),
        {"line 7, NIBase: \"                       6.\"\n"
@@ -237,10 +272,17 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
     EXPECT_EQ(checked.status, 1) << c.name;
     EXPECT_EQ(checked.err, "") << c.name;
     for (const std::string& part : c.said) EXPECT_TRUE(contains(checked.out, part)) << c.name << "\n" << checked.out;
+    for (const std::string& part : c.notSaid) {
+      EXPECT_FALSE(contains(checked.out, part)) << c.name << "\n" << checked.out;
+    }
 
     EXPECT_EQ(run.run(), c.runStatus) << c.name;
     if (c.runStatus == 0) {
       EXPECT_TRUE(contains(checked.out, "A run would write this table, but ")) << c.name;
+    } else if (contains(run.err(), "? Parameter refused:")) {
+      EXPECT_TRUE(contains(checked.out, "A run would refuse to go on, with status 255 and these lines on standard "
+                                        "error:\n" + asPrinted(run.err())))
+          << c.name << "\n" << checked.out;
     } else {
       // The check names the message the run's report gives.
       const std::string message = asPrinted(run.err()).substr(std::string("? MERIDEX Runtime Error:\n? ").size());
@@ -248,6 +290,36 @@ TEST(Check, EachTrapIsExplainedAndTheRunStillDoesWhatItDid) {
                                             message.substr(0, message.find('\n')) + "\" (status 255)"))
           << c.name << "\n" << checked.out << run.err();
     }
+  }
+}
+
+// Lines that read as they look are not marked: the check ends with status
+// 0 and the run reads the default values from them.
+TEST(Check, WhatReadsAsItLooksIsNotMarked) {
+  const std::vector<std::string> records = defaultParameterRecords();
+  struct {
+    const char* name;
+    std::string beta;   // line 2
+    std::string after;  // a line after the tenth
+  } const cases[] = {
+      {"the comma of the label in column 25", "                    350.,beta", ""},
+      {"a label of its own begun inside columns 1-25", "   350.,the current gain of the transistor", ""},
+      {"notes after the file", records[1], "Edited 2024-05-01: 350 from the data sheet, 45 ohms measured"},
+  };
+  ProgramRun reference;
+  ASSERT_EQ(reference.run(), 0);
+  for (const auto& c : cases) {
+    std::vector<std::string> changed = records;
+    changed[1] = c.beta;
+    if (!c.after.empty()) changed.push_back(c.after);
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", joined(changed));
+    const ChildRun checked = check(run);
+    EXPECT_EQ(checked.status, 0) << c.name << "\n" << checked.out;
+    EXPECT_FALSE(contains(checked.out, "!")) << c.name << "\n" << checked.out;
+    EXPECT_TRUE(contains(checked.out, "A run would go ahead: every field reads as it stands.\n")) << c.name;
+    ASSERT_EQ(run.run(), 0) << c.name;
+    EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), reference.file("BJT_Transistor_vi.csv")) << c.name;
   }
 }
 

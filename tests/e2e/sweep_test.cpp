@@ -90,7 +90,7 @@ TEST(Sweep, EachSetRunsInItsOwnDirectoryAndTheSummaryHoldsItsAdmittance) {
   ChildRun sweep{.program = "/bin/bash", .arguments = {SWEEP, "-j", "4", "sets.csv", "out"},
                  .directory = place.directory()};
   sweep.environment = environmentWith({});
-  ASSERT_EQ(sweep.run(), 0) << sweep.err;
+  ASSERT_EQ(sweep.run(), 1) << sweep.err;  // a set refused, a run failed
   EXPECT_EQ(sweep.err, "sweep.sh: bad: '35x' is no number\n");
 
   const std::vector<std::string> summary = lines(fileBytes(place.path("out/summary.csv")));
@@ -130,6 +130,94 @@ TEST(Sweep, EachSetRunsInItsOwnDirectoryAndTheSummaryHoldsItsAdmittance) {
   }
 }
 
+ChildRun sweepIn(const ProgramRun& place, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), SWEEP);
+  ChildRun sweep{.program = "/bin/bash", .arguments = std::move(arguments), .directory = place.directory()};
+  sweep.environment = environmentWith({});
+  sweep.run();
+  return sweep;
+}
+
+const std::vector<std::string> GOOD = {"350.", "45.", "100.", "200.", "10.", "6", "1.", "20."};
+
+// The status says whether every set ran to a table; the summary says which
+// did not.
+TEST(Sweep, ItEndsNonZeroWhenASetWasRefusedOrFailed) {
+  struct {
+    const char* name;
+    std::vector<Set> sets;
+    int status;
+    std::string lastRow;
+  } const cases[] = {
+      {"every set ran", {{"a", GOOD}, {"b", GOOD}}, 0, "b,0,0,10.0020000000000,29,1095,"},
+      {"a set refused", {{"a", GOOD}, {"n", {"350.", "45.", "100.", "200.", "10.", "9.0", "1.", "20."}}}, 1,
+       "n,,,,,,not run"},
+      {"a run failed", {{"a", GOOD}, {"z", {"350.", "45.", "100.", "200.", "10.", "6", "0.", "20."}}}, 1,
+       "z,1,255,,,,Parameter refused: V_CEDelta = 0.000000000000000 (from BJT_input_data.txt) is not a positive "
+       "finite step: the voltage grid would never end."},
+  };
+  for (const auto& c : cases) {
+    ProgramRun place;
+    place.putFile("sets.csv", csv(c.sets));
+    const ChildRun sweep = sweepIn(place, {"sets.csv", "out"});
+    EXPECT_EQ(sweep.status, c.status) << c.name << "\n" << sweep.err;
+    const std::vector<std::string> summary = lines(fileBytes(place.path("out/summary.csv")));
+    ASSERT_EQ(summary.size(), c.sets.size() + 1) << c.name;
+    EXPECT_EQ(summary.back(), c.lastRow) << c.name;
+    // The summary alone, from the runs made, gives the same status.
+    EXPECT_EQ(sweepIn(place, {"summary", "sets.csv", "out"}).status, c.status) << c.name;
+  }
+}
+
+// Two sets of one name would share one folder, and the summary would show
+// the later set's results for both: a later set of a name that is taken
+// (also in another case, which a file system may ignore) is refused before
+// any run, and the folder keeps the first set's.
+TEST(Sweep, ASetWhoseNameIsTakenIsRefusedBeforeAnyRun) {
+  const std::vector<std::string> gain100 = {"100.", "45.", "100.", "200.", "10.", "6", "1.", "20."};
+  const std::vector<Set> sets = {{"a", gain100}, {"b", GOOD}, {"a", GOOD}, {"B", GOOD}};
+  ProgramRun place;
+  place.putFile("sets.csv", csv(sets));
+  const ChildRun sweep = sweepIn(place, {"sets.csv", "out"});
+  EXPECT_EQ(sweep.status, 1);
+  EXPECT_EQ(sweep.err,
+            "sweep.sh: set 3: 'a' names the same folder as set 1 ('a')\n"
+            "sweep.sh: set 4: 'B' names the same folder as set 2 ('b')\n");
+  const std::vector<std::string> summary = lines(fileBytes(place.path("out/summary.csv")));
+  ASSERT_EQ(summary.size(), 5u);
+  EXPECT_EQ(summary[1], "a,0,0,10.0020000000000,29,999,");
+  EXPECT_EQ(summary[2], "b,0,0,10.0020000000000,29,1095,");
+  EXPECT_EQ(summary[3], "a,,,,,,not run");
+  EXPECT_EQ(summary[4], "B,,,,,,not run");
+  const std::string parameters = fileBytes(place.path("out/a/BJT_input_data.txt"));
+  EXPECT_EQ(lines(parameters)[1], "                     100.,beta\r") << "not the first set's file";
+
+  // A task of its own is refused the same way, and touches nothing.
+  const std::string table = fileBytes(place.path("out/a/BJT_Transistor_vi.csv"));
+  const ChildRun task = sweepIn(place, {"one", "sets.csv", "3", "out"});
+  EXPECT_EQ(task.status, 1);
+  EXPECT_EQ(task.err, "sweep.sh: set 3: 'a' names the same folder as set 1 ('a')\n");
+  EXPECT_EQ(fileBytes(place.path("out/a/BJT_input_data.txt")), parameters);
+  EXPECT_EQ(fileBytes(place.path("out/a/BJT_Transistor_vi.csv")), table);
+  EXPECT_EQ(fileBytes(place.path("out/a/status")), "0\n");
+}
+
+// A folder an earlier sweep left gives no results of that sweep as this
+// one's: a set refused now is not run, a run that fails now has no table.
+TEST(Sweep, WhatAnEarlierSweepLeftIsNotTakenForThisOnes) {
+  ProgramRun place;
+  place.putFile("sets.csv", csv({{"x", GOOD}, {"y", GOOD}}));
+  ASSERT_EQ(sweepIn(place, {"sets.csv", "out"}).status, 0);
+  place.putFile("sets.csv", csv({{"x", {"350.", "45.", "100.", "200.", "10.", "6.5", "1.", "20."}},
+                                 {"y", {"350.", "45.", "100.", "200.", "10.", "6", "0.", "20."}}}));
+  EXPECT_EQ(sweepIn(place, {"sets.csv", "out"}).status, 1);
+  const std::vector<std::string> summary = lines(fileBytes(place.path("out/summary.csv")));
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_EQ(summary[1], "x,,,,,,not run");
+  EXPECT_EQ(fields(summary[2])[2], "255");
+  EXPECT_EQ(fields(summary[2])[4], "") << "a table of the earlier sweep counted";
+}
+
 // The job array's script, run as Slurm runs it: a copy from elsewhere, one
 // task a set, the project where the job was submitted; then the summary.
 // It makes what sweep.sh makes.
@@ -153,11 +241,11 @@ TEST(Sweep, TheSlurmArrayMakesWhatTheSweepMakes) {
   ChildRun summary{.program = "/bin/bash", .arguments = {SWEEP, "summary", "sets.csv", "array"},
                    .directory = place.directory()};
   summary.environment = environmentWith({});
-  ASSERT_EQ(summary.run(), 0) << summary.err;
+  ASSERT_EQ(summary.run(), 1) << summary.err;  // the run of c failed
 
   ChildRun sweep{.program = "/bin/bash", .arguments = {SWEEP, "sets.csv", "swept"}, .directory = place.directory()};
   sweep.environment = environmentWith({});
-  ASSERT_EQ(sweep.run(), 0) << sweep.err;
+  ASSERT_EQ(sweep.run(), 1) << sweep.err;
   const std::string made = fileBytes(place.path("array/summary.csv"));
   EXPECT_EQ(made, fileBytes(place.path("swept/summary.csv")));
   EXPECT_EQ(lines(made).size(), 4u) << made;
@@ -181,7 +269,7 @@ TEST(Sweep, GnuParallelRunsTheSameTasks) {
   ProgramRun place;
   place.putFile("sets.csv", csv(sets));
   ChildRun parallel{.program = "/bin/bash",
-                    .arguments = {"-c", "parallel --will-cite -j 2 '" + SWEEP + "' one sets.csv {} byparallel ::: 1 2 && '" +
+                    .arguments = {"-c", "parallel --will-cite -j 2 '" + SWEEP + "' one sets.csv {} byparallel ::: 1 2; '" +
                                             SWEEP + "' summary sets.csv byparallel"},
                     .directory = place.directory()};
   parallel.environment = environmentWith({});

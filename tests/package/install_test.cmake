@@ -127,6 +127,26 @@ if(NOT included STREQUAL includeDir)
 endif()
 run("compiling by pkg-config" ${CXX_COMPILER} -std=c++20 ${project}/volts.cpp ${flags} -o ${project}/volts-pc)
 expect_volts(pkg-config ${project}/volts-pc)
+# The README's pkg-config line as pasted into a shell, with the install under
+# $HOME/.local as the README's install gives it.
+string(REGEX MATCH "\n    ([^\n]*pkg-config --cflags --libs recio[^\n]*)\n" pasted "${section}")
+if(NOT pasted)
+  message(FATAL_ERROR "no pkg-config line in the README's section")
+endif()
+if(pcDir STREQUAL "${prefix}/lib/pkgconfig")
+  file(MAKE_DIRECTORY ${WORK_DIR}/home)
+  file(CREATE_LINK ${prefix} ${WORK_DIR}/home/.local SYMBOLIC)
+  file(MAKE_DIRECTORY ${WORK_DIR}/pasted)
+  file(COPY ${project}/volts.cpp DESTINATION ${WORK_DIR}/pasted)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK_DIR}/home bash -c "${CMAKE_MATCH_1}"
+                  WORKING_DIRECTORY ${WORK_DIR}/pasted RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the README's pkg-config line failed (${status}):\n${CMAKE_MATCH_1}\n${out}")
+  endif()
+  expect_volts(pasted ${WORK_DIR}/pasted/volts)
+else()
+  message(STATUS "libraries under ${pcDir}, not the README's lib/: its pkg-config line not run")
+endif()
 run("compiling by -I<prefix>/include" ${CXX_COMPILER} -std=c++20 -fsyntax-only -I${prefix}/include
     ${project}/volts.cpp)
 

@@ -2,7 +2,7 @@
 // binary64 scaling (it is part of the result), then the exact decimal
 // expansion of the scaled value by big-integer arithmetic, truncation and
 // half-up rounding on plain strings.
-#include "recio/format/digits.h"
+#include "recio/format/editing/digits.h"
 
 #include <bit>
 #include <cfloat>

@@ -25,13 +25,13 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/fixed_direct.h"
-#include "recio/format/format_program.h"
-#include "recio/format/formatted_output.h"
-#include "recio/format/kept_format.h"
-#include "recio/format/real_editing.h"
-#include "recio/format/statement_sequence.h"
-#include "recio/format/write_roads.h"
+#include "recio/format/editing/fixed_direct.h"
+#include "recio/format/statements/format_program.h"
+#include "recio/format/statements/formatted_output.h"
+#include "recio/format/statements/kept_format.h"
+#include "recio/format/editing/real_editing.h"
+#include "recio/format/statements/statement_sequence.h"
+#include "recio/format/statements/write_roads.h"
 #include "tests/recio/format/output_editing_cases.h"
 #include "tests/recio/units/layer_fixture.h"
 

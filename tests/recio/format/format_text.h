@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "recio/format/template.h"
+#include "recio/format/templates/template.h"
 
 namespace recio::test {
 using namespace recio::detail;

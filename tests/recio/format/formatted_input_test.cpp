@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/item_kind.h"
-#include "recio/format/statement.h"
-#include "recio/format/statement_in_progress.h"
+#include "recio/format/statements/item_kind.h"
+#include "recio/format/statements/statement.h"
+#include "recio/format/statements/statement_in_progress.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {

@@ -1,6 +1,6 @@
 // WRITE statements through templates: the records they make on files, the
 // console and internal buffers, the control descriptors, and their errors.
-#include "recio/format/formatted_output.h"
+#include "recio/format/statements/formatted_output.h"
 
 #include <bit>
 #include <cfenv>
@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/item_kind.h"
-#include "recio/format/template.h"
+#include "recio/format/statements/item_kind.h"
+#include "recio/format/templates/template.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {

@@ -1,6 +1,6 @@
 // Input editing: fields taken from records, their blanks, implied points,
 // characters and conversions, to the bit.
-#include "recio/format/input_editing.h"
+#include "recio/format/editing/input_editing.h"
 
 #include <bit>
 #include <cstdio>

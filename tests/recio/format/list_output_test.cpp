@@ -1,6 +1,6 @@
 // List-directed WRITE: the record's leading blank, the separator rule, the
 // forms of 64-bit reals, and the program's two console lines byte for byte.
-#include "recio/format/list_output.h"
+#include "recio/format/statements/list_output.h"
 
 #include <bit>
 #include <cfenv>
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "recio/format/formatted_output.h"
-#include "recio/format/item_kind.h"
+#include "recio/format/statements/formatted_output.h"
+#include "recio/format/statements/item_kind.h"
 #include "tests/recio/units/layer_fixture.h"
 
 namespace recio::testing {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "recio/format/editing_state.h"
-#include "recio/format/template.h"
+#include "recio/format/editing/editing_state.h"
+#include "recio/format/templates/template.h"
 #include "recio/units/record_buffer.h"
 
 namespace recio::test {

@@ -1,6 +1,6 @@
 // Output editing: the dispatch by item, I, B, O, Z, L, A and literals, each
 // field followed by a sentinel "|" so a wrong width shows.
-#include "recio/format/output_editing.h"
+#include "recio/format/editing/output_editing.h"
 
 #include <cstdint>
 #include <limits>

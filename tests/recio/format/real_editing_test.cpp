@@ -1,7 +1,7 @@
 // Real editing: F, E, D, Q, ES, EN, G and the list-directed real, each
 // field followed by a sentinel "|" so a wrong width shows; values as exact
 // bits where it matters.
-#include "recio/format/real_editing.h"
+#include "recio/format/editing/real_editing.h"
 
 #include <bit>
 #include <cfloat>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recio/format/output_editing.h"
+#include "recio/format/editing/output_editing.h"
 #include "tests/recio/format/output_editing_cases.h"
 
 namespace recio::detail {

@@ -1,5 +1,5 @@
 // Template parsing: every written form, the program's templates, every error.
-#include "recio/format/template.h"
+#include "recio/format/templates/template.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The walk alone: a recording statement feeds it items, carries out the
 // control descriptors on a text record, and logs every action.
-#include "recio/format/walk.h"
+#include "recio/format/templates/walk.h"
 
 #include <string>
 #include <vector>

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/report.h"
-#include "recio/format/statement_in_progress.h"
+#include "recio/format/statements/statement_in_progress.h"
 #include "recio/recio.h"
 #include "recio/units/record_buffer.h"
 #include "recio/units/record_transport.h"

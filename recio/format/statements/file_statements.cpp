@@ -1,0 +1,54 @@
+// recio/format/statements/file_statements.cpp: OPEN, CLOSE and INQUIRE as whole statements.
+#include "recio/format/statements/file_statements.h"
+
+#include "recio/units/unit_table.h"
+
+namespace recio::detail {
+
+namespace {
+
+// One statement doing `work` under its name: the code it returns is
+// reported or handed back.
+template <typename Work>
+std::int32_t runStatement(StatementKind kind, StatementUnit unit, OnFailure onFailure, Work work) {
+  beginStatement(kind, unit);
+  const std::int32_t rc = work();
+  if (rc != 0 && onFailure == OnFailure::report) reportError(rc);
+  endStatement();
+  return rc;
+}
+
+}  // namespace
+
+std::int32_t openStatement(std::int32_t number, std::string_view name, OnFailure onFailure) {
+  return runStatement(StatementKind::open, StatementUnit::ofNumber(number), onFailure, [&] {
+    if (std::int32_t rc = allocateStatementBuffers()) return rc;
+    return openUnit(number, name.data(), name.size());
+  });
+}
+
+std::int32_t closeStatement(std::int32_t number, OnFailure onFailure) {
+  return runStatement(StatementKind::close, StatementUnit::ofNumber(number), onFailure,
+                      [&] { return closeUnit(number); });
+}
+
+std::int32_t inquireStatement(std::string_view name, bool& exists, OnFailure onFailure) {
+  exists = false;
+  return runStatement(StatementKind::inquire, StatementUnit{}, onFailure,
+                      [&] { return inquireFileExists(name.data(), name.size(), exists); });
+}
+
+void holdFileNamesStatement() {
+  beginStatement();
+  holdFileNames();
+  endStatement();
+}
+
+void closeAndReleaseStatement(std::int32_t number) {
+  (void)runStatement(StatementKind::close, StatementUnit::ofNumber(number), OnFailure::report, [&] {
+    if (std::int32_t rc = closeUnit(number)) return rc;
+    return releaseFileNames();
+  });
+}
+
+}  // namespace recio::detail

@@ -1,0 +1,28 @@
+// recio/format/statements/item_kind.h: what the kind word of a DataItem says.
+//
+// The type class in its low 8 bits, the width in bits in bits 12 to 23; the
+// DataItem makers (statement.h) fill it in, the statements read it here.
+#pragma once
+
+#include <cstdint>
+
+namespace recio::detail {
+
+enum TypeClass : std::uint32_t {
+  TYPE_INTEGER = 1,
+  TYPE_INTEGER_ALT = 2,
+  TYPE_REAL = 3,
+  TYPE_COMPLEX = 4,
+  TYPE_LOGICAL = 5,
+  TYPE_CHARACTER = 6,
+};
+
+constexpr std::uint32_t kindWord(std::uint32_t typeClass, std::uint32_t bits) { return typeClass | (bits << 12); }
+constexpr std::uint32_t typeClassOf(std::uint32_t kind) { return kind & 0xFF; }
+constexpr std::uint32_t bitsOf(std::uint32_t kind) { return (kind >> 12) & 0xFFF; }
+
+inline constexpr std::uint32_t KIND_REAL64 = kindWord(TYPE_REAL, 64);
+inline constexpr std::uint32_t KIND_INTEGER32 = kindWord(TYPE_INTEGER, 32);
+inline constexpr std::uint32_t KIND_CHARACTER = kindWord(TYPE_CHARACTER, 8);
+
+}  // namespace recio::detail
