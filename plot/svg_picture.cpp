@@ -34,8 +34,14 @@ constexpr double CAPTION_FONT = 11.0;
 constexpr double SMALLEST_FONT = 7.0;   // a label too wide is drawn smaller, down to this
 constexpr double POINT_LABEL_FONT = 10.0;
 constexpr double POINT_LABEL_OFFSET = 6.0;  // from an operating point to the corner of its label
-constexpr int CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 8;  // the load line's and the knees' keys, below the legend
+constexpr double POINT_MARK_REACH = 5.5;    // an operating point's mark, from its centre
+// The load line's and the knees' keys, below the legend; below the label of
+// the lowest curve's end, at the plot's foot, when the curves are labelled
+// at their ends, in closer rows.
+constexpr int CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 8;
 constexpr int CAPTION_ROW = 15;
+constexpr int END_LABEL_CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 18;
+constexpr int END_LABEL_CAPTION_ROW = 14;
 constexpr int TICK_LENGTH = 5;
 constexpr std::string_view FONT = "DejaVu Sans, Arial, Helvetica, sans-serif";
 constexpr std::string_view MARK_COLOUR = "#000000";
@@ -488,37 +494,62 @@ std::string loadLineWords(const LoadLine& line) {
 }
 
 // Each operating point in view told by its values beside it, once for
-// curves that meet the line at one point (in saturation): above and to the
-// right, else where the plot's edges leave room, and left out where it
-// would cover a label already placed.
+// curves that meet the line at one point (in saturation), the points most
+// curves share first: at the first of its four corners, from the upper
+// right, where the label stays inside the plot and covers neither another
+// label nor a mark; left out where none does.
 void drawOperatingPointLabels(Document& doc, const Frame& frame, std::span<const OperatingPoint> operatingPoints) {
   struct Box {
     double left, top, right, bottom;
     bool meets(const Box& other) const {
       return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
+    bool inside() const {
+      return left >= PLOT_LEFT && right <= PLOT_LEFT + PLOT_WIDTH && top >= PLOT_TOP && bottom <= PLOT_TOP + PLOT_HEIGHT;
+    }
   };
-  std::vector<std::string> told;
-  std::vector<Box> placed;
-  doc.text += "<g id=\"operating-point-labels\" font-size=\"" + formatSignificant(POINT_LABEL_FONT, 6) + "\">\n";
+  std::vector<Box> taken;
   for (const OperatingPoint& op : operatingPoints) {
     if (!frame.inside(op.point)) continue;
-    const std::string label = formatSignificant(op.point.voltage, 3) + " V, " +
-                              formatSignificant(op.point.current, 3) + " mA";
-    if (std::find(told.begin(), told.end(), label) != told.end()) continue;
-    told.push_back(label);
     const double x = frame.x(op.point.voltage), y = frame.y(op.point.current);
+    taken.push_back({x - POINT_MARK_REACH, y - POINT_MARK_REACH, x + POINT_MARK_REACH, y + POINT_MARK_REACH});
+  }
+  // Each distinct point once, those most curves share first.
+  struct Told {
+    std::string label;
+    CurvePoint point;
+    std::size_t curves;
+  };
+  std::vector<Told> told;
+  for (const OperatingPoint& op : operatingPoints) {
+    if (!frame.inside(op.point)) continue;
+    std::string label = formatSignificant(op.point.voltage, 3) + " V, " + formatSignificant(op.point.current, 3) + " mA";
+    const auto same = std::find_if(told.begin(), told.end(), [&label](const Told& t) { return t.label == label; });
+    if (same != told.end()) {
+      ++same->curves;
+    } else {
+      told.push_back({std::move(label), op.point, 1});
+    }
+  }
+  std::stable_sort(told.begin(), told.end(), [](const Told& a, const Told& b) { return a.curves > b.curves; });
+  doc.text += "<g id=\"operating-point-labels\" font-size=\"" + formatSignificant(POINT_LABEL_FONT, 6) + "\">\n";
+  for (const Told& one : told) {
+    const std::string& label = one.label;
+    const double x = frame.x(one.point.voltage), y = frame.y(one.point.current);
     const double width = textWidth(label, POINT_LABEL_FONT), height = POINT_LABEL_FONT;
-    const bool right = x + POINT_LABEL_OFFSET + width <= PLOT_LEFT + PLOT_WIDTH;
-    const bool above = y - POINT_LABEL_OFFSET - height >= PLOT_TOP;
-    const double left = right ? x + POINT_LABEL_OFFSET : x - POINT_LABEL_OFFSET - width;
-    const double baseline = above ? y - POINT_LABEL_OFFSET : y + POINT_LABEL_OFFSET + height;
-    const Box box{left, baseline - height, left + width, baseline};
-    if (std::any_of(placed.begin(), placed.end(), [&box](const Box& other) { return box.meets(other); })) continue;
-    placed.push_back(box);
-    doc.text += "<text class=\"operating-point-label\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(baseline) +
-                "\">" + xmlText(label) + "</text>\n";
-    doc.flushIfFull();
+    for (const auto [right, above] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+      const double left = right ? x + POINT_LABEL_OFFSET : x - POINT_LABEL_OFFSET - width;
+      const double baseline = above ? y - POINT_LABEL_OFFSET : y + POINT_LABEL_OFFSET + height;
+      const Box box{left, baseline - height, left + width, baseline};
+      if (!box.inside() || std::any_of(taken.begin(), taken.end(), [&box](const Box& b) { return box.meets(b); })) {
+        continue;
+      }
+      taken.push_back(box);
+      doc.text += "<text class=\"operating-point-label\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(baseline) +
+                  "\">" + xmlText(label) + "</text>\n";
+      doc.flushIfFull();
+      break;
+    }
   }
   doc.text += "</g>\n";
 }
@@ -547,7 +578,9 @@ void drawLoadLine(Document& doc, const Frame& frame, const LoadLine& line,
 }
 
 // The keys of the load line and the knees, below the legend.
-void drawCaptions(Document& doc, const PictureContent& content) {
+void drawCaptions(Document& doc, const PictureContent& content, bool endLabels) {
+  const int top = endLabels ? END_LABEL_CAPTION_TOP : CAPTION_TOP;
+  const int rowHeight = endLabels ? END_LABEL_CAPTION_ROW : CAPTION_ROW;
   if (!content.loadLine && content.knees.empty()) return;
   doc.text += "<g id=\"captions\" font-size=\"" + formatSignificant(CAPTION_FONT, 6) + "\">\n";
   // A line of the caption in its markup, smaller where it is too wide.
@@ -557,7 +590,7 @@ void drawCaptions(Document& doc, const PictureContent& content) {
     return "<tspan font-size=\"" + formatSignificant(size, 6) + "\">" + richText(text, size) + "</tspan>";
   };
   int row = 0;
-  const auto y = [&row](double shift) { return coordinate(CAPTION_TOP + row * CAPTION_ROW + shift); };
+  const auto y = [&row, top, rowHeight](double shift) { return coordinate(top + row * rowHeight + shift); };
   if (content.loadLine) {
     doc.text += "<line x1=\"" + coordinate(LEGEND_LEFT) + "\" y1=\"" + y(-4) + "\" x2=\"" +
                 coordinate(LEGEND_LEFT + 26) + "\" y2=\"" + y(-4) + "\" stroke=\"" + std::string(MARK_COLOUR) +
@@ -575,7 +608,7 @@ void drawCaptions(Document& doc, const PictureContent& content) {
       caption += richText(supply + resistor, CAPTION_FONT);
     } else {
       caption += fitted(supply, width) + "<tspan x=\"" + coordinate(LEGEND_LEFT) + "\" dy=\"" +
-                 std::to_string(CAPTION_ROW) + "\">" + fitted(resistor, width) + "</tspan>";
+                 std::to_string(rowHeight) + "\">" + fitted(resistor, width) + "</tspan>";
       ++row;
     }
     doc.text += caption + "</text>\n";
@@ -662,7 +695,7 @@ void drawPicture(const PictureContent& content, const CurveLines& reducer, SvgSi
   } else {
     drawLegend(doc, content.names, looks);
   }
-  drawCaptions(doc, content);
+  drawCaptions(doc, content, onScale);
   doc.text += "</svg>\n";
   doc.finish();
 }

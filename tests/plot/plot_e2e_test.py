@@ -674,7 +674,8 @@ class ModelViews(unittest.TestCase):
             self.assertAlmostEqual(milliamperes, model_milliamperes(volts, n * 1e-5), delta=2e-5 * max(1, milliamperes))
             self.assertAlmostEqual(milliamperes, 12.0 - volts, delta=2e-5 * 12)
             points.append((volts, milliamperes))
-        # 40, 50 and 60 uA meet it at one point in saturation: one label for the three.
+        # 40, 50 and 60 uA meet it at one point in saturation: one label for
+        # the three, placed first.
         labels = [text_of(t) for t in picture.by_id("operating-point-labels").iter(SVG + "text")]
         expected = []
         for volts, milliamperes in points:
@@ -682,7 +683,8 @@ class ModelViews(unittest.TestCase):
             if label not in expected:
                 expected.append(label)
         self.assertEqual(len(expected), 5)
-        self.assertEqual(labels, expected)
+        shared = "%.3g V, %.3g mA" % points[6]
+        self.assertEqual(labels, [shared] + [label for label in expected if label != shared])
 
 
 def operating_points(table, supply, ohms):

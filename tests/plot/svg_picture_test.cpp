@@ -218,7 +218,8 @@ TEST(SvgPicture, EachOperatingPointIsToldOnceInsideThePlot) {
     EXPECT_GE(x, PLOT_LEFT);
     EXPECT_LE(x + textWidth((*m)[3].str(), 10), PLOT_LEFT + PLOT_WIDTH) << (*m)[3];
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"13.3 V, 13.3 mA", "8 V, 16 mA", "19.9 V, 0.2 mA"}));
+  // The point two curves share first.
+  EXPECT_EQ(texts, (std::vector<std::string>{"8 V, 16 mA", "13.3 V, 13.3 mA", "19.9 V, 0.2 mA"}));
 }
 
 TEST(SvgPicture, TextsStayInsideThePicture) {
