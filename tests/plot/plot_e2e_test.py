@@ -209,6 +209,22 @@ class TableForms(unittest.TestCase):
             for n, expected in enumerate(curves, start=1):
                 assert_points_close(self, picture, picture.curve_values(paths["curve-%d" % n]), expected, n)
 
+    def test_a_grid_finer_than_the_table_prints_draws_no_staircase(self):
+        # The README's worked example: 0.05 V steps print as repeated tenths,
+        # so the table's own points climb in steps; the model's line does not.
+        parameters = {"beta": "100.", "NIBase": 11, "V_CEDelta": "0.05", "V_CEMax": "30."}
+        with Directory() as directory:
+            make_table(directory, **parameters)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            p = dict(DEFAULT_MODEL, beta=100.0)
+            for n, path in enumerate(picture.curve_paths()):
+                assert_on_model(self, picture, path, n * 1e-5, p)
+            # A straight line from its knee to 30 V: two points.
+            top = Picture.path_points(picture.curve_paths()[-1])
+            self.assertEqual(len([x for x, _ in top if x > picture.x_of(knee_volts(11, p)) + 0.01]), 1)
+
     def test_table_without_curves_gives_an_empty_picture_and_says_so(self):
         with Directory() as directory:
             make_table(directory, NIBase=-1)
