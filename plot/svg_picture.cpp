@@ -537,7 +537,7 @@ void drawOperatingPointLabels(Document& doc, const Frame& frame, std::span<const
     const std::string& label = one.label;
     const double x = frame.x(one.point.voltage), y = frame.y(one.point.current);
     const double width = textWidth(label, POINT_LABEL_FONT), height = POINT_LABEL_FONT;
-    for (const auto [right, above] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    for (const auto& [right, above] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
       const double left = right ? x + POINT_LABEL_OFFSET : x - POINT_LABEL_OFFSET - width;
       const double baseline = above ? y - POINT_LABEL_OFFSET : y + POINT_LABEL_OFFSET + height;
       const Box box{left, baseline - height, left + width, baseline};
