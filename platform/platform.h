@@ -215,6 +215,17 @@ class Platform {
   // looked up.
   virtual bool sameFile(const char* first, const char* second) = 0;
 
+  // The name `name` reaches through its symbolic links, the file that is
+  // opened through it (a link that leads on to another link is followed to
+  // the end), as createReplacement finds its target. A name that is no link
+  // reaches itself. False, with the platform's code, when the way cannot be
+  // followed (a loop, a name too long; on Windows a link that leads
+  // nowhere). A platform without links has this answer: the name itself.
+  virtual bool followedName(const char* name, std::string& reached) {
+    reached = name;
+    return true;
+  }
+
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell and
   // is the exit code 0xFFFFFFFF on Windows).
   // Whatever a host program left in C stdio buffers is written out first;

@@ -399,6 +399,19 @@ class PosixPlatform final : public x86::FloatingPointControl {
     }
   }
 
+  bool followedName(const char* name, std::string& reached) override {
+    try {
+      if (const int error = followLinks(name, reached)) {
+        fail(error, true);
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+      return false;
+    }
+    return true;
+  }
+
  private:
   std::int64_t fail(int error, bool forName = false) {
     error_ = codeForErrno(error, forName);

@@ -451,6 +451,8 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     }
   }
 
+  bool followedName(const char* name, std::string& reached) override { return followLinks(name, reached); }
+
  private:
   std::int64_t fail() {
     const DWORD code = GetLastError();

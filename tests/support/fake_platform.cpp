@@ -349,6 +349,12 @@ std::int64_t FakePlatform::steadyMilliseconds() {
 
 std::int64_t FakePlatform::spaceForFile(const char*) { return freeSpace; }
 
+bool FakePlatform::followedName(const char* name, std::string& reached) {
+  auto link = links.find(name);
+  reached = link == links.end() ? name : link->second;
+  return true;
+}
+
 bool FakePlatform::sameFile(const char* first, const char* second) {
   auto reached = [this](const std::string& name) {
     auto link = links.find(name);

@@ -156,6 +156,8 @@ class FakePlatform final : public platform::Platform {
   std::map<std::string, std::string> links;  // link name -> the name it reaches
   std::int64_t spaceForFile(const char* name) override;
   bool sameFile(const char* first, const char* second) override;
+  // A name listed in `links` reaches its entry there, any other itself.
+  bool followedName(const char* name, std::string& reached) override;
 
   [[noreturn]] void exitProcess(std::int32_t status) override;
 
