@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 #include "platform/posix_temporaries.h"
 #include "platform/system_words.h"
+#include "platform/temporary_names.h"
 #include "platform/x86_fp_control.h"
 
 namespace platform {
@@ -215,6 +217,11 @@ class PosixPlatform final : public x86::FloatingPointControl {
     // Once closed it is no longer held, but its process still runs, so no
     // other run takes it for stale before the rename.
     bool kept = closeFile(handle);
+    bool movedAside = false;
+    if (replacement.keepReplaced) {
+      holdInterrupts();
+      if (kept) kept = keepAside(replacement, movedAside);
+    }
     if (kept && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) != 0) {
       fail(errno, true);
       kept = false;
@@ -222,10 +229,38 @@ class PosixPlatform final : public x86::FloatingPointControl {
     if (!kept) {
       const std::int32_t code = error_;
       (void)::unlink(replacement.temporaryName.c_str());
+      if (!replacement.keptName.empty()) {
+        // The target is as it was: a second name of it goes, a file moved
+        // aside comes back.
+        if (movedAside) {
+          (void)::rename(replacement.keptName.c_str(), replacement.target.c_str());
+        } else {
+          (void)::unlink(replacement.keptName.c_str());
+        }
+        replacement.keptName.clear();
+      }
+      if (replacement.keepReplaced) releaseInterrupts();
       error_ = code;
     }
     posix::forgetTemporary(replacement.temporaryName);
     return kept;
+  }
+
+  bool endKeptReplacement(Replacement& replacement, bool undo) override {
+    bool ended = true;
+    if (undo && !replacement.keptName.empty()) {
+      // Over the new file at once: the name is never missing.
+      ended = ::rename(replacement.keptName.c_str(), replacement.target.c_str()) == 0;
+    } else if (undo) {
+      ended = ::unlink(replacement.target.c_str()) == 0 || errno == ENOENT;
+    } else if (!replacement.keptName.empty()) {
+      ended = ::unlink(replacement.keptName.c_str()) == 0;
+    }
+    if (!ended) fail(errno, true);
+    replacement.keptName.clear();
+    replacement.keepReplaced = false;
+    releaseInterrupts();
+    return ended;
   }
 
   bool discardReplacement(Replacement& replacement) override {
@@ -328,21 +363,125 @@ class PosixPlatform final : public x86::FloatingPointControl {
     }
   }
 
+  // One look-up of the name (a link adds one a hop), then one question of
+  // the file system: may this user read and write what stands there, or
+  // make a file in its folder.
+  std::int32_t writeRefusal(const char* name, bool replacing) override {
+    try {
+      std::string target;
+      struct stat info {};
+      if (const int error = followLinks(name, target, &info)) return codeForErrno(error, true);
+      if (info.st_mode == 0) {
+        if (!replacing) return FILE_NOT_FOUND;
+        // The folder that is to take the new file (and holds no file to
+        // write in place instead).
+        if (::faccessat(AT_FDCWD, posix::directoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+          return codeForErrno(errno, true);
+        }
+        return 0;
+      }
+      if (S_ISDIR(info.st_mode)) return ACCESS_DENIED;
+      if (!S_ISREG(info.st_mode)) return 0;
+      if (::faccessat(AT_FDCWD, target.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return codeForErrno(errno, true);
+      // In a sticky folder only the owner of a file or of the folder may
+      // rename over it (root aside).
+      const uid_t self = ::geteuid();
+      if (replacing && self != 0 && info.st_uid != self) {
+        struct stat folder {};
+        if (::stat(posix::directoryOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            folder.st_uid != self) {
+          return ACCESS_DENIED;
+        }
+      }
+      return 0;
+    } catch (const std::bad_alloc&) {
+      return ERRNO_CODE_BASE + ENOMEM;
+    }
+  }
+
+  bool followedName(const char* name, std::string& reached) override {
+    try {
+      if (const int error = followLinks(name, reached)) {
+        fail(error, true);
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+      return false;
+    }
+    return true;
+  }
+
  private:
   std::int64_t fail(int error, bool forName = false) {
     error_ = codeForErrno(error, forName);
     return -1;
   }
 
+  // What stands at the target, kept under a hidden name beside it while
+  // the new file takes the name: a second name of the same file (a hard
+  // link), so that the name never goes missing; where the file system has
+  // no second names for it, the file itself moved there (`movedAside`).
+  // Nothing standing there is kept as nothing (an empty keptName). False,
+  // with the code, when neither can be made.
+  bool keepAside(Replacement& replacement, bool& movedAside) {
+    const std::string& target = replacement.target;
+    const std::string stem = temporaryStem(target, posix::baseNameAt(target)) + std::to_string(::getpid());
+    // Attempt 0 is the new file's own name, or that of one like it.
+    for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      std::string name = temporaryAttempt(stem, attempt);
+      if (::link(target.c_str(), name.c_str()) == 0) {
+        replacement.keptName = std::move(name);
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      if (errno == EEXIST) continue;
+      if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS) break;
+      struct stat taken {};
+      if (::lstat(name.c_str(), &taken) == 0) continue;
+      if (::rename(target.c_str(), name.c_str()) == 0) {
+        replacement.keptName = std::move(name);
+        movedAside = true;
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      break;
+    }
+    fail(errno, true);
+    return false;
+  }
+
+  // The interrupts of createReplacement wait from the first kept commit of
+  // a group to the end of its last.
+  void holdInterrupts() {
+    if (keptCommits_++ > 0) return;
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    (void)::pthread_sigmask(SIG_BLOCK, &held, &beforeKeptCommits_);
+  }
+  void releaseInterrupts() {
+    if (keptCommits_ == 0 || --keptCommits_ > 0) return;
+    (void)::pthread_sigmask(SIG_SETMASK, &beforeKeptCommits_, nullptr);
+  }
+
   // `name` followed through its symbolic links to the name it reaches (which
-  // need not exist: a link may lead to a file still to be made). An errno
-  // value when the way cannot be followed (a loop, a name too long).
-  static int followLinks(const char* name, std::string& target) {
+  // need not exist: a link may lead to a file still to be made), and what
+  // stands there in `reached` (st_mode 0 when nothing does). An errno value
+  // when the way cannot be followed (a loop, a name too long).
+  static int followLinks(const char* name, std::string& target, struct stat* reached = nullptr) {
     target = name;
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
       struct stat info {};
-      if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-      if (!S_ISLNK(info.st_mode)) return 0;
+      if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) return errno;
+        if (reached != nullptr) reached->st_mode = 0;
+        return 0;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        if (reached != nullptr) *reached = info;
+        return 0;
+      }
       char text[PATH_MAX];
       const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
       if (length < 0) return errno;
@@ -503,6 +642,8 @@ class PosixPlatform final : public x86::FloatingPointControl {
   static constexpr int LOCK_WAITED = 2;
   std::atomic<int> lock_{LOCK_FREE};
   std::vector<WaitingFifo> waitingFifos_;
+  int keptCommits_ = 0;
+  sigset_t beforeKeptCommits_{};
 };
 
 // A write to a pipe whose reader has gone (SIGPIPE) or past the file size

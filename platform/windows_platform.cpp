@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +109,18 @@ class TemporariesGuard {
 // ends a console program on Ctrl-C. The lock is kept to the end: a commit
 // that started first completes, and none starts after. Without temporaries
 // the next handler decides, as if this one were not there.
+// Kept commits whose group has not ended (endKeptReplacement): an interrupt
+// waits for them, so that it never ends the process between two files of a
+// group.
+std::atomic<int> keptCommits{0};
+
 BOOL WINAPI onConsoleControl(DWORD) {
   AcquireSRWLockExclusive(&temporariesLock);
+  while (keptCommits.load() > 0) {
+    ReleaseSRWLockExclusive(&temporariesLock);
+    Sleep(1);
+    AcquireSRWLockExclusive(&temporariesLock);
+  }
   if (liveTemporaries == nullptr || liveTemporaries->empty()) {
     ReleaseSRWLockExclusive(&temporariesLock);
     return FALSE;
@@ -248,6 +259,11 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     // replaces none that a handle holds (the program lets go of the old
     // file before this).
     bool kept = closeFile(handle);
+    bool movedAside = false;
+    if (replacement.keepReplaced) {
+      ++keptCommits;
+      if (kept) kept = keepAside(replacement, movedAside);
+    }
     if (kept && !MoveFileExA(replacement.temporaryName.c_str(), replacement.target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       fail();
@@ -256,10 +272,52 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     if (!kept) {
       const std::int32_t code = error_;
       (void)DeleteFileA(replacement.temporaryName.c_str());
+      if (!replacement.keptName.empty()) {
+        // The target is as it was: a second name of it goes, a file moved
+        // aside comes back.
+        if (movedAside) {
+          (void)MoveFileExA(replacement.keptName.c_str(), replacement.target.c_str(), MOVEFILE_WRITE_THROUGH);
+        } else {
+          (void)DeleteFileA(replacement.keptName.c_str());
+        }
+        replacement.keptName.clear();
+      }
+      if (replacement.keepReplaced) --keptCommits;
       error_ = code;
     }
     forgetTemporary(replacement.temporaryName);
     return kept;
+  }
+
+  bool endKeptReplacement(Replacement& replacement, bool undo) override {
+    bool ended = true;
+    if (undo && !replacement.keptName.empty()) {
+      ended = MoveFileExA(replacement.keptName.c_str(), replacement.target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    } else if (undo) {
+      ended = DeleteFileA(replacement.target.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    } else if (!replacement.keptName.empty()) {
+      ended = DeleteFileA(replacement.keptName.c_str()) != 0;
+    }
+    if (!ended) fail();
+    replacement.keptName.clear();
+    replacement.keepReplaced = false;
+    if (keptCommits.load() > 0) --keptCommits;
+    return ended;
+  }
+
+  // Asks nothing with write access or without read sharing: another
+  // program's open is never refused because this one looked.
+  std::int32_t writeRefusal(const char* name, bool replacing) override {
+    const std::int32_t before = error_;
+    std::int32_t code = 0;
+    try {
+      code = refusalOf(name, replacing);
+    } catch (const std::bad_alloc&) {
+      code = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    error_ = before;
+    return code;
   }
 
   bool discardReplacement(Replacement& replacement) override {
@@ -393,6 +451,8 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     }
   }
 
+  bool followedName(const char* name, std::string& reached) override { return followLinks(name, reached); }
+
  private:
   std::int64_t fail() {
     const DWORD code = GetLastError();
@@ -455,6 +515,70 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     const DWORD kept = exists ? attributes & KEPT_ATTRIBUTES : 0;
     replacement.handle = createBeside(target, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept, replacement.temporaryName);
     return replacement.active();
+  }
+
+  std::int32_t refusalOf(const char* name, bool replacing) {
+    if (isDevice(name)) return 0;
+    std::string target;
+    if (!followLinks(name, target)) return error_;
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      // A missing folder is code 3; a missing file in a folder that is
+      // there is what a new file is made beside.
+      const DWORD missing = GetLastError();
+      if (missing != ERROR_FILE_NOT_FOUND) return static_cast<std::int32_t>(missing);
+      return replacing ? 0 : FILE_NOT_FOUND;
+    }
+    if (baseNameAt(target) == target.size() || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return ACCESS_DENIED;
+    }
+    // A hold that lets no reader in keeps out the program's own open too.
+    HANDLE handle = CreateFileA(target.c_str(), GENERIC_READ, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return static_cast<std::int32_t>(GetLastError());
+    CloseHandle(handle);
+    return 0;
+  }
+
+  // What stands at the target, kept under a hidden name beside it while the
+  // new file takes the name: a second name of the same file (a hard link),
+  // so that the name never goes missing; where the volume has no second
+  // names (FAT), the file itself moved there (`movedAside`). Nothing
+  // standing there is kept as nothing (an empty keptName).
+  bool keepAside(Replacement& replacement, bool& movedAside) {
+    const std::string& target = replacement.target;
+    // A file another program holds without letting it be renamed or removed
+    // (a viewer that shares reading and writing only) would refuse the move
+    // over it, and then keep its second name as well: refused first.
+    HANDLE probe = CreateFileA(target.c_str(), DELETE, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+      fail();
+      return false;
+    }
+    CloseHandle(probe);
+    const std::string stem = temporaryStem(target, baseNameAt(target)) + std::to_string(GetCurrentProcessId());
+    // Attempt 0 is the new file's own name, or that of one like it.
+    for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      std::string name = temporaryAttempt(stem, attempt);
+      if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
+        replacement.keptName = std::move(name);
+        return true;
+      }
+      const DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND) return true;
+      if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+      if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+      if (MoveFileExA(target.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        replacement.keptName = std::move(name);
+        movedAside = true;
+        return true;
+      }
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+      break;
+    }
+    fail();
+    return false;
   }
 
   // A device of the Win32 device namespace (NUL, CON, COM1, \\.\pipe\...),

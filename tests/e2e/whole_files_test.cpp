@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/expected_files.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 
 namespace e2e {
@@ -66,6 +67,28 @@ TEST(WholeFiles, AFirstRunThatFailsLeavesNothingAndTheNextWritesAllThree) {
     EXPECT_EQ(next.run(), 0) << next.err();
     EXPECT_EQ(next.files(), firstRunFiles());
   }
+}
+
+// The three names are taken all or none: when the notes' name cannot be
+// taken (a rename failed by strace, after the table's took its name), the
+// table taken first is put back, nothing new stays, and the report names the
+// notes' unit.
+TEST(WholeFiles, AFirstRunWhoseSecondNameFailsPutsTheFirstBack) {
+  const std::string STRACE = "/usr/bin/strace";
+  if (::access(STRACE.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << STRACE << " to fail a rename";
+  ProgramRun place;
+  const std::map<std::string, std::string> older = {{"ReadMe2Use.txt", "older notes\r\n"},
+                                                    {"BJT_Transistor_vi.csv", "an older table\r\n"}};
+  for (const auto& [name, bytes] : older) place.putFile(name, bytes);
+  ChildRun run{.program = STRACE,
+               .arguments = {"-f", "-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2", BJT_VI_PATH},
+               .directory = place.directory()};
+  run.run();
+  if (run.status != 255 && run.err.find("inject") != std::string::npos) GTEST_SKIP() << "strace cannot inject: " << run.err;
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, "? System Error:\r\n? Input/output error.\r\n? CLOSE(UNIT=12,...\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(directoryEntries(place.directory()), older);
 }
 
 // A table rewritten over an older, longer one stays the older one, whole,

@@ -54,6 +54,21 @@ class PosixPlatformTest : public ::testing::Test {
     return text.str();
   }
 
+  // Runs `checks` as "nobody" when the tests run as root (root writes any
+  // file and any directory), else as the user itself: the number of the
+  // first check that failed, 0 for none.
+  static int asOrdinaryUser(const std::function<int()>& checks) {
+    if (::geteuid() != 0) return checks();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(checks());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+  }
+
   Platform& os = posixPlatform();
   std::string dir;
 };
@@ -202,20 +217,7 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
     if (os.createReplacement(path("closed/other").c_str(), made) || os.lastError() != ACCESS_DENIED) return 6;
     return 0;
   };
-  int failed = 0;
-  if (::geteuid() == 0) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-      ::_exit(checks());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    failed = WEXITSTATUS(status);
-  } else {
-    failed = checks();
-  }
+  const int failed = asOrdinaryUser(checks);
   ::chmod(path("closed").c_str(), 0755);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(content("locked"), "kept");
@@ -271,6 +273,166 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(entries(), std::vector<std::string>{}) << signal;
   }
+}
+
+// A group of files takes its names all or none: a commit asked to keep what
+// it replaces keeps the old file beside the target until its end says
+// whether it goes (the names all taken) or comes back (a later one failed).
+// Where nothing stood, the undo removes the new file.
+// Repeated on purpose: the same calls on the Windows platform in
+// tests/windows/windows_platform_test.cpp.
+TEST_F(PosixPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
+  for (const bool undo : {false, true}) {
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    std::ofstream(path("old.csv")) << "old";
+    ::chmod(path("old.csv").c_str(), 0640);
+    Replacement over;
+    Replacement fresh;
+    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
+    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
+    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
+    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
+    over.keepReplaced = fresh.keepReplaced = true;
+    ASSERT_TRUE(os.commitReplacement(over));
+    ASSERT_TRUE(os.commitReplacement(fresh));
+    EXPECT_EQ(content("old.csv"), "new");
+    EXPECT_EQ(fs::path(over.keptName).parent_path(), fs::path(dir));
+    EXPECT_EQ(content(fs::path(over.keptName).filename().c_str()), "old");
+    EXPECT_EQ(fresh.keptName, "");
+    EXPECT_TRUE(os.endKeptReplacement(over, undo));
+    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
+    EXPECT_EQ(over.keptName, "");
+    if (undo) {
+      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+      EXPECT_EQ(content("old.csv"), "old");
+      struct stat info {};
+      ASSERT_EQ(::stat(path("old.csv").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    } else {
+      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
+      EXPECT_EQ(content("old.csv"), "new");
+    }
+  }
+}
+
+// A file system that makes no second name of the file (here: a file of
+// another user this one may not read, which Linux links for nobody else)
+// has it moved aside instead, and back on an undo.
+TEST_F(PosixPlatformTest, WhereNoSecondNameIsMadeTheOldFileIsMovedAside) {
+  std::ifstream protection("/proc/sys/fs/protected_hardlinks");
+  int protectedLinks = 0;
+  protection >> protectedLinks;
+  if (::geteuid() != 0 || protectedLinks != 1) {
+    GTEST_SKIP() << "needs root to make a file nobody may link (fs.protected_hardlinks = 1)";
+  }
+  std::ofstream(path("t.csv")) << "old";
+  ::chmod(path("t.csv").c_str(), 0222);
+  ::chmod(dir.c_str(), 0777);
+  const int failed = asOrdinaryUser([this] {
+    // Undone first, so that the file moved aside both times is root's.
+    for (const bool undo : {true, false}) {
+      Replacement made;
+      if (!os.createReplacement(path("t.csv").c_str(), made)) return 1;
+      if (os.writeFile(made.handle, undo ? "undone" : "new", undo ? 6 : 3) < 0) return 2;
+      made.keepReplaced = true;
+      if (!os.commitReplacement(made) || made.keptName.empty()) return 3;
+      if (::access(made.keptName.c_str(), F_OK) != 0) return 4;
+      if (!os.endKeptReplacement(made, undo)) return 5;
+    }
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(content("t.csv"), "new");
+  EXPECT_EQ(entries(), std::vector<std::string>{"t.csv"});
+}
+
+// An interrupt that comes between two files of a group waits for the end of
+// the kept commits, so that the group is whole; then it ends the process.
+TEST_F(PosixPlatformTest, AnInterruptWaitsForTheGroupsLastName) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Replacement first;
+    Replacement last;
+    if (!os.createReplacement(path("first").c_str(), first) || !os.createReplacement(path("last").c_str(), last)) {
+      ::_exit(3);
+    }
+    first.keepReplaced = true;
+    if (!os.commitReplacement(first)) ::_exit(4);
+    ::raise(SIGTERM);
+    (void)::write(pipeEnds[1], "w", 1);
+    if (!os.commitReplacement(last)) ::_exit(5);
+    (void)os.endKeptReplacement(first, false);
+    ::_exit(6);
+  }
+  ::close(pipeEnds[1]);
+  char seen = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &seen, 1), 1) << "the interrupt did not wait";
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"first", "last"}));
+}
+
+// What the program's writes would meet, asked without a hold and without
+// opening anything for writing.
+TEST_F(PosixPlatformTest, WriteRefusalSaysWhatAWriteWouldMeet) {
+  fs::create_directory(path("dir"));
+  fs::create_directory(path("closed"));
+  std::ofstream(path("closed/table")) << "x";
+  ::chmod(path("closed/table").c_str(), 0666);
+  ::chmod(path("closed").c_str(), 0555);
+  fs::create_directory(path("sticky"));
+  std::ofstream(path("sticky/others")) << "x";
+  ::chmod(path("sticky/others").c_str(), 0666);
+  ::chmod(path("sticky").c_str(), 01777);
+  for (const auto& [name, mode] : {std::pair{"fine", 0666}, {"locked", 0444}, {"writeOnly", 0222}}) {
+    std::ofstream(path(name)) << "x";
+    ::chmod(path(name).c_str(), static_cast<mode_t>(mode));
+  }
+  fs::create_symlink("loop", path("loop"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ::chmod(dir.c_str(), 0777);
+  // Held by another program: not seen, and not disturbed by the question.
+  const Handle holder = os.openFile(path("fine").c_str(), OpenMode::existing);
+  ASSERT_NE(holder, INVALID_HANDLE);
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    bool replacing;
+    std::int32_t code;
+  } cases[] = {
+      {"fine", true, 0},
+      {"missing", true, 0},
+      {"missing", false, FILE_NOT_FOUND},
+      {"nofolder/new", true, FILE_NOT_FOUND},
+      {"dir", true, ACCESS_DENIED},
+      {"locked", false, ACCESS_DENIED},
+      {"writeOnly", true, ACCESS_DENIED},
+      {"closed/new", true, ACCESS_DENIED},
+      {"closed/table", true, 0},  // written in place there
+      {"loop", true, ERRNO_CODE_BASE + ELOOP},
+      {"fifo", true, 0},
+      {"sticky/others", false, 0},
+      {"sticky/others", true, root ? ACCESS_DENIED : 0},  // root's file, nobody asking
+  };
+  const int failed = asOrdinaryUser([&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      if (os.writeRefusal(path(cases[i].name).c_str(), cases[i].replacing) != cases[i].code) {
+        return static_cast<int>(i) + 1;
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(failed, 0) << (failed > 0 && failed <= static_cast<int>(std::size(cases)) ? cases[failed - 1].name : "");
+  EXPECT_EQ(os.openFile(path("fine").c_str(), OpenMode::existing), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), SHARING_VIOLATION) << "the hold was lost";
+  os.closeFile(holder);
+  ::chmod(path("closed").c_str(), 0755);
 }
 
 // --- Files held by another program ---

@@ -164,6 +164,83 @@ TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
   EXPECT_EQ(content("picture.svg"), "new");
 }
 
+// A group of files takes its names all or none: a commit asked to keep what
+// it replaces keeps the old file beside the target (a second name of it)
+// until its end says whether it goes or comes back; where nothing stood,
+// the undo removes the new file. A file another program holds without
+// letting it be moved is refused before a second name is made.
+// Repeated on purpose: the same calls as on the POSIX platform.
+TEST_F(WindowsPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
+  for (const bool undo : {false, true}) {
+    for (const auto& [name, bytes] : wintest::filesIn(dir)) DeleteFileA(path(name.c_str()).c_str());
+    put("old.csv", "old");
+    Replacement over;
+    Replacement fresh;
+    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
+    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
+    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
+    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
+    over.keepReplaced = fresh.keepReplaced = true;
+    ASSERT_TRUE(os.commitReplacement(over));
+    ASSERT_TRUE(os.commitReplacement(fresh));
+    EXPECT_EQ(content("old.csv"), "new");
+    EXPECT_EQ(wintest::fileBytes(over.keptName), "old");
+    EXPECT_EQ(fresh.keptName, "");
+    EXPECT_TRUE(os.endKeptReplacement(over, undo));
+    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
+    if (undo) {
+      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+      EXPECT_EQ(content("old.csv"), "old");
+    } else {
+      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
+      EXPECT_EQ(content("old.csv"), "new");
+    }
+  }
+  HANDLE viewer = CreateFileA(path("old.csv").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  Replacement held;
+  ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), held));
+  held.keepReplaced = true;
+  EXPECT_FALSE(os.commitReplacement(held));
+  EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  CloseHandle(viewer);
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+  EXPECT_EQ(content("old.csv"), "old");
+}
+
+// What the program's writes would meet, asked without write access and
+// with every sharing, so that another program's open is never refused for
+// it: a directory, a read-only file, a missing folder, a file held with no
+// sharing; a file held as the program holds its own is no refusal.
+TEST_F(WindowsPlatformTest, WriteRefusalSaysWhatAWriteWouldMeet) {
+  CreateDirectoryA(path("dir").c_str(), nullptr);
+  put("fine", "x");
+  put("locked", "x");
+  SetFileAttributesA(path("locked").c_str(), FILE_ATTRIBUTE_READONLY);
+  put("alone", "x");
+  HANDLE alone = CreateFileA(path("alone").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(alone, INVALID_HANDLE_VALUE);
+  const Handle unit = os.openFile(path("fine").c_str(), OpenMode::existing);
+  ASSERT_NE(unit, INVALID_HANDLE);
+  const struct {
+    const char* name;
+    bool replacing;
+    std::int32_t code;
+  } cases[] = {
+      {"fine", true, 0},       {"missing", true, 0},       {"missing", false, FILE_NOT_FOUND},
+      {"dir", true, ACCESS_DENIED}, {"locked", false, ACCESS_DENIED}, {"nofolder\\new", true, PATH_NOT_FOUND},
+      {"alone", false, SHARING_VIOLATION},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os.writeRefusal(path(c.name).c_str(), c.replacing), c.code) << c.name;
+  EXPECT_EQ(os.writeRefusal("NUL", true), 0);
+  // The unit's hold stands: nobody else writes the file.
+  EXPECT_EQ(os.openFile(path("fine").c_str(), OpenMode::existing), INVALID_HANDLE);
+  os.closeFile(unit);
+  CloseHandle(alone);
+  SetFileAttributesA(path("locked").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // Memory that runs out inside a replacement's calls: a create that fails at
 // any of its allocations leaves no file behind, and the commit and the
 // discard, which end a run's files, need none.
