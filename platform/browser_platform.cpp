@@ -9,7 +9,8 @@
 // meets: no other program holds its files (no holds), no signal interrupts
 // it, no other user owns a file, no FIFO waits for its other end. What stays
 // is what the program's files rely on: a file being replaced is written
-// beside its name and takes it only when complete.
+// beside its name and takes it only when complete, and the files of a group
+// take their names all or none (the replaced ones kept aside until then).
 //
 // The folder lives in the tab's memory, so it has a room of its own: no
 // file grows beyond FILE_ROOM bytes (a write past it fails as a full disk
@@ -170,12 +171,33 @@ class BrowserPlatform final : public Platform {
 
   bool commitReplacement(Replacement& replacement) override {
     const Handle handle = std::exchange(replacement.handle, INVALID_HANDLE);
-    const bool closed = closeFile(handle);
-    if (replacement.temporaryName.empty()) return closed;
-    if (closed && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) == 0) return true;
-    if (closed) fail(errno);
-    (void)::unlink(replacement.temporaryName.c_str());
-    return false;
+    bool kept = closeFile(handle);
+    if (replacement.temporaryName.empty()) return kept;
+    if (kept && replacement.keepReplaced) kept = keepAside(replacement);
+    if (kept && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) != 0) kept = refused(errno);
+    if (!kept) {
+      const std::int32_t code = error_;
+      (void)::unlink(replacement.temporaryName.c_str());
+      // The target as it was: the file moved aside comes back.
+      if (!replacement.keptName.empty()) (void)::rename(replacement.keptName.c_str(), replacement.target.c_str());
+      replacement.keptName.clear();
+      error_ = code;
+    }
+    return kept;
+  }
+
+  bool endKeptReplacement(Replacement& replacement, bool undo) override {
+    bool ended = true;
+    if (undo && !replacement.keptName.empty()) {
+      ended = ::rename(replacement.keptName.c_str(), replacement.target.c_str()) == 0 || refused(errno);
+    } else if (undo) {
+      ended = ::unlink(replacement.target.c_str()) == 0 || errno == ENOENT || refused(errno);
+    } else if (!replacement.keptName.empty()) {
+      ended = ::unlink(replacement.keptName.c_str()) == 0 || refused(errno);
+    }
+    replacement.keptName.clear();
+    replacement.keepReplaced = false;
+    return ended;
   }
 
   bool discardReplacement(Replacement& replacement) override {
@@ -254,6 +276,26 @@ class BrowserPlatform final : public Platform {
   }
 
   Handle opened(int fd) { return fd >= 0 ? fd : fail(errno); }
+
+  // What stands at the target, moved aside under a hidden name while the
+  // new file takes the name (the folder has no second names for a file);
+  // nothing standing there is kept as nothing (an empty keptName).
+  bool keepAside(Replacement& replacement) {
+    const std::string& target = replacement.target;
+    const std::string stem = temporaryStem(target, baseNameAt(target)) + std::to_string(static_cast<long>(::getpid()));
+    // Attempt 0 is the new file's own name, or that of one like it.
+    for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      std::string name = temporaryAttempt(stem, attempt);
+      struct stat taken {};
+      if (::lstat(name.c_str(), &taken) == 0) continue;
+      if (::rename(target.c_str(), name.c_str()) == 0) {
+        replacement.keptName = std::move(name);
+        return true;
+      }
+      return errno == ENOENT || refused(errno);
+    }
+    return refused(EEXIST);
+  }
 
   std::int32_t error_ = 0;
 };

@@ -115,6 +115,32 @@ TEST_F(BrowserPlatformTest, AReplacementTakesTheNameOnlyWhenCommitted) {
   EXPECT_EQ(os.lastError(), ACCESS_DENIED);
 }
 
+// Files of a group take their names all or none: a commit that keeps what
+// it replaces can be undone, or the kept file let go.
+TEST_F(BrowserPlatformTest, AKeptReplacementIsUndoneOrLetGo) {
+  put("notes.txt", "old notes");
+  for (const bool undo : {true, false}) {
+    Replacement replacement;
+    ASSERT_TRUE(os.createReplacement(path("notes.txt").c_str(), replacement));
+    ASSERT_EQ(os.writeFile(replacement.handle, "new notes", 9), 9);
+    replacement.keepReplaced = true;
+    ASSERT_TRUE(os.commitReplacement(replacement));
+    EXPECT_EQ(content("notes.txt"), "new notes");
+    ASSERT_FALSE(replacement.keptName.empty());
+    EXPECT_TRUE(os.endKeptReplacement(replacement, undo));
+    EXPECT_EQ(content("notes.txt"), undo ? "old notes" : "new notes") << undo;
+    EXPECT_EQ(entries(), std::vector<std::string>{"notes.txt"}) << undo;
+  }
+  // Where nothing stood, the undo removes the new file.
+  Replacement replacement;
+  ASSERT_TRUE(os.createReplacement(path("table.csv").c_str(), replacement));
+  replacement.keepReplaced = true;
+  ASSERT_TRUE(os.commitReplacement(replacement));
+  EXPECT_TRUE(replacement.keptName.empty());
+  EXPECT_TRUE(os.endKeptReplacement(replacement, true));
+  EXPECT_EQ(entries(), std::vector<std::string>{"notes.txt"});
+}
+
 // The folder lives in the tab's memory: its room is said before a file is
 // written and held when one is, as a full disk would.
 TEST_F(BrowserPlatformTest, NoFileGrowsBeyondTheFoldersRoom) {

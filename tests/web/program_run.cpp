@@ -11,7 +11,10 @@
 // device for standard output, links, FIFOs, a terminal) is not offered: the
 // tests that need it are not run here.
 #include <emscripten/emscripten.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -178,3 +181,14 @@ std::map<std::string, std::string> directoryEntries(const std::string& directory
 }
 
 }  // namespace e2e
+
+// Emscripten's C library has no mount: no file system is mounted here, and
+// the tests that would mount one say so and go on.
+extern "C" int mount(const char*, const char*, const char*, unsigned long, const void*) {
+  errno = EPERM;
+  return -1;
+}
+extern "C" int umount(const char*) {
+  errno = EINVAL;
+  return -1;
+}
