@@ -152,13 +152,13 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(EISDIR, true);
         return false;
       }
-      if (const int error = followLinks(name, replacement.target)) {
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, replacement.target, info, exists)) {
         fail(error, true);
         return false;
       }
       const char* target = replacement.target.c_str();
-      struct stat info {};
-      const bool exists = ::stat(target, &info) == 0;
       if (exists && S_ISDIR(info.st_mode)) {
         fail(EISDIR, true);
         return false;
@@ -174,7 +174,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(errno, true);
         return false;
       }
-      posix::removeStaleTemporaries(replacement.target);
       const mode_t mode = exists ? (info.st_mode & 0777) : 0666;
       const int fd = posix::createTemporaryFor(replacement.target, replacement.temporaryName, mode, exists);
       if (fd >= 0) {
@@ -291,11 +290,14 @@ class PosixPlatform final : public x86::FloatingPointControl {
 
   std::int64_t spaceForFile(const char* name) override {
     std::string target;
-    if (followLinks(name, target) != 0) return -1;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return -1;
-    } else if (errno != ENOENT || target != name) {
+    bool exists = false;
+    try {
+      if (followLinks(name, target, info, exists) != 0) return -1;
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    if (exists ? !S_ISREG(info.st_mode) : target != name) {
       // A link that leads nowhere: unknown, as is a name that cannot be looked up.
       return -1;
     }
@@ -310,19 +312,32 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   bool sameFile(const char* first, const char* second) override {
-    struct stat one {};
-    struct stat other {};
-    const bool firstThere = ::stat(first, &one) == 0;
-    const int firstError = errno;
-    const bool secondThere = ::stat(second, &other) == 0;
-    const int secondError = errno;
-    if (firstThere && secondThere) return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-    if (firstThere || secondThere || firstError != ENOENT || secondError != ENOENT) return false;
-    // Neither is there yet: one file to be when both lead to one name.
-    std::string firstPlace;
-    std::string secondPlace;
     try {
-      return placeOf(first, firstPlace) && placeOf(second, secondPlace) && firstPlace == secondPlace;
+      std::string firstTarget;
+      std::string secondTarget;
+      struct stat one {};
+      struct stat other {};
+      bool firstThere = false;
+      bool secondThere = false;
+      if (followLinks(first, firstTarget, one, firstThere) != 0 ||
+          followLinks(second, secondTarget, other, secondThere) != 0) {
+        return false;
+      }
+      if (firstThere || secondThere) {
+        return firstThere && secondThere && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+      }
+      // Neither is there yet: one file to be when both lead to one name.
+      const std::size_t firstBase = posix::baseNameAt(firstTarget);
+      const std::size_t secondBase = posix::baseNameAt(secondTarget);
+      if (firstTarget.compare(0, firstBase, secondTarget, 0, secondBase) == 0) {
+        // One directory as written (the program's own names, bare, are all
+        // in "."): the base names decide, once the directory is found.
+        if (firstTarget.compare(firstBase, std::string::npos, secondTarget, secondBase) != 0) return false;
+        struct stat directory {};
+        return ::stat(posix::directoryOf(firstTarget).c_str(), &directory) == 0 && S_ISDIR(directory.st_mode);
+      }
+      const std::string place = realPlace(firstTarget);
+      return !place.empty() && place == realPlace(secondTarget);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -335,14 +350,19 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   // `name` followed through its symbolic links to the name it reaches (which
-  // need not exist: a link may lead to a file still to be made). An errno
-  // value when the way cannot be followed (a loop, a name too long).
-  static int followLinks(const char* name, std::string& target) {
+  // need not exist: a link may lead to a file still to be made), with what
+  // stands there when something does (`exists`, and its status in `info`):
+  // each name on the way is looked up once. An errno value when the way
+  // cannot be followed (a loop, a name too long).
+  static int followLinks(const char* name, std::string& target, struct stat& info, bool& exists) {
     target = name;
+    exists = false;
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-      struct stat info {};
       if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-      if (!S_ISLNK(info.st_mode)) return 0;
+      if (!S_ISLNK(info.st_mode)) {
+        exists = true;
+        return 0;
+      }
       char text[PATH_MAX];
       const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
       if (length < 0) return errno;
@@ -355,15 +375,13 @@ class PosixPlatform final : public x86::FloatingPointControl {
     return ELOOP;
   }
 
-  // Where a name that is not there yet would be made: its directory's real
-  // path and its base name, after its links. False when the directory cannot
-  // be found.
-  static bool placeOf(const char* name, std::string& place) {
-    if (followLinks(name, place) != 0) return false;
+  // Where a name that is not there yet (its links followed) would be made:
+  // its directory's real path and its base name. Empty when the directory
+  // cannot be found.
+  static std::string realPlace(const std::string& target) {
     char real[PATH_MAX];
-    if (::realpath(posix::directoryOf(place).c_str(), real) == nullptr) return false;
-    place = std::string(real) + "/" + place.substr(posix::baseNameAt(place));
-    return true;
+    if (::realpath(posix::directoryOf(target).c_str(), real) == nullptr) return std::string();
+    return std::string(real) + "/" + target.substr(posix::baseNameAt(target));
   }
 
   static int openRetrying(const char* name, int flags) {

@@ -1,7 +1,9 @@
 // The real platform on real files: what the layer relies on.
 #include "platform/posix_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -271,6 +273,69 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(entries(), std::vector<std::string>{}) << signal;
   }
+}
+
+// A folder whose path is longer than a path may be, made and entered a
+// component at a time; removed the same way, whatever it still holds.
+class DeepFolder {
+ public:
+  DeepFolder(const std::string& under, std::size_t depth) {
+    levels_.push_back(::open(under.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t length = 0; length <= depth; length += COMPONENT.size() + 1) {
+      const int above = levels_.back();
+      if (above < 0 || ::mkdirat(above, COMPONENT.c_str(), 0700) != 0) return;
+      levels_.push_back(::openat(above, COMPONENT.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepFolder() {
+    while (levels_.size() > 1) {
+      for (const std::string& name : entries()) (void)::unlinkat(levels_.back(), name.c_str(), 0);
+      ::close(levels_.back());
+      levels_.pop_back();
+      (void)::unlinkat(levels_.back(), COMPONENT.c_str(), AT_REMOVEDIR);
+    }
+    if (levels_.back() >= 0) ::close(levels_.back());
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int descriptor() const { return levels_.back(); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(::dup(descriptor()));
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+  }
+
+ private:
+  inline static const std::string COMPONENT = std::string(250, 'd');
+  std::vector<int> levels_;
+};
+
+// Deeper than PATH_MAX, the hidden files go at an interrupt all the same.
+TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesOfAFolderDeeperThanAPathCanName) {
+  const DeepFolder deep(dir, PATH_MAX + 100);
+  ASSERT_GE(deep.descriptor(), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Replacement one;
+    Replacement two;
+    if (::fchdir(deep.descriptor()) != 0 || !os.createReplacement("one", one) ||
+        !os.createReplacement("two", two)) {
+      ::_exit(3);
+    }
+    ::raise(SIGTERM);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(deep.entries(), std::vector<std::string>{});
 }
 
 // --- Files held by another program ---
