@@ -225,7 +225,8 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
 }
 
 // A hidden file whose process no longer runs, and that nobody holds, is
-// removed when the same name is written again; the others stay.
+// removed when the same name is written again; the others stay. The folder
+// is listed once: a second name written there later still finds its own.
 TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
@@ -234,7 +235,7 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const std::string alive = std::to_string(::getppid());
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"), ".other.incomplete-" + dead,
-                                  ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".t.csv.incomplete-" + dead + "x", ".u.csv.incomplete-" + dead}) {
     std::ofstream(path(name.c_str())) << "left";
   }
   // Held by a process elsewhere (here this one): it is being written.
@@ -245,9 +246,11 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   Replacement made;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), made));
+  ASSERT_TRUE(os.commitReplacement(made));
   ::close(holder);
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
