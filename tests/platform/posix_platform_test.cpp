@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -546,29 +548,37 @@ TEST_F(PosixPlatformTest, SameFileFollowsLinksOfEitherKind) {
 }
 
 // Room for a file: the free space of its file system, whether or not a file
-// stands there (a replacement is written beside it); a name that leads to
-// no disk file answers unknown.
+// stands there (a replacement is written beside it), followed through a
+// link to where the file lands; a name that leads to no disk file answers
+// unknown. Measured on a small file system of the test's own, whose free
+// space no other writer moves between the questions.
 TEST_F(PosixPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
-  {
-    std::FILE* f = std::fopen(path("held").c_str(), "w");
-    const std::string bytes(1 << 20, 'h');
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  // Others share the file system: asked again until it held still between the two questions.
-  std::int64_t difference = 1;
-  for (int tries = 0; tries < 20 && difference != 0; ++tries) {
-    const std::int64_t before = os.spaceForFile(path("new").c_str());
-    const std::int64_t room = os.spaceForFile(path("held").c_str());
-    const std::int64_t after = os.spaceForFile(path("new").c_str());
-    ASSERT_GT(room, 0);
-    if (before == after) difference = room - after;
-  }
-  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("/dev/null"), -1);
   fs::create_symlink("nowhere/missing", path("dangling"));
   EXPECT_EQ(os.spaceForFile(path("dangling").c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no/such/directory/file").c_str()), -1);
+
+  fs::create_directory(path("small"));
+  if (::mount("tmpfs", path("small").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here: the free space of a shared one moves under the test";
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{path("small")};
+  const std::string fresh = path("small/new");
+  const std::string held = path("small/held");
+  const std::int64_t before = os.spaceForFile(fresh.c_str());
+  const std::string bytes(16384, 'h');
+  std::ofstream(held, std::ios::binary) << bytes;
+  const std::int64_t room = os.spaceForFile(fresh.c_str());
+  EXPECT_EQ(os.spaceForFile(held.c_str()), room);
+  EXPECT_EQ(before - room, static_cast<std::int64_t>(bytes.size()));
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(path("small").c_str(), &volume), 0);
+  EXPECT_EQ(room, static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize));
+  fs::create_symlink("small/held", path("link"));
+  EXPECT_EQ(os.spaceForFile(path("link").c_str()), room);
 }
 
 TEST(ErrnoCodes, MapOntoThePlatformCodes) {
