@@ -326,13 +326,13 @@ class PosixPlatform final : public x86::FloatingPointControl {
       if (firstThere || secondThere) {
         return firstThere && secondThere && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
       }
-      // Neither is there yet: one file to be when both lead to one name.
+      // Neither is there yet: one file to be when both lead to one name. The
+      // base names first, then the directories, one look-up where they are
+      // written alike (the program's own names, bare, are all in ".").
       const std::size_t firstBase = posix::baseNameAt(firstTarget);
       const std::size_t secondBase = posix::baseNameAt(secondTarget);
+      if (firstTarget.compare(firstBase, std::string::npos, secondTarget, secondBase) != 0) return false;
       if (firstTarget.compare(0, firstBase, secondTarget, 0, secondBase) == 0) {
-        // One directory as written (the program's own names, bare, are all
-        // in "."): the base names decide, once the directory is found.
-        if (firstTarget.compare(firstBase, std::string::npos, secondTarget, secondBase) != 0) return false;
         struct stat directory {};
         return ::stat(posix::directoryOf(firstTarget).c_str(), &directory) == 0 && S_ISDIR(directory.st_mode);
       }

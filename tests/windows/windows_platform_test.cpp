@@ -221,8 +221,10 @@ TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
 }
 
 // Temporaries of processes that no longer run are removed by the next
-// replacement of the same name; those of running processes, and what only
-// looks like one, are left alone.
+// replacement of the same name (which Windows tells without case); those of
+// running processes, and what only looks like one, are left alone. The
+// folder is searched once: a second name written there later still finds
+// its own.
 TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   wintest::Process ended;
   childDoing(ended, "exit-zero").start();
@@ -231,14 +233,17 @@ TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   const std::string alive = std::to_string(GetCurrentProcessId()) + "-7";
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"),
-                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x",
+                                  ".T.CSV.incomplete-" + dead + "-5", ".u.csv.incomplete-" + dead}) {
     put(name.c_str(), "left");
   }
   Replacement made;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), made));
+  ASSERT_TRUE(os.commitReplacement(made));
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
