@@ -23,12 +23,15 @@ namespace platform::posix {
 
 namespace {
 
-// The folders hidden files are made in. Each is opened once, when its first
-// hidden file is made, and kept open: the handler removes a file through its
-// folder's descriptor (so neither the depth of the folder's path nor a later
-// change of directory is in the way), and the folder is listed once, then,
-// for hidden files that processes no longer running left behind. Known by
-// device and inode, which no other folder can take while it is held open.
+// The folders hidden files are made in. A folder is opened when a hidden
+// file is made there and held open while any of the process's hidden files
+// is in it: the handler removes a file through its folder's descriptor (so
+// neither the depth of the folder's path nor a later change of directory is
+// in the way), and the files made meanwhile find it by device and inode,
+// which no other folder can take while it is open. It is listed once when
+// opened, for hidden files that processes no longer running left behind.
+// Closed when its last hidden file is gone, so that a process that goes on
+// running holds no folder (a file system it wrote to can be unmounted).
 struct Folder {
   DIR* listing = nullptr;  // null for a folder whose listing may not be read
   int fd = -1;             // -1: the entry is free
@@ -137,7 +140,7 @@ void listLeftBehind(Folder& folder) {
   }
 }
 
-void release(Folder& folder) {
+void close(Folder& folder) {
   if (folder.listing != nullptr) {
     ::closedir(folder.listing);
   } else if (folder.fd >= 0) {
@@ -148,58 +151,52 @@ void release(Folder& folder) {
   folder.leftBehind.clear();
 }
 
-// The kept folder that `directory` names now, opened (and listed) when it is
-// new; -1 when it cannot be had, and the hidden file is then made by its
+bool isFolder(const Folder& folder, const struct stat& identity) {
+  return folder.fd >= 0 && folder.device == identity.st_dev && folder.inode == identity.st_ino;
+}
+
+// The folder that `directory` names now, opened (and listed) when it is not
+// open; -1 when it cannot be had, and the hidden file is then made by its
 // path alone (which meets the folder's own failure, if any).
 int folderOf(const std::string& directory) {
-  bool anyKept = false;
-  for (const Folder& folder : folders) anyKept = anyKept || folder.fd >= 0;
-  if (anyKept) {
-    // One look-up of the name for a folder already kept.
+  int free = -1;
+  bool anyOpen = false;
+  for (int index = SLOTS - 1; index >= 0; --index) {
+    if (folders[index].fd < 0) {
+      free = index;
+    } else {
+      anyOpen = true;
+    }
+  }
+  if (anyOpen) {
+    // Some folder is open: one look-up of the name to know it.
     struct stat here {};
     if (::stat(directory.c_str(), &here) != 0) return -1;
     for (int index = 0; index < SLOTS; ++index) {
-      if (folders[index].fd >= 0 && folders[index].device == here.st_dev && folders[index].inode == here.st_ino) {
-        return index;
-      }
+      if (isFolder(folders[index], here)) return index;
     }
   }
-  Folder opened;
-  opened.listing = ::opendir(directory.c_str());
-  if (opened.listing != nullptr) {
-    opened.fd = ::dirfd(opened.listing);
+  if (free < 0) return -1;
+  Folder& folder = folders[free];
+  folder.listing = ::opendir(directory.c_str());
+  if (folder.listing != nullptr) {
+    folder.fd = ::dirfd(folder.listing);
   } else if (errno == EACCES) {
     // A folder that takes new files but keeps its listing to itself.
-    opened.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
-  if (opened.fd < 0) return -1;
   struct stat identity {};
-  int free = -1;
-  if (::fstat(opened.fd, &identity) == 0) {
-    for (int index = 0; index < SLOTS; ++index) {
-      const Folder& folder = folders[index];
-      if (folder.fd >= 0 && folder.device == identity.st_dev && folder.inode == identity.st_ino) {
-        // Named otherwise before, or swapped in under the name meanwhile.
-        release(opened);
-        return index;
-      }
-      if (free < 0 && folder.fd < 0) free = index;
-    }
-    // Full: a folder none of whose hidden files is being written gives way.
-    for (int index = 0; free < 0 && index < SLOTS; ++index) {
-      if (folders[index].files == 0) {
-        release(folders[index]);
-        free = index;
-      }
-    }
-  }
-  if (free < 0) {
-    release(opened);
+  if (folder.fd < 0 || ::fstat(folder.fd, &identity) != 0) {
+    close(folder);
     return -1;
   }
-  Folder& folder = folders[free];
-  folder.listing = opened.listing;
-  folder.fd = opened.fd;
+  for (int index = 0; index < SLOTS; ++index) {
+    if (index != free && isFolder(folders[index], identity)) {
+      // Open under another name, or swapped in under this one meanwhile.
+      close(folder);
+      return index;
+    }
+  }
   folder.device = identity.st_dev;
   folder.inode = identity.st_ino;
   folder.files = 0;
@@ -258,6 +255,13 @@ int createTemporaryFor(const std::string& target, std::string& temporary, mode_t
   const std::string prefix = temporaryStem(target, baseAt);
   const pid_t self = ::getpid();
   const int folder = folderOf(directoryOf(target));
+  // A folder none of whose hidden files came to be remembered is not held.
+  struct ClosedUnlessUsed {
+    int folder;
+    ~ClosedUnlessUsed() {
+      if (folder >= 0 && folders[folder].files == 0) close(folders[folder]);
+    }
+  } const closedUnlessUsed{folder};
   if (folder >= 0) removeLeftBehind(folders[folder], std::string_view(prefix).substr(baseAt), self);
   const std::string stem = prefix + std::to_string(self);
   // Slots are taken and given back by the thread that holds the layer's lock
@@ -303,7 +307,8 @@ void forgetTemporary(const std::string& temporary) {
   for (int slot = 0; slot < SLOTS; ++slot) {
     if (slotUsed[slot].load(std::memory_order_relaxed) && slotMadeAs[slot] == temporary) {
       slotUsed[slot].store(false, std::memory_order_release);
-      --folders[slotFolderIndex[slot]].files;
+      Folder& folder = folders[slotFolderIndex[slot]];
+      if (--folder.files == 0) close(folder);
       return;
     }
   }

@@ -228,7 +228,8 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
 
 // A hidden file whose process no longer runs, and that nobody holds, is
 // removed when the same name is written again; the others stay. The folder
-// is listed once: a second name written there later still finds its own.
+// is listed once while the process writes there: a second name written
+// meanwhile still finds its own.
 TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
@@ -246,10 +247,11 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const int holder = ::open(path(held.c_str()).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
-  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), made));
-  ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   ::close(holder);
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
                                    ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv", "u.csv"};
@@ -278,6 +280,32 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(entries(), std::vector<std::string>{}) << signal;
   }
+}
+
+// The number of this process's descriptors open on a folder.
+std::size_t descriptorsOn(const std::string& folder) {
+  const fs::path real = fs::canonical(folder);
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == real) ++count;
+  }
+  return count;
+}
+
+// While its hidden files are written the folder is held (an interrupt
+// removes them through it); once they are complete or gone it is let go,
+// so that a file system written to can be unmounted.
+TEST_F(PosixPlatformTest, AFolderIsHeldOnlyWhileItsHiddenFilesAreWritten) {
+  Replacement one;
+  Replacement two;
+  ASSERT_TRUE(os.createReplacement(path("one").c_str(), one));
+  ASSERT_TRUE(os.createReplacement(path("two").c_str(), two));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.commitReplacement(one));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.discardReplacement(two));
+  EXPECT_EQ(descriptorsOn(dir), 0u);
 }
 
 // A folder whose path is longer than a path may be, made and entered a
