@@ -94,6 +94,16 @@ std::string_view fullPath(const std::string& name, char (&full)[MAX_PATH]) {
 SRWLOCK temporariesLock = SRWLOCK_INIT;
 std::vector<std::string>* liveTemporaries = nullptr;
 
+// The folders the process is writing temporaries in, each with the names of
+// other processes' temporaries found there when the first was made (full
+// paths up to and with their last separator). Used by the program's thread
+// alone.
+struct SearchedFolder {
+  std::string path;
+  std::vector<std::string> leftBehind;
+};
+std::vector<SearchedFolder> searchedFolders;
+
 class TemporariesGuard {
  public:
   TemporariesGuard() { AcquireSRWLockExclusive(&temporariesLock); }
@@ -575,62 +585,51 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     }
     fail();
     temporaryName.clear();
+    char full[MAX_PATH];
+    const std::string_view folder = fullPath(prefix, full);
+    forgetSearchUnlessWritten(folder.substr(0, baseNameAt(folder)));
     return INVALID_HANDLE;
   }
 
   // Hidden temporaries of this name left by processes that no longer run
   // (killed, or a machine that went down) are removed. A number that a new
-  // process has taken keeps its file: it is only in the way. The folder is
-  // searched once, when the process first writes a file there; each name
-  // takes its own of what was found then.
+  // process has taken keeps its file: it is only in the way. A folder is
+  // searched once while the process writes there (searchedFolders); each
+  // name takes its own of what was found.
   static void removeStaleTemporaries(const std::string& prefix) {
     const std::size_t directoryLength = baseNameAt(prefix);
     const std::string directory = prefix.substr(0, directoryLength);
-    std::vector<std::string>& found = leftBehindIn(directory);
+    std::vector<std::string>& found = leftBehindIn(prefix);
     const std::string_view stem = std::string_view(prefix).substr(directoryLength);
     std::erase_if(found, [&](const std::string& name) {
-      // Without case, as Windows matches names.
-      if (name.size() <= stem.size() ||
-          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(stem.size()), stem.data(),
-                         static_cast<int>(stem.size())) != CSTR_EQUAL) {
-        return false;
-      }
+      if (name.size() <= stem.size() || !sameText(std::string_view(name).substr(0, stem.size()), stem)) return false;
       const auto id = static_cast<DWORD>(temporaryOwner(name.c_str() + stem.size(), 0xFFFFFFFF));
       if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) return false;
       return DeleteFileA((directory + name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
     });
   }
 
-  // The names of other processes' temporaries in a folder, found when the
-  // process first looked there; folders are known by full path (without
-  // case). A folder whose full path does not fit is searched each time.
-  static std::vector<std::string>& leftBehindIn(const std::string& directory) {
-    struct SearchedFolder {
-      std::string path;
-      std::vector<std::string> leftBehind;
-    };
-    static std::vector<SearchedFolder> searched;
+  // The names of other processes' temporaries in the folder of `prefix`
+  // (a temporary's name up to its process number): searched for unless the
+  // folder is being written to already. A folder whose full path does not
+  // fit is searched each time.
+  static std::vector<std::string>& leftBehindIn(const std::string& prefix) {
     static std::vector<std::string> searchedNow;
-    const std::string folderName = directory.empty() ? std::string(".") : directory;
     char full[MAX_PATH];
-    const std::string_view given = fullPath(folderName, full);
-    const bool kept = given.data() == full;
+    const std::string_view given = fullPath(prefix, full);
     std::vector<std::string>* names = &searchedNow;
-    if (kept) {
-      std::string path(given);
-      while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
-      for (SearchedFolder& folder : searched) {
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder.path.c_str(), -1, path.c_str(), -1) ==
-            CSTR_EQUAL) {
-          return folder.leftBehind;
-        }
+    if (given.data() == full) {
+      const std::string_view folder = given.substr(0, baseNameAt(given));
+      for (SearchedFolder& searched : searchedFolders) {
+        if (sameText(searched.path, folder)) return searched.leftBehind;
       }
-      names = &searched.emplace_back(SearchedFolder{std::move(path), {}}).leftBehind;
+      names = &searchedFolders.emplace_back(SearchedFolder{std::string(folder), {}}).leftBehind;
     } else {
       searchedNow.clear();
     }
     WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((directory + "*" + std::string(TEMPORARY_MARK) + "*").c_str(), &entry);
+    const std::string pattern = prefix.substr(0, baseNameAt(prefix)) + "*" + std::string(TEMPORARY_MARK) + "*";
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return *names;
     do {
       if (entry.cFileName[0] == '.' && std::strstr(entry.cFileName, TEMPORARY_MARK.data()) != nullptr) {
@@ -641,12 +640,33 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     return *names;
   }
 
+  // Names compared as Windows compares them, without case.
+  static bool sameText(std::string_view one, std::string_view other) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, one.data(), static_cast<int>(one.size()), other.data(),
+                          static_cast<int>(other.size())) == CSTR_EQUAL;
+  }
+
   // Without memory: the commit and the discard end the program's files.
+  // A folder's search is forgotten with the last temporary of the process
+  // in it, so that a later write there looks again.
   static void forgetTemporary(const std::string& temporaryName) {
     if (liveTemporaries == nullptr) return;
     char full[MAX_PATH];
     const std::string_view name = fullPath(temporaryName, full);
     std::erase_if(*liveTemporaries, [name](const std::string& live) { return live == name; });
+    forgetSearchUnlessWritten(name.substr(0, baseNameAt(name)));
+  }
+
+  // The search of a folder (a full path up to its last separator) is
+  // forgotten unless a temporary of the process is there.
+  static void forgetSearchUnlessWritten(std::string_view folder) {
+    if (liveTemporaries != nullptr) {
+      for (const std::string_view live : *liveTemporaries) {
+        if (sameText(live.substr(0, baseNameAt(live)), folder)) return;
+      }
+    }
+    std::erase_if(searchedFolders,
+                  [folder](const SearchedFolder& searched) { return sameText(searched.path, folder); });
   }
 
   std::int32_t error_ = 0;

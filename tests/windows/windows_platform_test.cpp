@@ -223,8 +223,8 @@ TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
 // Temporaries of processes that no longer run are removed by the next
 // replacement of the same name (which Windows tells without case); those of
 // running processes, and what only looks like one, are left alone. The
-// folder is searched once: a second name written there later still finds
-// its own.
+// folder is searched once while the process writes there: a second name
+// written meanwhile still finds its own.
 TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   wintest::Process ended;
   childDoing(ended, "exit-zero").start();
@@ -238,10 +238,11 @@ TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
     put(name.c_str(), "left");
   }
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
-  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), made));
-  ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
                                    ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
