@@ -55,9 +55,9 @@ constinit int slotFolder[SLOTS]{};
 constinit char slotName[SLOTS][NAME_MAX + 1]{};
 // Outside the handler: the hidden file's name as it was made (forgetTemporary
 // is given it back) and the index of its folder.
-constinit std::string slotMadeAs[SLOTS]{};
+std::string slotMadeAs[SLOTS];
 constinit int slotFolderIndex[SLOTS]{};
-constinit Folder folders[SLOTS]{};
+Folder folders[SLOTS];
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
