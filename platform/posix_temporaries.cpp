@@ -32,9 +32,12 @@ namespace {
 // opened, for hidden files that processes no longer running left behind.
 // Closed when its last hidden file is gone, so that a process that goes on
 // running holds no folder (a file system it wrote to can be unmounted).
+// Every field starts at zero: the table costs a run no page of its own
+// until it is used.
 struct Folder {
+  bool open = false;       // false: the entry is free
   DIR* listing = nullptr;  // null for a folder whose listing may not be read
-  int fd = -1;             // -1: the entry is free
+  int fd = 0;
   dev_t device = 0;
   ino_t inode = 0;
   int files = 0;  // this process's hidden files there now
@@ -53,11 +56,9 @@ constexpr int SLOTS = 64;
 constinit std::atomic<bool> slotUsed[SLOTS]{};
 constinit int slotFolder[SLOTS]{};
 constinit char slotName[SLOTS][NAME_MAX + 1]{};
-// Outside the handler: the hidden file's name as it was made (forgetTemporary
-// is given it back) and the index of its folder.
-std::string slotMadeAs[SLOTS];
+// Outside the handler: the index of the slot's folder.
 constinit int slotFolderIndex[SLOTS]{};
-Folder folders[SLOTS];
+constinit Folder folders[SLOTS]{};
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -143,16 +144,16 @@ void listLeftBehind(Folder& folder) {
 void close(Folder& folder) {
   if (folder.listing != nullptr) {
     ::closedir(folder.listing);
-  } else if (folder.fd >= 0) {
+  } else if (folder.open) {
     ::close(folder.fd);
   }
+  folder.open = false;
   folder.listing = nullptr;
-  folder.fd = -1;
   folder.leftBehind.clear();
 }
 
 bool isFolder(const Folder& folder, const struct stat& identity) {
-  return folder.fd >= 0 && folder.device == identity.st_dev && folder.inode == identity.st_ino;
+  return folder.open && folder.device == identity.st_dev && folder.inode == identity.st_ino;
 }
 
 // The folder that `directory` names now, opened (and listed) when it is not
@@ -162,7 +163,7 @@ int folderOf(const std::string& directory) {
   int free = -1;
   bool anyOpen = false;
   for (int index = SLOTS - 1; index >= 0; --index) {
-    if (folders[index].fd < 0) {
+    if (!folders[index].open) {
       free = index;
     } else {
       anyOpen = true;
@@ -179,14 +180,17 @@ int folderOf(const std::string& directory) {
   if (free < 0) return -1;
   Folder& folder = folders[free];
   folder.listing = ::opendir(directory.c_str());
+  int fd = -1;
   if (folder.listing != nullptr) {
-    folder.fd = ::dirfd(folder.listing);
+    fd = ::dirfd(folder.listing);
   } else if (errno == EACCES) {
     // A folder that takes new files but keeps its listing to itself.
-    folder.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
+  folder.open = fd >= 0;
+  folder.fd = fd;
   struct stat identity {};
-  if (folder.fd < 0 || ::fstat(folder.fd, &identity) != 0) {
+  if (!folder.open || ::fstat(folder.fd, &identity) != 0) {
     close(folder);
     return -1;
   }
@@ -272,9 +276,6 @@ int createTemporaryFor(const std::string& target, std::string& temporary, mode_t
     temporary = temporaryAttempt(stem, attempt);
     const char* name = temporary.c_str() + baseAt;
     const bool fits = slot >= 0 && std::strlen(name) < sizeof slotName[0];
-    // Its note made first: once the file exists, nothing may fail before
-    // its slot is published.
-    if (fits) slotMadeAs[slot] = temporary;
     int fd;
     do {
       fd = folder >= 0 ? ::openat(folders[folder].fd, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode)
@@ -304,14 +305,36 @@ int createTemporaryFor(const std::string& target, std::string& temporary, mode_t
 }
 
 void forgetTemporary(const std::string& temporary) {
+  const char* name = temporary.c_str() + baseNameAt(temporary);
+  int found = -1;
+  bool several = false;
   for (int slot = 0; slot < SLOTS; ++slot) {
-    if (slotUsed[slot].load(std::memory_order_relaxed) && slotMadeAs[slot] == temporary) {
-      slotUsed[slot].store(false, std::memory_order_release);
-      Folder& folder = folders[slotFolderIndex[slot]];
-      if (--folder.files == 0) close(folder);
-      return;
+    if (slotUsed[slot].load(std::memory_order_relaxed) && std::strcmp(slotName[slot], name) == 0) {
+      several = found >= 0;
+      if (found < 0) found = slot;
     }
   }
+  if (several) {
+    // The same name in two folders: the one the name's directory is now
+    // (the first, when that cannot be told).
+    struct stat here {};
+    try {
+      if (::stat(directoryOf(temporary).c_str(), &here) == 0) {
+        for (int slot = found; slot < SLOTS; ++slot) {
+          if (slotUsed[slot].load(std::memory_order_relaxed) && std::strcmp(slotName[slot], name) == 0 &&
+              isFolder(folders[slotFolderIndex[slot]], here)) {
+            found = slot;
+            break;
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (found < 0) return;
+  slotUsed[found].store(false, std::memory_order_release);
+  Folder& folder = folders[slotFolderIndex[found]];
+  if (--folder.files == 0) close(folder);
 }
 
 }  // namespace platform::posix

@@ -282,6 +282,29 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
   }
 }
 
+// Two hidden files of one name in two folders: the one committed is
+// forgotten, and the other still goes at an interrupt.
+TEST_F(PosixPlatformTest, AnInterruptAfterACommitRemovesTheSameNameElsewhere) {
+  fs::create_directory(path("a"));
+  fs::create_directory(path("b"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Replacement first;
+    Replacement second;
+    if (!os.createReplacement(path("a/t.csv").c_str(), first) ||
+        !os.createReplacement(path("b/t.csv").c_str(), second) || !os.commitReplacement(second)) {
+      ::_exit(3);
+    }
+    ::raise(SIGTERM);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_TRUE(fs::is_empty(path("a")));
+  EXPECT_TRUE(fs::exists(path("b/t.csv")));
+}
+
 // The number of this process's descriptors open on a folder.
 std::size_t descriptorsOn(const std::string& folder) {
   const fs::path real = fs::canonical(folder);
