@@ -363,16 +363,24 @@ class PosixPlatform final : public x86::FloatingPointControl {
         exists = true;
         return 0;
       }
-      char text[PATH_MAX];
-      const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
-      if (length < 0) return errno;
-      if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
-      std::string next(text, static_cast<std::size_t>(length));
-      // A relative link is read from the directory that holds it.
-      if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
-      target = std::move(next);
+      if (const int error = followLink(target)) return error;
     }
     return ELOOP;
+  }
+
+  // One step: `target`, a symbolic link, replaced by the name it holds. Apart
+  // from followLinks, so that the path buffer takes the stack only where a
+  // link is met.
+  [[gnu::noinline]] static int followLink(std::string& target) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
+    std::string next(text, static_cast<std::size_t>(length));
+    // A relative link is read from the directory that holds it.
+    if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
+    target = std::move(next);
+    return 0;
   }
 
   // Where a name that is not there yet (its links followed) would be made:

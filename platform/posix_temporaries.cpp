@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/temporary_names.h"
@@ -35,14 +36,14 @@ namespace {
 // Every field starts at zero: the table costs a run no page of its own
 // until it is used.
 struct Folder {
-  bool open = false;       // false: the entry is free
-  DIR* listing = nullptr;  // null for a folder whose listing may not be read
+  bool open = false;  // false: the entry is free
   int fd = 0;
   dev_t device = 0;
   ino_t inode = 0;
   int files = 0;  // this process's hidden files there now
-  // Hidden names of other processes seen when the folder was listed.
-  std::vector<std::string> leftBehind;
+  // Hidden names of other processes seen when the folder was listed; made
+  // only when there are some (the table needs no destructor run at exit).
+  std::vector<std::string>* leftBehind = nullptr;
 };
 
 // The hidden files an interrupt removes, each as its folder's descriptor and
@@ -129,27 +130,32 @@ bool isHiddenName(const char* name) {
   return name[0] == '.' && std::strstr(name, TEMPORARY_MARK.data()) != nullptr;
 }
 
-// Reads a newly opened folder's listing for the hidden files of others.
-// Memory that runs out only shortens the list: such a file is only in the
-// way.
+// Reads a newly opened folder's listing for the hidden files of others,
+// through a buffer of its own rather than a directory stream's, which would
+// take memory from the heap for as long as the folder is open. Memory that
+// runs out only shortens the list: such a file is only in the way.
 void listLeftBehind(Folder& folder) {
+  alignas(struct dirent64) char entries[2048];
   try {
-    while (const dirent* entry = ::readdir(folder.listing)) {
-      if (isHiddenName(entry->d_name)) folder.leftBehind.emplace_back(entry->d_name);
+    for (;;) {
+      const ssize_t got = ::getdents64(folder.fd, entries, sizeof entries);
+      if (got <= 0) return;
+      const struct dirent64* entry = nullptr;
+      for (ssize_t at = 0; at < got; at += entry->d_reclen) {
+        entry = reinterpret_cast<const struct dirent64*>(entries + at);
+        if (!isHiddenName(entry->d_name)) continue;
+        if (folder.leftBehind == nullptr) folder.leftBehind = new std::vector<std::string>;
+        folder.leftBehind->emplace_back(entry->d_name);
+      }
     }
   } catch (const std::bad_alloc&) {
   }
 }
 
 void close(Folder& folder) {
-  if (folder.listing != nullptr) {
-    ::closedir(folder.listing);
-  } else if (folder.open) {
-    ::close(folder.fd);
-  }
+  if (folder.open) ::close(folder.fd);
   folder.open = false;
-  folder.listing = nullptr;
-  folder.leftBehind.clear();
+  delete std::exchange(folder.leftBehind, nullptr);
 }
 
 bool isFolder(const Folder& folder, const struct stat& identity) {
@@ -179,11 +185,9 @@ int folderOf(const std::string& directory) {
   }
   if (free < 0) return -1;
   Folder& folder = folders[free];
-  folder.listing = ::opendir(directory.c_str());
-  int fd = -1;
-  if (folder.listing != nullptr) {
-    fd = ::dirfd(folder.listing);
-  } else if (errno == EACCES) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool listable = fd >= 0;
+  if (!listable && errno == EACCES) {
     // A folder that takes new files but keeps its listing to itself.
     fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
@@ -204,7 +208,7 @@ int folderOf(const std::string& directory) {
   folder.device = identity.st_dev;
   folder.inode = identity.st_ino;
   folder.files = 0;
-  if (folder.listing != nullptr) listLeftBehind(folder);
+  if (listable) listLeftBehind(folder);
   return free;
 }
 
@@ -212,7 +216,8 @@ int folderOf(const std::string& directory) {
 // name `prefix` begins (up to the process number) whose process no longer
 // runs and that nobody holds. `self` is this process.
 void removeLeftBehind(Folder& folder, std::string_view prefix, pid_t self) {
-  std::erase_if(folder.leftBehind, [&](const std::string& name) {
+  if (folder.leftBehind == nullptr) return;
+  std::erase_if(*folder.leftBehind, [&](const std::string& name) {
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
     const auto owner =
         static_cast<pid_t>(temporaryOwner(name.c_str() + prefix.size(), std::numeric_limits<pid_t>::max()));
