@@ -282,25 +282,34 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
   }
 }
 
+// Runs `makeFiles` in a child process, which then raises `signal`: the
+// signal that ended the child, or 0 when none did.
+int signalEndingChild(int signal, const std::function<bool()>& makeFiles) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!makeFiles()) ::_exit(3);
+    ::raise(signal);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 // Two hidden files of one name in two folders: the one committed is
 // forgotten, and the other still goes at an interrupt.
 TEST_F(PosixPlatformTest, AnInterruptAfterACommitRemovesTheSameNameElsewhere) {
   fs::create_directory(path("a"));
   fs::create_directory(path("b"));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Replacement first;
-    Replacement second;
-    if (!os.createReplacement(path("a/t.csv").c_str(), first) ||
-        !os.createReplacement(path("b/t.csv").c_str(), second) || !os.commitReplacement(second)) {
-      ::_exit(3);
-    }
-    ::raise(SIGTERM);
-    ::_exit(4);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement first;
+                                Replacement second;
+                                return os.createReplacement(path("a/t.csv").c_str(), first) &&
+                                       os.createReplacement(path("b/t.csv").c_str(), second) &&
+                                       os.commitReplacement(second);
+                              }),
+            SIGTERM);
   EXPECT_TRUE(fs::is_empty(path("a")));
   EXPECT_TRUE(fs::exists(path("b/t.csv")));
 }
@@ -376,21 +385,14 @@ class DeepFolder {
 TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesOfAFolderDeeperThanAPathCanName) {
   const DeepFolder deep(dir, PATH_MAX + 100);
   ASSERT_GE(deep.descriptor(), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Replacement one;
-    Replacement two;
-    if (::fchdir(deep.descriptor()) != 0 || !os.createReplacement("one", one) ||
-        !os.createReplacement("two", two)) {
-      ::_exit(3);
-    }
-    ::raise(SIGTERM);
-    ::_exit(4);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement one;
+                                Replacement two;
+                                return ::fchdir(deep.descriptor()) == 0 && os.createReplacement("one", one) &&
+                                       os.createReplacement("two", two);
+                              }),
+            SIGTERM);
   EXPECT_EQ(deep.entries(), std::vector<std::string>{});
 }
 
