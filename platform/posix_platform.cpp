@@ -154,13 +154,13 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(EISDIR, true);
         return false;
       }
-      if (const int error = followLinks(name, replacement.target)) {
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, replacement.target, info, exists)) {
         fail(error, true);
         return false;
       }
       const char* target = replacement.target.c_str();
-      struct stat info {};
-      const bool exists = ::stat(target, &info) == 0;
       if (exists && S_ISDIR(info.st_mode)) {
         fail(EISDIR, true);
         return false;
@@ -176,7 +176,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(errno, true);
         return false;
       }
-      posix::removeStaleTemporaries(replacement.target);
       const mode_t mode = exists ? (info.st_mode & 0777) : 0666;
       const int fd = posix::createTemporaryFor(replacement.target, replacement.temporaryName, mode, exists);
       if (fd >= 0) {
@@ -326,11 +325,14 @@ class PosixPlatform final : public x86::FloatingPointControl {
 
   std::int64_t spaceForFile(const char* name) override {
     std::string target;
-    if (followLinks(name, target) != 0) return -1;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return -1;
-    } else if (errno != ENOENT || target != name) {
+    bool exists = false;
+    try {
+      if (followLinks(name, target, info, exists) != 0) return -1;
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    if (exists ? !S_ISREG(info.st_mode) : target != name) {
       // A link that leads nowhere: unknown, as is a name that cannot be looked up.
       return -1;
     }
@@ -345,19 +347,32 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   bool sameFile(const char* first, const char* second) override {
-    struct stat one {};
-    struct stat other {};
-    const bool firstThere = ::stat(first, &one) == 0;
-    const int firstError = errno;
-    const bool secondThere = ::stat(second, &other) == 0;
-    const int secondError = errno;
-    if (firstThere && secondThere) return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-    if (firstThere || secondThere || firstError != ENOENT || secondError != ENOENT) return false;
-    // Neither is there yet: one file to be when both lead to one name.
-    std::string firstPlace;
-    std::string secondPlace;
     try {
-      return placeOf(first, firstPlace) && placeOf(second, secondPlace) && firstPlace == secondPlace;
+      std::string firstTarget;
+      std::string secondTarget;
+      struct stat one {};
+      struct stat other {};
+      bool firstThere = false;
+      bool secondThere = false;
+      if (followLinks(first, firstTarget, one, firstThere) != 0 ||
+          followLinks(second, secondTarget, other, secondThere) != 0) {
+        return false;
+      }
+      if (firstThere || secondThere) {
+        return firstThere && secondThere && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+      }
+      // Neither is there yet: one file to be when both lead to one name. The
+      // base names first, then the directories, one look-up where they are
+      // written alike (the program's own names, bare, are all in ".").
+      const std::size_t firstBase = posix::baseNameAt(firstTarget);
+      const std::size_t secondBase = posix::baseNameAt(secondTarget);
+      if (firstTarget.compare(firstBase, std::string::npos, secondTarget, secondBase) != 0) return false;
+      if (firstTarget.compare(0, firstBase, secondTarget, 0, secondBase) == 0) {
+        struct stat directory {};
+        return ::stat(posix::directoryOf(firstTarget).c_str(), &directory) == 0 && S_ISDIR(directory.st_mode);
+      }
+      const std::string place = realPlace(firstTarget);
+      return !place.empty() && place == realPlace(secondTarget);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -370,8 +385,9 @@ class PosixPlatform final : public x86::FloatingPointControl {
     try {
       std::string target;
       struct stat info {};
-      if (const int error = followLinks(name, target, &info)) return codeForErrno(error, true);
-      if (info.st_mode == 0) {
+      bool exists = false;
+      if (const int error = followLinks(name, target, info, exists)) return codeForErrno(error, true);
+      if (!exists) {
         if (!replacing) return FILE_NOT_FOUND;
         // The folder that is to take the new file (and holds no file to
         // write in place instead).
@@ -401,7 +417,9 @@ class PosixPlatform final : public x86::FloatingPointControl {
 
   bool followedName(const char* name, std::string& reached) override {
     try {
-      if (const int error = followLinks(name, reached)) {
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, reached, info, exists)) {
         fail(error, true);
         return false;
       }
@@ -466,43 +484,46 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   // `name` followed through its symbolic links to the name it reaches (which
-  // need not exist: a link may lead to a file still to be made), and what
-  // stands there in `reached` (st_mode 0 when nothing does). An errno value
-  // when the way cannot be followed (a loop, a name too long).
-  static int followLinks(const char* name, std::string& target, struct stat* reached = nullptr) {
+  // need not exist: a link may lead to a file still to be made), with what
+  // stands there when something does (`exists`, and its status in `info`):
+  // each name on the way is looked up once. An errno value when the way
+  // cannot be followed (a loop, a name too long).
+  static int followLinks(const char* name, std::string& target, struct stat& info, bool& exists) {
     target = name;
+    exists = false;
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-      struct stat info {};
-      if (::lstat(target.c_str(), &info) != 0) {
-        if (errno != ENOENT) return errno;
-        if (reached != nullptr) reached->st_mode = 0;
-        return 0;
-      }
+      if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
       if (!S_ISLNK(info.st_mode)) {
-        if (reached != nullptr) *reached = info;
+        exists = true;
         return 0;
       }
-      char text[PATH_MAX];
-      const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
-      if (length < 0) return errno;
-      if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
-      std::string next(text, static_cast<std::size_t>(length));
-      // A relative link is read from the directory that holds it.
-      if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
-      target = std::move(next);
+      if (const int error = followLink(target)) return error;
     }
     return ELOOP;
   }
 
-  // Where a name that is not there yet would be made: its directory's real
-  // path and its base name, after its links. False when the directory cannot
-  // be found.
-  static bool placeOf(const char* name, std::string& place) {
-    if (followLinks(name, place) != 0) return false;
+  // One step: `target`, a symbolic link, replaced by the name it holds. Apart
+  // from followLinks, so that the path buffer takes the stack only where a
+  // link is met.
+  [[gnu::noinline]] static int followLink(std::string& target) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
+    std::string next(text, static_cast<std::size_t>(length));
+    // A relative link is read from the directory that holds it.
+    if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
+    target = std::move(next);
+    return 0;
+  }
+
+  // Where a name that is not there yet (its links followed) would be made:
+  // its directory's real path and its base name. Empty when the directory
+  // cannot be found.
+  static std::string realPlace(const std::string& target) {
     char real[PATH_MAX];
-    if (::realpath(posix::directoryOf(place).c_str(), real) == nullptr) return false;
-    place = std::string(real) + "/" + place.substr(posix::baseNameAt(place));
-    return true;
+    if (::realpath(posix::directoryOf(target).c_str(), real) == nullptr) return std::string();
+    return std::string(real) + "/" + target.substr(posix::baseNameAt(target));
   }
 
   static int openRetrying(const char* name, int flags) {

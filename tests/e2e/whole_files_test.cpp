@@ -125,6 +125,28 @@ TEST(WholeFiles, AnInterruptRemovesWhatTheRunLeftHalfDone) {
   }
 }
 
+// A signal sent twice, to the process and then to its group, as timeout,
+// shells and service managers send it: the second waits until the hidden
+// file is gone, and the run ends by the first. The two come microseconds
+// apart, so whether the second meets the first's removal varies: the run is
+// made several times, each interrupted while it writes a long table.
+TEST(WholeFiles, AnInterruptSentTwiceStillRemovesWhatTheRunLeftHalfDone) {
+  std::vector<std::string> fields = defaultFields();
+  fields[6] = "0.00001";  // some 2 million rows: seconds of writing
+  const std::string parameters = parameterFile(fields);
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    run.start();
+    ASSERT_TRUE(waitForHiddenFiles(run, 1)) << attempt;
+    ::kill(run.pid(), SIGINT);
+    ::kill(run.pid(), SIGINT);
+    EXPECT_EQ(run.wait(), 128 + SIGINT) << attempt;
+    EXPECT_EQ(hiddenFiles(run), std::vector<std::string>{}) << attempt;
+    if (HasFailure()) break;
+  }
+}
+
 // A run killed outright leaves its hidden files; the next run of the program
 // there removes those of its own names whose process no longer runs.
 TEST(WholeFiles, HiddenFilesOfAKilledRunAreRemovedByTheNext) {

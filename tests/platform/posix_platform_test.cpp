@@ -1,10 +1,14 @@
 // The real platform on real files: what the layer relies on.
 #include "platform/posix_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -225,7 +229,9 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
 }
 
 // A hidden file whose process no longer runs, and that nobody holds, is
-// removed when the same name is written again; the others stay.
+// removed when the same name is written again; the others stay. The folder
+// is listed once while the process writes there: a second name written
+// meanwhile still finds its own.
 TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
@@ -234,7 +240,7 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const std::string alive = std::to_string(::getppid());
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"), ".other.incomplete-" + dead,
-                                  ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".t.csv.incomplete-" + dead + "x", ".u.csv.incomplete-" + dead}) {
     std::ofstream(path(name.c_str())) << "left";
   }
   // Held by a process elsewhere (here this one): it is being written.
@@ -243,11 +249,14 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const int holder = ::open(path(held.c_str()).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   ::close(holder);
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
@@ -433,6 +442,120 @@ TEST_F(PosixPlatformTest, WriteRefusalSaysWhatAWriteWouldMeet) {
   EXPECT_EQ(os.lastError(), SHARING_VIOLATION) << "the hold was lost";
   os.closeFile(holder);
   ::chmod(path("closed").c_str(), 0755);
+}
+
+// Runs `makeFiles` in a child process, which then raises `signal`: the
+// signal that ended the child, or 0 when none did.
+int signalEndingChild(int signal, const std::function<bool()>& makeFiles) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!makeFiles()) ::_exit(3);
+    ::raise(signal);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// Two hidden files of one name in two folders: the one committed is
+// forgotten, and the other still goes at an interrupt.
+TEST_F(PosixPlatformTest, AnInterruptAfterACommitRemovesTheSameNameElsewhere) {
+  fs::create_directory(path("a"));
+  fs::create_directory(path("b"));
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement first;
+                                Replacement second;
+                                return os.createReplacement(path("a/t.csv").c_str(), first) &&
+                                       os.createReplacement(path("b/t.csv").c_str(), second) &&
+                                       os.commitReplacement(second);
+                              }),
+            SIGTERM);
+  EXPECT_TRUE(fs::is_empty(path("a")));
+  EXPECT_TRUE(fs::exists(path("b/t.csv")));
+}
+
+// The number of this process's descriptors open on a folder.
+std::size_t descriptorsOn(const std::string& folder) {
+  const fs::path real = fs::canonical(folder);
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == real) ++count;
+  }
+  return count;
+}
+
+// While its hidden files are written the folder is held (an interrupt
+// removes them through it); once they are complete or gone it is let go,
+// so that a file system written to can be unmounted.
+TEST_F(PosixPlatformTest, AFolderIsHeldOnlyWhileItsHiddenFilesAreWritten) {
+  Replacement one;
+  Replacement two;
+  ASSERT_TRUE(os.createReplacement(path("one").c_str(), one));
+  ASSERT_TRUE(os.createReplacement(path("two").c_str(), two));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.commitReplacement(one));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.discardReplacement(two));
+  EXPECT_EQ(descriptorsOn(dir), 0u);
+}
+
+// A folder whose path is longer than a path may be, made and entered a
+// component at a time; removed the same way, whatever it still holds.
+class DeepFolder {
+ public:
+  DeepFolder(const std::string& under, std::size_t depth) {
+    levels_.push_back(::open(under.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t length = 0; length <= depth; length += COMPONENT.size() + 1) {
+      const int above = levels_.back();
+      if (above < 0 || ::mkdirat(above, COMPONENT.c_str(), 0700) != 0) return;
+      levels_.push_back(::openat(above, COMPONENT.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepFolder() {
+    while (levels_.size() > 1) {
+      for (const std::string& name : entries()) (void)::unlinkat(levels_.back(), name.c_str(), 0);
+      ::close(levels_.back());
+      levels_.pop_back();
+      (void)::unlinkat(levels_.back(), COMPONENT.c_str(), AT_REMOVEDIR);
+    }
+    if (levels_.back() >= 0) ::close(levels_.back());
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int descriptor() const { return levels_.back(); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(::dup(descriptor()));
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+  }
+
+ private:
+  inline static const std::string COMPONENT = std::string(250, 'd');
+  std::vector<int> levels_;
+};
+
+// Deeper than PATH_MAX, the hidden files go at an interrupt all the same.
+TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesOfAFolderDeeperThanAPathCanName) {
+  const DeepFolder deep(dir, PATH_MAX + 100);
+  ASSERT_GE(deep.descriptor(), 0);
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement one;
+                                Replacement two;
+                                return ::fchdir(deep.descriptor()) == 0 && os.createReplacement("one", one) &&
+                                       os.createReplacement("two", two);
+                              }),
+            SIGTERM);
+  EXPECT_EQ(deep.entries(), std::vector<std::string>{});
 }
 
 // --- Files held by another program ---
@@ -640,29 +763,37 @@ TEST_F(PosixPlatformTest, SameFileFollowsLinksOfEitherKind) {
 }
 
 // Room for a file: the free space of its file system, whether or not a file
-// stands there (a replacement is written beside it); a name that leads to
-// no disk file answers unknown.
+// stands there (a replacement is written beside it), followed through a
+// link to where the file lands; a name that leads to no disk file answers
+// unknown. Measured on a small file system of the test's own, whose free
+// space no other writer moves between the questions.
 TEST_F(PosixPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
-  {
-    std::FILE* f = std::fopen(path("held").c_str(), "w");
-    const std::string bytes(1 << 20, 'h');
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  // Others share the file system: asked again until it held still between the two questions.
-  std::int64_t difference = 1;
-  for (int tries = 0; tries < 20 && difference != 0; ++tries) {
-    const std::int64_t before = os.spaceForFile(path("new").c_str());
-    const std::int64_t room = os.spaceForFile(path("held").c_str());
-    const std::int64_t after = os.spaceForFile(path("new").c_str());
-    ASSERT_GT(room, 0);
-    if (before == after) difference = room - after;
-  }
-  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("/dev/null"), -1);
   fs::create_symlink("nowhere/missing", path("dangling"));
   EXPECT_EQ(os.spaceForFile(path("dangling").c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no/such/directory/file").c_str()), -1);
+
+  fs::create_directory(path("small"));
+  if (::mount("tmpfs", path("small").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here: the free space of a shared one moves under the test";
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{path("small")};
+  const std::string fresh = path("small/new");
+  const std::string held = path("small/held");
+  const std::int64_t before = os.spaceForFile(fresh.c_str());
+  const std::string bytes(16384, 'h');
+  std::ofstream(held, std::ios::binary) << bytes;
+  const std::int64_t room = os.spaceForFile(fresh.c_str());
+  EXPECT_EQ(os.spaceForFile(held.c_str()), room);
+  EXPECT_EQ(before - room, static_cast<std::int64_t>(bytes.size()));
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(path("small").c_str(), &volume), 0);
+  EXPECT_EQ(room, static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize));
+  fs::create_symlink("small/held", path("link"));
+  EXPECT_EQ(os.spaceForFile(path("link").c_str()), room);
 }
 
 TEST(ErrnoCodes, MapOntoThePlatformCodes) {

@@ -298,8 +298,10 @@ TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
 }
 
 // Temporaries of processes that no longer run are removed by the next
-// replacement of the same name; those of running processes, and what only
-// looks like one, are left alone.
+// replacement of the same name (which Windows tells without case); those of
+// running processes, and what only looks like one, are left alone. The
+// folder is searched once while the process writes there: a second name
+// written meanwhile still finds its own.
 TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   wintest::Process ended;
   childDoing(ended, "exit-zero").start();
@@ -308,14 +310,18 @@ TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   const std::string alive = std::to_string(GetCurrentProcessId()) + "-7";
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"),
-                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x",
+                                  ".T.CSV.incomplete-" + dead + "-5", ".u.csv.incomplete-" + dead}) {
     put(name.c_str(), "left");
   }
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
@@ -464,22 +470,36 @@ TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
 
 // Room for a file: the free space of its volume, whether or not a file
 // stands there (its replacement is written beside it); a name that leads
-// to no disk file answers unknown.
+// to no disk file answers unknown. Measured on a small volume of the
+// test's own (BJT_SMALL_DISK, mounted by the set-up), whose free space
+// no other writer moves between the questions.
 TEST_F(WindowsPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
-  put("held", std::string(1 << 20, 'h'));
-  // Others share the volume: asked again until it held still between the questions.
-  std::int64_t difference = 1;
-  for (int tries = 0; tries < 200 && difference != 0; ++tries) {
-    const std::int64_t before = os.spaceForFile(path("new").c_str());
-    const std::int64_t room = os.spaceForFile(path("held").c_str());
-    const std::int64_t after = os.spaceForFile(path("new").c_str());
-    ASSERT_GT(room, 0);
-    if (before == after) difference = room - after;
-  }
-  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("NUL"), -1);
   EXPECT_EQ(os.spaceForFile(dir.c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no\\such\\directory\\file").c_str()), -1);
+
+  const char* disk = std::getenv("BJT_SMALL_DISK");
+  ULARGE_INTEGER free{}, total{};
+  if (disk == nullptr || !GetDiskFreeSpaceExA(disk, &free, &total, nullptr) || total.QuadPart > (1u << 20)) {
+    GTEST_SKIP() << "no small volume of this test's own at BJT_SMALL_DISK (the set-up mounts one under Wine as "
+                    "root): the free space of a shared one moves under it";
+  }
+  const std::string place = std::string(disk) + "\\space";
+  wintest::removeTree(place);
+  ASSERT_TRUE(CreateDirectoryA(place.c_str(), nullptr));
+  const std::string fresh = place + "\\new";
+  const std::string held = place + "\\held";
+  const std::int64_t before = os.spaceForFile(fresh.c_str());
+  const std::string bytes(16384, 'h');
+  wintest::putFileBytes(held, bytes);
+  const std::int64_t room = os.spaceForFile(fresh.c_str());
+  EXPECT_EQ(os.spaceForFile(held.c_str()), room);
+  // The volume the file lands on, not the test's folder's: its bytes are
+  // gone from the room.
+  EXPECT_EQ(before - room, static_cast<std::int64_t>(bytes.size()));
+  ASSERT_TRUE(GetDiskFreeSpaceExA(place.c_str(), &free, &total, nullptr));
+  EXPECT_EQ(room, static_cast<std::int64_t>(free.QuadPart));
+  wintest::removeTree(place);
 }
 
 TEST(Environment, ReadsSetEmptyLongAndUnsetVariables) {
