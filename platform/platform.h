@@ -126,7 +126,8 @@ class Platform {
   //   bits of the file it will replace. A target this user may not write is
   //   refused with ACCESS_DENIED, as writing it in place would be. Nothing
   //   changes under the target until commitReplacement; hidden files of the
-  //   same name left by processes that no longer run are removed first, and
+  //   same name left by processes that no longer run are removed (those
+  //   present when the process first makes a hidden file in that folder), and
   //   the process removes its own when it is interrupted (SIGINT, SIGTERM,
   //   SIGHUP) before it ends.
   // False, with the platform's code, when nothing could be made.

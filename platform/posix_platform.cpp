@@ -592,8 +592,14 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   Handle probe(const char* name) {
+    // One look-up answers a missing name without an open, and tells a FIFO.
+    struct stat info {};
+    if (::stat(name, &info) != 0) {
+      fail(errno, true);
+      return INVALID_HANDLE;
+    }
     int fd;
-    if (isFifo(name)) {
+    if (S_ISFIFO(info.st_mode)) {
       // A FIFO is not opened: a path handle shows that it is there, and
       // read permission is asked of the file system.
       if (::faccessat(AT_FDCWD, name, R_OK, AT_EACCESS) != 0) {
