@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "recio/errors/catalogue.h"
-#include "recio/format/statements/statement_in_progress.h"
+#include "recio/recio.h"
+#include "recio/units/error_codes.h"
 
 namespace bjt {
 
@@ -14,7 +14,7 @@ namespace {
 // The report needs no memory: its lines are composed on the stack, closing
 // the units only frees. An allocation that fails while the report runs ends
 // the process at once, with the same status.
-void allocationFailed() { recio::detail::reportError(recio::detail::BUFFER_ALLOCATION_FAILED); }
+void allocationFailed() { recio::reportFailure(recio::detail::BUFFER_ALLOCATION_FAILED); }
 
 }  // namespace
 

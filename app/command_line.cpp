@@ -6,8 +6,7 @@
 #include "app/parameter_check.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
-#include "recio/errors/catalogue.h"
-#include "recio/errors/termination.h"
+#include "recio/recio.h"
 
 #ifndef BJT_VI_VERSION
 #error "BJT_VI_VERSION comes from the project's version in CMakeLists.txt"
@@ -87,11 +86,11 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
 }  // namespace
 
 void printAndEnd(std::string_view text, std::int32_t status) {
-  if (writeStream(platform::StandardStream::output, text)) recio::detail::endProgram(status);
+  if (writeStream(platform::StandardStream::output, text)) recio::exitProgram(status);
   const std::string line =
-      "bjt_vi: standard output cannot be written: " + recio::detail::systemErrorText(platform::current().lastError()) + "\n";
+      "bjt_vi: standard output cannot be written: " + recio::errorMessage(platform::current().lastError()) + "\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::detail::endProgram(-1);
+  recio::exitProgram(-1);
 }
 
 std::string_view usageText() { return USAGE_TEXT; }
@@ -109,7 +108,7 @@ void answerCommandLine(int argc, const char* const* argv) {
   const std::string line =
       "bjt_vi takes no arguments (got '" + shownArgument(refused) + "'); see 'bjt_vi --help'.\n";
   (void)writeStream(platform::StandardStream::error, line);
-  recio::detail::endProgram(USAGE_ERROR_STATUS);
+  recio::exitProgram(USAGE_ERROR_STATUS);
 }
 
 }  // namespace bjt

@@ -15,7 +15,6 @@
 #include "app/value_text.h"
 #include "app/voltage_grid.h"
 #include "platform/platform.h"
-#include "recio/format/statements/formatted_output.h"
 #include "recio/recio.h"
 
 namespace bjt {
@@ -183,7 +182,7 @@ void writeDataRow(double V_CE) {
       recio::DataItem::real64(V_CE),
       recio::DataItem::real64Array(table.values.data(), table.baseCurrents.size()),
   };
-  recio::detail::writeWithoutBlanks(
+  recio::writeWithoutBlanks(
       {.unit = recio::UnitDesignation::unit(table.unit), .format = rowFormat().designation(), .items = items},
       table.rowLength);
 }

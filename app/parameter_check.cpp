@@ -23,10 +23,6 @@
 #include "platform/platform.h"
 #include "recio/recio.h"
 #include "recio/units/error_codes.h"
-#include "recio/units/option_reading.h"
-#include "recio/units/record_buffer.h"
-#include "recio/units/record_transport.h"
-#include "recio/units/unit.h"
 
 namespace bjt {
 
@@ -82,47 +78,39 @@ struct FileLines {
 
 // --- Reading as a run reads ---------------------------------------------
 
-// One record as a Line: columns 1-25, blanks where it is shorter, then what
-// follows.
-Line lineOf(const recio::detail::RecordBuffer& record) {
+// The record just read as a Line: columns 1-25, blanks where it is
+// shorter, then what follows.
+Line lineOf(const recio::FileRecords& records) {
+  const std::string_view columns = records.columns();
   Line line;
-  line.field.assign(FIELD_COLUMNS, ' ');
-  record.copyColumns(0, std::min(record.length, FIELD_COLUMNS), line.field.data());
-  if (record.length > FIELD_COLUMNS) {
-    const std::size_t kept = std::min(record.length - FIELD_COLUMNS, LABEL_COLUMNS);
-    line.beyond.assign(kept, ' ');
-    record.copyColumns(FIELD_COLUMNS, kept, line.beyond.data());
-    line.longer = record.length - FIELD_COLUMNS > kept;
+  line.field = columns.substr(0, FIELD_COLUMNS);
+  line.field.resize(FIELD_COLUMNS, ' ');
+  if (columns.size() > FIELD_COLUMNS) {
+    line.beyond = columns.substr(FIELD_COLUMNS);
+    line.longer = records.length() > columns.size();
     line.beyond.erase(line.beyond.find_last_not_of(' ') + 1);
   }
   return line;
 }
 
-// The file's first records, cut by the record transport of a READ: the same
-// terminator, the same tab stops, the same limit on a record's length.
-FileLines readLines(platform::Handle handle) {
+// The file's first records, cut as a READ cuts them: the same terminator,
+// the same tab stops, the same limit on a record's length.
+FileLines readLines(recio::FileRecords& records) {
   FileLines file;
-  recio::detail::Unit unit;
-  unit.handle = handle;
-  unit.bufferSize = recio::detail::FILE_BUFFER_SIZE;
-  unit.buffer = std::make_unique<char[]>(recio::detail::FILE_BUFFER_SIZE);
-  unit.set(recio::detail::Unit::canRead);
-  unit.tabSize = recio::detail::readTabSize();
-  recio::detail::RecordBuffer record;
   while (file.lines.size() < RECORDS) {
-    if (std::int32_t rc = recio::detail::readRecord(unit, record)) {
+    if (std::int32_t rc = records.next()) {
       file.stop = rc;
-      file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0;
+      file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && records.length() > 0;
       return file;
     }
-    file.lines.push_back(lineOf(record));
+    file.lines.push_back(lineOf(records));
   }
   // What follows the READ's records is never read; a last line without its
   // end is looked at too.
   while (file.later.size() < LATER_RECORDS) {
-    const std::int32_t rc = recio::detail::readRecord(unit, record);
-    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && record.length > 0)) {
-      file.later.push_back(lineOf(record));
+    const std::int32_t rc = records.next();
+    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && records.length() > 0)) {
+      file.later.push_back(lineOf(records));
     }
     if (rc != 0) break;
   }
@@ -756,29 +744,31 @@ void checkParameterFile() {
   if (!exists) checkMissingFile(report, parameterFile, written);
 
   // The kind from a handle that only reads, which a directory gives too. It
-  // takes no hold: a run that opens the file meanwhile is not refused.
-  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
-  if (probe == platform::INVALID_HANDLE) {
-    describeRunStop(report, name + " is there but cannot be opened for reading.", "OPEN", os.lastError(),
-                    "no table");
+  // takes no hold: a run that opens the file meanwhile is not refused. A run's
+  // OPEN of an existing file asks for reading and writing: a file it cannot
+  // open so (read-only, say) is a run's failure, asked without opening it for
+  // writing. The file is closed before anything is said.
+  std::int32_t unopened = 0;
+  bool regular = false;
+  std::int32_t unwritable = 0;
+  FileLines file;
+  {
+    recio::FileRecords records(FIELD_COLUMNS + LABEL_COLUMNS);
+    unopened = records.open(parameterFile);
+    regular = unopened == 0 && records.regularFile();
+    if (regular) unwritable = os.writeRefusal(name.c_str(), false);
+    if (regular && unwritable == 0) file = readLines(records);
   }
-  const platform::FileKind kind = os.fileKind(probe);
-  if (kind != platform::FileKind::disk) {
-    (void)os.closeFile(probe);
+  if (unopened != 0) {
+    describeRunStop(report, name + " is there but cannot be opened for reading.", "OPEN", unopened, "no table");
+  }
+  if (!regular) {
     report.line(name + " is not a regular file (a directory, a FIFO or a device, say). A run reads it");
     report.line("as it comes, or fails to;");
     report.line("--check does not read it, as reading would take what a run would read.");
     printAndEnd(report.text, 1);
   }
-  // A run's OPEN of an existing file asks for reading and writing: a file it
-  // cannot open so (read-only, say) is a run's failure. Asked without
-  // opening it for writing; the records are read through the probe.
-  if (const std::int32_t code = os.writeRefusal(name.c_str(), false)) {
-    (void)os.closeFile(probe);
-    describeOpenFailure(report, name, code, "no table");
-  }
-  const FileLines file = readLines(probe);
-  (void)os.closeFile(probe);
+  if (unwritable != 0) describeOpenFailure(report, name, unwritable, "no table");
   report.line("");
 
   const ReadOutcome outcome = readAsARun(file);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/parameters.h"
-#include "recio/format/statements/statement.h"
+#include "recio/recio.h"
 
 namespace bjt {
 

@@ -1,8 +1,6 @@
 // app/usage_notes.cpp: the fixed text of the notes, as one template.
 #include "app/usage_notes.h"
 
-#include "recio/format/statements/formatted_output.h"
-#include "recio/format/statements/kept_format.h"
 #include "recio/recio.h"
 
 namespace bjt {

@@ -7,7 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "recio/format/statements/formatted_output.h"
 #include "recio/recio.h"
 
 namespace bjt {

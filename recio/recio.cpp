@@ -5,11 +5,24 @@
 // codes the catalogue's (recio/errors/catalogue.h).
 #include "recio/recio.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
 #include "recio/errors/catalogue.h"
+#include "recio/errors/report.h"
+#include "recio/errors/termination.h"
 #include "recio/format/statements/file_statements.h"
 #include "recio/format/statements/formatted_input.h"
 #include "recio/format/statements/formatted_output.h"
+#include "recio/format/statements/statement_in_progress.h"
 #include "recio/format/statements/stop_statement.h"
+#include "recio/units/option_reading.h"
+#include "recio/units/record_buffer.h"
+#include "recio/units/record_transport.h"
+#include "recio/units/unit.h"
+#include "recio/units/unit_table.h"
 
 namespace recio {
 
@@ -51,5 +64,71 @@ std::string errorMessage(std::int32_t code) {
 
 void stopProgram() { detail::stopStatement(); }
 void stopProgram(std::string_view code) { detail::stopStatement(code); }
+
+// ------------------------------------------- records and ends of a program's own
+
+void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {
+  detail::writeWithoutBlanks(statement, recordLength);
+}
+
+// A unit of its own that no table holds, on the file's handle: the reading
+// is the record transport of every READ.
+struct FileRecords::Reading {
+  detail::Unit unit;
+  detail::RecordBuffer record;
+  std::size_t keptColumns = 0;
+  std::string columns;
+};
+
+FileRecords::FileRecords(std::size_t keptColumns) : reading_(std::make_unique<Reading>()) {
+  reading_->keptColumns = keptColumns;
+}
+
+FileRecords::~FileRecords() {
+  if (reading_->unit.handle != platform::INVALID_HANDLE) (void)platform::current().closeFile(reading_->unit.handle);
+}
+
+std::int32_t FileRecords::open(std::string_view name) {
+  detail::Unit& unit = reading_->unit;
+  platform::Platform& os = platform::current();
+  const std::string path(name);
+  unit.handle = os.openFile(path.c_str(), platform::OpenMode::probe);
+  if (unit.handle == platform::INVALID_HANDLE) return os.lastError();
+  if (os.fileKind(unit.handle) == platform::FileKind::disk) unit.kindFlags |= detail::Unit::diskFile;
+  unit.bufferSize = detail::FILE_BUFFER_SIZE;
+  unit.buffer = std::make_unique<char[]>(detail::FILE_BUFFER_SIZE);
+  unit.set(detail::Unit::canRead);
+  // The options and the tab size as a statement reads them, under its lock.
+  detail::beginStatement();
+  loadRuntimeOptions();
+  unit.tabSize = detail::readTabSize();
+  detail::endStatement();
+  return 0;
+}
+
+bool FileRecords::regularFile() const { return reading_->unit.isDiskFile(); }
+
+std::int32_t FileRecords::next() {
+  const std::int32_t rc = detail::readRecord(reading_->unit, reading_->record);
+  const detail::RecordBuffer& record = reading_->record;
+  std::string& columns = reading_->columns;
+  const std::size_t kept = std::min(record.length, reading_->keptColumns);
+  columns.resize(kept);
+  record.copyColumns(0, kept, columns.data());
+  return rc;
+}
+
+std::string_view FileRecords::columns() const { return reading_->columns; }
+std::size_t FileRecords::length() const { return reading_->record.length; }
+
+void exitProgram(std::int32_t status) { detail::endProgram(status); }
+
+void reportFailure(std::int32_t code) { detail::reportError(code); }
+
+void reportFailure(std::span<const std::string_view> lines) {
+  (void)detail::closeAllUnits(false);
+  for (const std::string_view line : lines) detail::writeReportLine(line);
+  detail::exitProcess(-1);
+}
 
 }  // namespace recio

@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,5 +166,65 @@ std::string errorMessage(std::int32_t code);
 [[noreturn]] inline void stopProgram(const char* code, std::size_t length) {
   stopProgram(std::string_view(code, length));
 }
+
+// ------------------------------------------- records and ends of a program's own
+
+// A WRITE of one call whose record is laid out as in an internal file of
+// one record of `recordLength` characters (what goes past it is dropped, and
+// so are the records after the first) and then loses every blank, leading,
+// inner and trailing alike: the record that an internal WRITE, the removal
+// of its blanks and a WRITE of the rest by "(a)" make, in one statement. A
+// failure is reported as by write.
+void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength);
+
+// The records of a file as a READ takes them (the run-time options' record
+// terminator, its companion byte dropped, tabs expanded to TABSIZE's stops,
+// the same longest record), without a unit: the file is opened for reading
+// alone, shared with every other program and held against none, so that a
+// program may show what a READ would see without standing in the way of one.
+class FileRecords {
+ public:
+  // The columns of each record kept for columns(); its length counts them all.
+  explicit FileRecords(std::size_t keptColumns);
+  ~FileRecords();
+  FileRecords(const FileRecords&) = delete;
+  FileRecords& operator=(const FileRecords&) = delete;
+
+  // 0, or the operating system's code when the file cannot be opened.
+  std::int32_t open(std::string_view name);
+  // A file on a disk, not a directory, a FIFO or a device (whose reading
+  // would take what another reader is waiting for).
+  bool regularFile() const;
+
+  // The next record: 0; at the file's end the code of the end of file, with
+  // the columns of a last line that has no terminator (none when the file
+  // ended after one); any other code when the record cannot be read (a line
+  // past the longest record, a failed read).
+  std::int32_t next();
+  std::string_view columns() const;  // at most keptColumns, blanks where tabs were
+  std::size_t length() const;        // every column of the record
+
+ private:
+  struct Reading;
+  std::unique_ptr<Reading> reading_;
+};
+
+// The end of a program that ran well, with `status`: every unit closed as
+// STOP closes it (a buffer that cannot be written is reported instead, and
+// the status is -1), nothing printed.
+[[noreturn]] void exitProgram(std::int32_t status);
+
+// The report of `code` as a plain statement makes it, naming the statement
+// in progress (or, between statements, the one before): every unit closed,
+// three lines on standard error, status -1. For a failure the program finds
+// outside a statement that belongs to one, as memory that runs out.
+[[noreturn]] void reportFailure(std::int32_t code);
+
+// A failure of the program's own, reported in the layer's manner: every unit
+// closed as a failed program leaves it (a file being written is dropped,
+// what stood under its name stays as it was, the files held back take no
+// name), each line on standard error as a report's line ("? ", the text, CR
+// LF), status -1.
+[[noreturn]] void reportFailure(std::span<const std::string_view> lines);
 
 }  // namespace recio

@@ -432,7 +432,7 @@ TEST_F(FastStatements, RowWithoutBlanksWritesWhatTheThreeStatementsWrite) {
                                           DataItem::real64Array(values.data() + 1, values.size() - 1)};
                 FormatDesignation format = kept.designation();
                 if (road == 1) format.program = nullptr;  // the long way
-                writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = format, .items = items}, length);
+                recio::writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = format, .items = items}, length);
                 ++rows;
               }
             }
@@ -497,8 +497,8 @@ TEST_F(FastStatements, AUnitClosedAndOpenedAgainIsFoundAnew) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
     openStatement(11, name, 5);
     write({.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = std::span(&item, 1)});
-    writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = std::span(&item, 1)},
-                       5);
+    recio::writeWithoutBlanks({.unit = UnitDesignation::unit(11), .format = kept.designation(), .items = std::span(&item, 1)},
+                              5);
     closeStatement(11);
   }
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(os.files[name].data, "  1.5\r\n1.5\r\n") << name;
