@@ -47,6 +47,7 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
 
 constinit StatementInProgress processStatement;
 constinit thread_local int fpModeHeld = 0;
+constinit thread_local std::int32_t failedStatementCode = 0;
 
 void beginStatement(StatementKind kind, StatementUnit unit) {
   StatementInProgress& statement = statementInProgress();
@@ -161,12 +162,25 @@ void finishTransfer() {
   endStatement();
 }
 
-std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure) {
+std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure, const IoStatement& call) {
   if (rc == 0) return 0;
   if (onFailure == OnFailure::report) reportError(rc);
-  // Every way out of the statement releases what it took.
+  // Every way out of the statement releases what it took; its code stays
+  // for the calls still to come.
   finishTransfer();
+  failedStatementCode = call.end ? 0 : rc;
   return rc;
+}
+
+bool laterCallOfStatement(const IoStatement& call, std::int32_t& rc) {
+  if (call.begin) {
+    failedStatementCode = 0;
+    return false;
+  }
+  rc = failedStatementCode;
+  if (rc == 0 && statementInProgress().active) return false;
+  if (call.end) failedStatementCode = 0;
+  return true;
 }
 
 void resetRecordLayer() {
@@ -174,6 +188,7 @@ void resetRecordLayer() {
   forgetReport();
   statementInProgress() = StatementInProgress{};
   fpModeHeld = 0;
+  failedStatementCode = 0;
 }
 
 }  // namespace recio::detail

@@ -257,7 +257,8 @@ TEST_F(FormattedRead, ElementsReadBeforeAFailureKeepTheirValues) {
 }
 
 // A READ that returns its code (here at its first record, an empty file)
-// gives back the lock; the calls left of the statement do nothing.
+// gives back the lock; the calls left of the statement do nothing and
+// return its code, the end call for the last time.
 TEST_F(FormattedRead, AReadThatReturnsItsCodeReleasesTheLockAndItsLaterCallsDoNothing) {
   connect("");
   std::int32_t value = SENTINEL;
@@ -266,11 +267,42 @@ TEST_F(FormattedRead, AReadThatReturnsItsCodeReleasesTheLockAndItsLaterCallsDoNo
                           .format = FormatDesignation::of("(I4)")};
   EXPECT_EQ(executeRead(begin), READ_PAST_END_OF_FILE);
   EXPECT_EQ(os.lockDepth(), 0);
-  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&item, 1)}), 0);
-  EXPECT_EQ(executeRead({.begin = false, .end = true}), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&item, 1)}), READ_PAST_END_OF_FILE);
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), READ_PAST_END_OF_FILE);
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), 0);  // no statement is left to end
   EXPECT_EQ(value, SENTINEL);
   EXPECT_EQ(os.lockDepth(), 0);
   closeStatement(UNIT);
+  EXPECT_EQ(os.lockDepth(), 0);
+}
+
+// An item that fails: the items after it are not read and the end call
+// returns the item's code. A statement whose end call never came is left
+// behind by the next begin, which starts afresh.
+TEST_F(FormattedRead, AFailedItemIsTheWholeStatementsStatus) {
+  connect("1\r\nx\r\n3\r\ny\r\n5\r\n");
+  std::int32_t values[3] = {SENTINEL, SENTINEL, SENTINEL};
+  const DataItem items[] = {DataItem::integer32(values[0]), DataItem::integer32(values[1]),
+                            DataItem::integer32(values[2])};
+  const IoStatement begin{.begin = true, .end = false, .unit = UnitDesignation::unit(UNIT),
+                          .format = FormatDesignation::of("(I4)")};
+  ASSERT_EQ(executeRead(begin), 0);
+  const std::int32_t codes[] = {0, ILLEGAL_NUMERIC_CHARACTER, ILLEGAL_NUMERIC_CHARACTER};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[i], 1)}), codes[i]) << i;
+  }
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), Code::illegalNumericCharacter);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[2], SENTINEL);
+
+  // The next READ takes the record after the one that failed, and fails at
+  // the one after; its end call never comes.
+  ASSERT_EQ(executeRead(begin), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[1], 2)}), ILLEGAL_NUMERIC_CHARACTER);
+  EXPECT_EQ(values[1], 3);
+  ASSERT_EQ(executeRead(begin), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = true, .items = std::span(&items[2], 1)}), 0);
+  EXPECT_EQ(values[2], 5);
   EXPECT_EQ(os.lockDepth(), 0);
 }
 
