@@ -389,6 +389,51 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
   }
 }
 
+// A character variable takes the field's rightmost characters when the
+// field is at least as wide, else the field and blanks after it; the
+// record's end reads as blanks, and a comma is a character like any other.
+TEST_F(FormattedRead, CharacterVariablesAreFilledAsAEditingSays) {
+  struct Case {
+    const char* text;
+    const char* record;
+    std::string value;  // of the five-character variable
+  } const cases[] = {
+      {"(A)", "abcdefg", "abcde"},     // the variable's own width
+      {"(A)", "abc", "abc  "},
+      {"(A3)", "abcdef", "abc  "},
+      {"(A7)", "abcdefg", "cdefg"},
+      {"(A7)", "abcd", "cd   "},       // "abcd" and three blanks: its last five
+      {"(A9)", "abc", "     "},
+      {"(G5.0)", "a,b,c", "a,b,c"},
+      {"(2X,A2)", "abcdefgh", "cd   "},
+  };
+  for (const Case& c : cases) {
+    resetRecordLayer();
+    connect(std::string(c.record) + "\r\n");
+    std::string value = "#####";
+    const DataItem item = DataItem::characterVariable(value);
+    EXPECT_EQ(executeRead(wholeRead(c.text, std::span(&item, 1))), 0) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+
+  // A field leaves the position after it, as a numeric one does.
+  resetRecordLayer();
+  connect("abcdefgh\r\n");
+  std::string first = "#####", second = "#####";
+  const DataItem both[] = {DataItem::characterVariable(first), DataItem::characterVariable(second)};
+  ASSERT_EQ(executeRead(wholeRead("(A2,1X,A)", both)), 0);
+  EXPECT_EQ(first + second, "ab   defgh");
+
+  // Without padding a short record fails, the variable as it was.
+  resetRecordLayer();
+  connect("abc\r\n");
+  unit().clear(Unit::padRecords);
+  std::string value = "#####";
+  const DataItem item = DataItem::characterVariable(value);
+  EXPECT_EQ(executeRead(wholeRead("(A)", std::span(&item, 1))), READ_PAST_END_OF_RECORD);
+  EXPECT_EQ(value, "#####");
+}
+
 // --- Internal buffers ----------------------------------------------------------
 
 // Repeated on purpose: a table of cases, as in input_editing_test.cpp.
