@@ -1,6 +1,7 @@
 // recio/format/statements/file_statements.cpp: OPEN, CLOSE and INQUIRE as whole statements.
 #include "recio/format/statements/file_statements.h"
 
+#include "recio/format/statements/stop_statement.h"
 #include "recio/units/unit_table.h"
 
 namespace recio::detail {
@@ -23,7 +24,9 @@ std::int32_t runStatement(StatementKind kind, StatementUnit unit, OnFailure onFa
 std::int32_t openStatement(std::int32_t number, std::string_view name, OnFailure onFailure) {
   return runStatement(StatementKind::open, StatementUnit::ofNumber(number), onFailure, [&] {
     if (std::int32_t rc = allocateStatementBuffers()) return rc;
-    return openUnit(number, name.data(), name.size());
+    if (std::int32_t rc = openUnit(number, name.data(), name.size())) return rc;
+    arrangeNormalEnd();
+    return 0;
   });
 }
 

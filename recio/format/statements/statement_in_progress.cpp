@@ -5,6 +5,7 @@
 
 #include "recio/errors/report.h"
 #include "recio/format/statements/item_kind.h"
+#include "recio/format/statements/stop_statement.h"
 #include "recio/units/error_codes.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/runtime_options.h"
@@ -36,6 +37,9 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
   }
   if (std::int32_t rc = findOrConnectUnit(number, kind, false, unit)) return rc;
   if (unit == nullptr) return ILLEGAL_UNIT;
+  // A unit connected on the spot is closed at the program's end as STOP
+  // would close it.
+  if (!unit->has(Unit::consoleUnit)) arrangeNormalEnd();
   statement.foundUnit = unit;
   statement.foundNumber = number;
   statement.foundKind = kind;
@@ -48,23 +52,32 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
 constinit StatementInProgress processStatement;
 constinit thread_local int fpModeHeld = 0;
 constinit thread_local std::int32_t failedStatementCode = 0;
+constinit thread_local bool statementLockHeldHere = false;
 
 void beginStatement(StatementKind kind, StatementUnit unit) {
   StatementInProgress& statement = statementInProgress();
   statement.lock.take();
+  statementLockHeldHere = true;
   statement.name = StatementName{kind, unit};
   loadRuntimeOptions();
 }
 
-void beginStatement() { statementInProgress().lock.take(); }
+void beginStatement() {
+  statementInProgress().lock.take();
+  statementLockHeldHere = true;
+}
 
 void beginStop() {
   StatementInProgress& statement = statementInProgress();
   statement.lock.take();
+  statementLockHeldHere = true;
   statement.name = StatementName{};
 }
 
-void endStatement() { statementInProgress().lock.release(); }
+void endStatement() {
+  statementLockHeldHere = false;
+  statementInProgress().lock.release();
+}
 
 void reportError(std::int32_t code) { reportError(code, statementInProgress().name); }
 
@@ -189,6 +202,7 @@ void resetRecordLayer() {
   statementInProgress() = StatementInProgress{};
   fpModeHeld = 0;
   failedStatementCode = 0;
+  statementLockHeldHere = false;
 }
 
 }  // namespace recio::detail

@@ -93,6 +93,9 @@ inline StatementInProgress& statementInProgress() { return processStatement; }
 // of this thread's mode.
 extern constinit thread_local int fpModeHeld;
 
+// This thread holds the statement lock: a statement of its own is under way.
+extern constinit thread_local bool statementLockHeldHere;
+
 // The code of this thread's READ or WRITE that failed, its code handed back,
 // before its end call; 0 when there is none. Each thread's own: the failed
 // statement is the one the thread goes on calling.
