@@ -18,6 +18,10 @@ using detail::OnFailure;
 // The names of the face are the codes the rooms below return.
 static_assert(Code::fileNotOpenForRead == detail::FILE_NOT_OPEN_FOR_READ);
 static_assert(Code::fileNotOpenForWrite == detail::FILE_NOT_OPEN_FOR_WRITE);
+static_assert(Code::fileNotFound == detail::NO_SUCH_FILE);
+static_assert(Code::openSpecificationsMismatch == detail::OPEN_SPECIFICATIONS_MISMATCH);
+static_assert(Code::statusNewForExistingFile == detail::STATUS_NEW_FOR_EXISTING_FILE);
+static_assert(Code::commandNotAllowedForUnitType == detail::COMMAND_NOT_ALLOWED_FOR_UNIT);
 static_assert(Code::bufferAllocationFailed == detail::BUFFER_ALLOCATION_FAILED);
 static_assert(Code::formatStringError == detail::FORMAT_STRING_ERROR);
 static_assert(Code::illegalRepeatCount == detail::ILLEGAL_REPEAT_COUNT);
@@ -49,12 +53,32 @@ std::int32_t executeWrite(const IoStatement& statement) {
 void read(const IoStatement& statement) { (void)detail::readStatement(statement, OnFailure::report); }
 std::int32_t executeRead(const IoStatement& statement) { return detail::readStatement(statement, OnFailure::handBack); }
 
-void openStatement(std::int32_t number, std::string_view name) {
-  (void)detail::openStatement(number, name, OnFailure::report);
+namespace {
+
+detail::OpenSpecifiers specifiersOf(OpenOptions options) {
+  detail::OpenSpecifiers specifiers;
+  switch (options.status) {
+    case OpenStatus::unknown: specifiers.status = detail::FileStatus::unknown; break;
+    case OpenStatus::old: specifiers.status = detail::FileStatus::old; break;
+    case OpenStatus::newFile: specifiers.status = detail::FileStatus::isNew; break;
+    case OpenStatus::replace: specifiers.status = detail::FileStatus::replace; break;
+  }
+  specifiers.read = options.action != OpenAction::write;
+  specifiers.write = options.action != OpenAction::read;
+  return specifiers;
 }
-std::int32_t executeOpen(std::int32_t number, std::string_view name) {
-  return detail::openStatement(number, name, OnFailure::handBack);
+
+}  // namespace
+
+void openStatement(std::int32_t number, std::string_view name, OpenOptions options) {
+  (void)detail::openStatement(number, name, specifiersOf(options), OnFailure::report);
 }
+std::int32_t executeOpen(std::int32_t number, std::string_view name, OpenOptions options) {
+  return detail::openStatement(number, name, specifiersOf(options), OnFailure::handBack);
+}
+
+void rewindStatement(std::int32_t number) { (void)detail::rewindStatement(number, OnFailure::report); }
+std::int32_t executeRewind(std::int32_t number) { return detail::rewindStatement(number, OnFailure::handBack); }
 
 void closeStatement(std::int32_t number) { (void)detail::closeStatement(number, OnFailure::report); }
 std::int32_t executeClose(std::int32_t number) { return detail::closeStatement(number, OnFailure::handBack); }

@@ -232,11 +232,34 @@ template <typename... Targets>
 
 // --------------------------------------------------- OPEN, CLOSE, INQUIRE
 
-// OPEN with UNIT= and FILE=: an existing file is opened as it is, a missing
-// one created. A file the program writes takes its name only when complete,
-// at its CLOSE (or STOP); until then it stays as it was.
-void openStatement(std::int32_t number, std::string_view name);
-[[nodiscard]] std::int32_t executeOpen(std::int32_t number, std::string_view name);
+// STATUS= of an OPEN: what the file must be beforehand.
+enum class OpenStatus : std::uint8_t {
+  unknown,  // taken as it is found: an existing file opened as it is, a missing one created
+  old,      // it must exist: Code::fileNotFound otherwise
+  newFile,  // it must not exist: Code::statusNewForExistingFile otherwise; then created
+  replace,  // written anew whether it exists or not: empty if nothing is written
+};
+// ACTION= of an OPEN: what the unit does. A READ on a unit that only writes
+// is Code::fileNotOpenForRead, a WRITE on one that only reads
+// Code::fileNotOpenForWrite.
+enum class OpenAction : std::uint8_t { readWrite, read, write };
+struct OpenOptions {
+  OpenStatus status = OpenStatus::unknown;
+  OpenAction action = OpenAction::readWrite;
+};
+
+// OPEN with UNIT= and FILE= (and STATUS= and ACTION=, as `options` say; by
+// default unknown and readWrite). A file the program writes, or replaces,
+// takes its name only when complete, at its CLOSE (or when the program
+// ends); until then what stood under the name stays as it was. A unit that
+// only reads refuses a file that is not there as old does (nothing could be
+// read, and a file made for it would stand empty) and opens a file this user
+// may read but not write. An OPEN of a connected unit with the same name
+// keeps the connection, if it asks for what it does (status unknown or old,
+// the same action; else Code::openSpecificationsMismatch); with another name
+// it closes the old connection first.
+void openStatement(std::int32_t number, std::string_view name, OpenOptions options = {});
+[[nodiscard]] std::int32_t executeOpen(std::int32_t number, std::string_view name, OpenOptions options = {});
 
 // CLOSE with UNIT=: the buffer written out, the file kept. A number that is
 // not connected is no error.
@@ -247,6 +270,14 @@ void closeStatement(std::int32_t number);
 // statement stores it, 1 or 0.
 std::int32_t inquireStatement(std::string_view name);
 [[nodiscard]] std::int32_t executeInquire(std::string_view name, bool& exists);
+
+// REWIND with UNIT=: a file unit's buffer written out and the unit at the
+// file's start, so that the next READ reads its first record (what was
+// written is there to read) and the next WRITE writes it anew from there,
+// cutting what lay behind. A number not connected is no error; the console
+// and a unit on a device or FIFO are Code::commandNotAllowedForUnitType.
+void rewindStatement(std::int32_t number);
+[[nodiscard]] std::int32_t executeRewind(std::int32_t number);
 
 inline void openStatement(std::int32_t number, const char* name, std::size_t length) {
   openStatement(number, std::string_view(name, length));
