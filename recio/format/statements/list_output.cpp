@@ -20,13 +20,6 @@ std::int32_t listIntegerWidth(std::size_t size) {
   }
 }
 
-template <typename T>
-T load(const void* address) {
-  T value;
-  std::memcpy(&value, address, sizeof value);
-  return value;
-}
-
 }  // namespace
 
 std::int32_t startListRecord(StatementInProgress& state) {
@@ -51,21 +44,14 @@ std::int32_t writeListItem(StatementInProgress& state, ValueKind kind, const voi
       return editListReal(value, state.editing, record);
     }
     case ValueKind::Integer: {
-      std::int64_t value = 0;
-      switch (size) {
-        case 1: value = load<std::int8_t>(element); break;
-        case 2: value = load<std::int16_t>(element); break;
-        case 4: value = load<std::int32_t>(element); break;
-        case 8: value = load<std::int64_t>(element); break;
-        default: return TYPE_MISMATCH;
-      }
       state.afterCharacterItem = false;
       EditDescriptor integer;
       integer.kind = DescriptorKind::Integer;
       integer.widthGiven = true;
       integer.w = listIntegerWidth(size);
       integer.d = 1;
-      return editInteger(integer, value, static_cast<std::int32_t>(size), state.editing, record);
+      const OutputValue value{ValueKind::Integer, static_cast<std::int32_t>(size), element, 0};
+      return editValue(integer, value, state.editing, record);
     }
     default: return TYPE_MISMATCH;
   }

@@ -1,7 +1,9 @@
 // OPEN's STATUS= and ACTION= with their refusals, and REWIND: what a unit
 // reads and writes after it, on the fake platform and on real files.
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -187,6 +189,8 @@ TEST_F(OpenOptionsOnRealFiles, RewindReadsTheReplacementBack) {
   EXPECT_EQ(entries(), std::vector<std::string>{NAME});
 }
 
+#if !defined(_WIN32)
+// (On Windows a file marked read-only is another matter: the platform's tests hold it.)
 TEST_F(OpenOptionsOnRealFiles, AFileThisUserMayOnlyReadIsReadWhenTheUnitOnlyReads) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   put(NAME, "3\r\n");
@@ -196,6 +200,7 @@ TEST_F(OpenOptionsOnRealFiles, AFileThisUserMayOnlyReadIsReadWhenTheUnitOnlyRead
   EXPECT_EQ(readLine(), "3");
   ASSERT_EQ(executeClose(UNIT), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace recio::testing
