@@ -1,16 +1,19 @@
 // recio/recio.h: what a program calls to use recio.
 //
 // Templates kept once (KeptFormat), READ and WRITE on numbered units, the
-// console and internal records, OPEN, CLOSE and INQUIRE, the run-time
-// options, STOP, and items made from the program's own values. Every
-// statement comes in two forms: the plain one reports a failure as the
-// layer does (three lines on standard error, every unit's data written out,
-// the process ended with status -1), the execute one returns 0 or the code
-// and leaves the program running (errorMessage gives the code's text).
+// console and internal records, formatted or list-directed, OPEN (with its
+// STATUS= and ACTION=), CLOSE, INQUIRE and REWIND, the run-time options,
+// STOP, and items made from the program's own values. Every statement comes
+// in two forms: the plain one reports a failure as the layer does (three
+// lines on standard error, every unit's data written out, the process ended
+// with status -1), the execute one returns 0 or the code (a Code, below) and
+// leaves the program running (errorMessage gives the code's text).
 //
 // One statement runs at a time: a statement is taken whole under the
 // layer's lock, in any thread. Items point at the program's values, which
-// must live until the statement that names them has returned.
+// must live until the statement that names them has returned. A program
+// that ends without STOP (returning from main, exit) has the units it left
+// open closed as STOP closes them.
 //
 // Every statement here is defined in recio.cpp, which hands it to the room
 // of recio that carries it out; the types it takes are those of the four
@@ -195,7 +198,15 @@ std::array<DataItem, sizeof...(Values)> items(Values&... values) {
 // ------------------------------------------------------------ READ, WRITE
 
 // A statement as IoStatement describes it, in one call or in several (begin,
-// more items, end).
+// more items, end). In the execute form a statement has one status: after a
+// call fails, the calls left do nothing and return its code, the end call
+// too (so a program may look at the end call's code alone); a begin call
+// starts the next statement afresh. The format may be list-directed: a WRITE
+// edits each item in the form of its kind, a READ takes one value for each
+// element from the records (docs/recio.md says what a value is: numbers,
+// character values with or without quotes, r*c repeats, null values that
+// leave the element as it was, a slash that ends the values). The end of a
+// file is Code::readPastEndOfFile; the unit stays, for a REWIND or a CLOSE.
 void write(const IoStatement& statement);
 [[nodiscard]] std::int32_t executeWrite(const IoStatement& statement);
 void read(const IoStatement& statement);
