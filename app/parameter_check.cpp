@@ -550,51 +550,64 @@ void describeRefusal(Report& report, const Refusal& refusal) {
   report.line("? " + refusal.outcome);
 }
 
-// The refusal a run would print once its parameters are settled: on a
-// first run the files first, as the run checks them before it writes.
-std::optional<Refusal> runRefusal(std::string_view parameterFile, bool firstRun) {
-  if (firstRun) {
-    if (std::optional<Refusal> refusal = findFirstRunRefusal(parameterFile)) return refusal;
-  }
-  return findTableRefusal(parameterFile);
-}
-
-// A file that a run's OPEN would fail to open, and the end of the check.
-[[noreturn]] void describeOpenFailure(Report& report, std::string_view name, std::int32_t code) {
-  report.line(std::string(name) + " cannot be opened for reading and writing, as a run opens it.");
-  report.line("A run would stop at its OPEN with \"" + recio::errorMessage(code) +
-              "\" (status 255) and write no table.");
+// A statement a run would stop at, what it would meet there, and the end
+// of the check.
+[[noreturn]] void describeRunStop(Report& report, const std::string& what, std::string_view statement,
+                                  std::int32_t code, std::string_view unwritten) {
+  report.line(what);
+  report.line("A run would stop at its " + std::string(statement) + " with \"" + recio::errorMessage(code) +
+              "\" (status 255) and write " + std::string(unwritten) + ".");
   printAndEnd(report.text, 1);
 }
 
-// The code with which a run's OPEN of an older table would fail, tried as
-// the OPEN opens an existing file (for reading and writing, which creates
-// nothing) and closed at once; 0 when it opens. A table that is not there,
-// or is no regular file (a device, a FIFO), is not opened here.
-std::int32_t tableOpenFailure() {
+// A file that a run's OPEN would fail to open, and the end of the check.
+[[noreturn]] void describeOpenFailure(Report& report, std::string_view name, std::int32_t code,
+                                      std::string_view unwritten) {
+  describeRunStop(report, std::string(name) + " cannot be opened for reading and writing, as a run opens it.", "OPEN",
+                  code, unwritten);
+}
+
+// The first of the files a run writes (in the order its statements meet
+// them) that it could not write, said as the run would stop at it: a file
+// there that its OPEN cannot open for reading and writing, a folder that
+// takes no new file where none is there, a file that cannot be replaced.
+// Asked without opening anything for writing and without a hold, so that a
+// check beside running programs never stands in their way.
+void describeUnwritable(Report& report, std::initializer_list<std::string_view> names, std::string_view unwritten) {
   platform::Platform& os = platform::current();
-  const std::string name(TABLE_FILE_NAME);
-  const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
-  if (probe == platform::INVALID_HANDLE) return 0;
-  const platform::FileKind kind = os.fileKind(probe);
-  (void)os.closeFile(probe);
-  if (kind != platform::FileKind::disk) return 0;
-  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
-  if (handle == platform::INVALID_HANDLE) return os.lastError();
-  (void)os.closeFile(handle);
-  return 0;
+  for (const std::string_view name : names) {
+    const std::string file(name);
+    const std::int32_t opening = os.writeRefusal(file.c_str(), false);
+    if (opening != 0 && opening != platform::FILE_NOT_FOUND) describeOpenFailure(report, file, opening, unwritten);
+    const std::int32_t replacing = os.writeRefusal(file.c_str(), true);
+    if (replacing == 0) continue;
+    if (opening == platform::FILE_NOT_FOUND) {
+      describeRunStop(report, file + " cannot be made in its folder, as a run makes it.", "OPEN", replacing, unwritten);
+    }
+    describeRunStop(report, file + " cannot be replaced in its folder, as a run replaces it at its end.", "CLOSE",
+                    replacing, unwritten);
+  }
 }
 
 // The end of the report once the parameters are settled as a run settles
-// them: the refusal, or the table and the console line, and the verdict.
-[[noreturn]] void finish(Report& report, const std::optional<Refusal>& refusal,
-                         const std::optional<TableMeasure>& table) {
+// them, in the order a run meets what may stop it: on a first run the files
+// it must not share and then the parameter file and the notes; the table's
+// refusal; the table's own file; then the table and the console line, and
+// the verdict.
+[[noreturn]] void finish(Report& report, const std::optional<Refusal>& sharedFiles,
+                         std::initializer_list<std::string_view> filesBefore, const std::optional<Refusal>& refusal,
+                         const std::optional<TableMeasure>& table, std::string_view unwritten) {
   report.line("");
+  if (sharedFiles) {
+    describeRefusal(report, *sharedFiles);
+    printAndEnd(report.text, 1);
+  }
+  describeUnwritable(report, filesBefore, unwritten);
   if (refusal) {
     describeRefusal(report, *refusal);
     printAndEnd(report.text, 1);
   }
-  if (const std::int32_t code = tableOpenFailure()) describeOpenFailure(report, TABLE_FILE_NAME, code);
+  describeUnwritable(report, {TABLE_FILE_NAME}, unwritten);
   describeTable(report, *table);
   const double admittance = outputConductance(10.0, 0.001 / parameters().beta) * 1.0e6;
   report.line("Standard output: the output admittance at 10 V and 1 mA, " + valueText(admittance) + " micromhos,");
@@ -653,19 +666,23 @@ std::string missingRecord(const FileLines& file, std::int32_t code, std::string_
 
 [[noreturn]] void checkMissingFile(Report& report, std::string_view parameterFile,
                                    const std::vector<std::string>& written) {
-  report.line(std::string(parameterFile) + " is not there (or cannot be read): a run would create it with the");
+  report.line(std::string(parameterFile) + " is not there: a run would create it with the");
   report.line("defaults below, write the usage notes " + std::string(trimmed(NOTES_FILE_FIELD)) +
               " beside it, and then the table.");
   report.line("");
-  const std::optional<Refusal> refusal = runRefusal(parameterFile, true);
+  // Before the first of the three files is written, as the run asks it.
+  const std::optional<Refusal> sharedFiles = findFirstRunRefusal(parameterFile);
+  std::optional<Refusal> refusal;
   std::optional<TableMeasure> table;
-  if (!refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
+  if (!sharedFiles) refusal = findTableRefusal(parameterFile);
+  if (!sharedFiles && !refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
   for (int i = 0; i < VALUES; ++i) {
     const Line line = lineOf(written[static_cast<std::size_t>(i) + 1]);
     showValue(report, i, line, readField(line.field, NAMES[i].integer));
     report.note(role(i, parameters(), table));
   }
-  finish(report, refusal, table);
+  // A first run writes all three files or none.
+  finish(report, sharedFiles, {parameterFile, trimmed(NOTES_FILE_FIELD)}, refusal, table, "no file");
 }
 
 // A parameter's line, read by the run's READ or, past the line it stops at,
@@ -729,33 +746,39 @@ void checkParameterFile() {
   std::vector<std::string> labels;
   for (const std::string& record : written) labels.push_back(lineOf(record).beyond);
 
-  if (recio::inquireStatement(parameterFile.data(), parameterFile.size()) == 0) {
-    checkMissingFile(report, parameterFile, written);
-  }
-
   const std::string name(parameterFile);
-  // The kind from a handle that only reads, which a directory gives too.
+  // Asked as the run asks it; a question that cannot be answered is the
+  // check's line, not the run's report.
+  bool exists = false;
+  if (const std::int32_t code = recio::executeInquire(parameterFile, exists)) {
+    describeRunStop(report, name + " cannot be looked for.", "INQUIRE", code, "no file");
+  }
+  if (!exists) checkMissingFile(report, parameterFile, written);
+
+  // The kind from a handle that only reads, which a directory gives too. It
+  // takes no hold: a run that opens the file meanwhile is not refused.
   const platform::Handle probe = os.openFile(name.c_str(), platform::OpenMode::probe);
   if (probe == platform::INVALID_HANDLE) {
-    report.line(name + " cannot be opened for reading: " + recio::errorMessage(os.lastError()));
-    printAndEnd(report.text, 1);
+    describeRunStop(report, name + " is there but cannot be opened for reading.", "OPEN", os.lastError(),
+                    "no table");
   }
   const platform::FileKind kind = os.fileKind(probe);
-  (void)os.closeFile(probe);
   if (kind != platform::FileKind::disk) {
+    (void)os.closeFile(probe);
     report.line(name + " is not a regular file (a directory, a FIFO or a device, say). A run reads it");
     report.line("as it comes, or fails to;");
     report.line("--check does not read it, as reading would take what a run would read.");
     printAndEnd(report.text, 1);
   }
-  // Read through the open a run's OPEN makes of an existing file, for
-  // reading and writing (and held while read, as a run holds it): a file a
-  // run cannot open, a read-only one say, is a run's failure. That open never
-  // creates a file, and nothing is written through it.
-  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
-  if (handle == platform::INVALID_HANDLE) describeOpenFailure(report, name, os.lastError());
-  const FileLines file = readLines(handle);
-  (void)os.closeFile(handle);
+  // A run's OPEN of an existing file asks for reading and writing: a file it
+  // cannot open so (read-only, say) is a run's failure. Asked without
+  // opening it for writing; the records are read through the probe.
+  if (const std::int32_t code = os.writeRefusal(name.c_str(), false)) {
+    (void)os.closeFile(probe);
+    describeOpenFailure(report, name, code, "no table");
+  }
+  const FileLines file = readLines(probe);
+  (void)os.closeFile(probe);
   report.line("");
 
   const ReadOutcome outcome = readAsARun(file);
@@ -765,7 +788,7 @@ void checkParameterFile() {
     parameters() = outcome.values;
     convertFileUnits();
     setParameterSource(parameterFile);
-    refusal = runRefusal(parameterFile, false);
+    refusal = findTableRefusal(parameterFile);
     if (!refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
   }
 
@@ -798,7 +821,7 @@ void checkParameterFile() {
                 "\" (status 255) and write no table.");
     printAndEnd(report.text, 1);
   }
-  finish(report, refusal, table);
+  finish(report, std::nullopt, {}, refusal, table, "no table");
 }
 
 }  // namespace bjt

@@ -15,12 +15,14 @@
 // fail on, or the table's size; and ends with status 0 when a run would go
 // ahead cleanly, 1 otherwise.
 //
-// Nothing is created or written: the parameter file and an older table are
-// opened as a run's OPEN opens an existing file, for reading and writing, so
-// that a file a run could not open is found, and held only while the
-// parameter file's records are read (the table is closed at once). A file
-// that is not a regular file (a FIFO, a device) is not opened at all, since
-// reading would take what a run would read.
+// Nothing is created or written, and nothing is held: the parameter file is
+// read through a handle that only reads and lets every other program in, and
+// what a run's OPENs would meet (the parameter file opened for reading and
+// writing; the table and, on a first run, all three names written in their
+// folder) is asked of the platform without opening anything for writing
+// (writeRefusal), so that a check beside running programs never makes one of
+// them fail. A file that is not a regular file (a FIFO, a device) is not
+// opened at all, since reading would take what a run would read.
 #pragma once
 
 namespace bjt {

@@ -3,10 +3,15 @@
 
 #include "recio/errors/report.h"
 #include "recio/errors/termination.h"
+#include "recio/units/unit_table.h"
 
 namespace bjt {
 
 void refuseRun(const Refusal& refusal) {
+  // A refused run writes nothing: what a first run wrote before its table was
+  // refused (the parameter file and the notes, held back) is dropped, so the
+  // next run is a first run again.
+  (void)recio::detail::closeAllUnits(false);
   recio::detail::writeReportLine(refusal.heading);
   recio::detail::writeReportLine(refusal.reason);
   recio::detail::writeReportLine(refusal.outcome);

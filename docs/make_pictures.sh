@@ -26,4 +26,10 @@ fresh && "$build/plot/bjt_plot" --load-line 12,1000 BJT_Transistor_vi.csv load_l
 fresh 's/^     10.0000000000000    ,IBDelta/                       1.,IBDelta/;
        s/^                        6,NIBasee/                      199,NIBasee/' &&
   "$build/plot/bjt_plot" BJT_Transistor_vi.csv 200_curves.svg && cp 200_curves.svg "$docs/"
+# The README's worked example: gain 100, NIBase 11, 0.05 V steps up to 30 V.
+fresh 's/^     350.000000000000    ,beta/                     100.,beta/;
+       s/^                        6,NIBasee/                       11,NIBasee/;
+       s/^     1.00000000000000    ,V_CEDelta/                     0.05,V_CEDelta/;
+       s/^     20.0000000000000    ,V_CEMax/                      30.,V_CEMax/' &&
+  "$build/plot/bjt_plot" BJT_Transistor_vi.csv worked_example.svg && cp worked_example.svg "$docs/"
 echo "remade: $(cd "$docs" && ls ./*.svg | tr '\n' ' ')"

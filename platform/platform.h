@@ -80,6 +80,13 @@ struct Replacement {
   std::string temporaryName;
   // The name the file takes: the given name followed through its links.
   std::string target;
+  // Set before the commit of one of a group of files that take their names
+  // all or none: the file the commit replaces is kept beside the target, as
+  // `keptName`, until endKeptReplacement says whether it goes or comes back.
+  bool keepReplaced = false;
+  // After such a commit: the hidden name of the file that stood at the
+  // target; empty when nothing stood there.
+  std::string keptName;
 
   bool active() const { return handle != INVALID_HANDLE; }
 };
@@ -130,6 +137,37 @@ class Platform {
   virtual bool commitReplacement(Replacement& replacement) = 0;
   // Closes the handle and removes the new file; the target stays as it was.
   virtual bool discardReplacement(Replacement& replacement) = 0;
+  // Ends a commit made with `keepReplaced`. `undo` puts back what stood at
+  // the target before it (the kept file takes its name again; where nothing
+  // stood, the new file is removed); otherwise the kept file is removed.
+  // From such a commit to the end of the last one kept, the interrupts of
+  // createReplacement wait, so that none ends the process between two files
+  // of a group. False, with the platform's code, when that fails: an undo
+  // then leaves the new file under the name and the kept one beside it.
+  // The default serves a platform whose commit keeps nothing: it has nothing
+  // to remove and cannot undo.
+  virtual bool endKeptReplacement(Replacement& replacement, bool undo) {
+    (void)replacement;
+    return !undo;
+  }
+  // What would stop the program writing `name` now, found without opening
+  // it for writing and without taking a hold, so that asking disturbs no
+  // other program: 0, or the code the program's open would meet. `name` is
+  // followed through its links. A file that stands there must open as
+  // OpenMode::existing opens it: no directory, readable and writable by this
+  // user, and on Windows held by no other program that lets no reader in.
+  // With `replacing`, also what createReplacement and the commit would meet:
+  // where nothing stands, a folder that is there and takes new files (on
+  // POSIX; Windows tells that only by trying), and on POSIX no file of
+  // another user in a sticky folder of another user. A device or FIFO, which
+  // is written as it is, meets nothing here. What cannot be seen without a
+  // hold (on POSIX another program's) is met by the open or the commit
+  // itself. The default refuses nothing.
+  virtual std::int32_t writeRefusal(const char* name, bool replacing) {
+    (void)name;
+    (void)replacing;
+    return 0;
+  }
 
   // The handle of a standard stream; never closed by the layer.
   virtual Handle standardHandle(StandardStream stream) = 0;
@@ -176,6 +214,17 @@ class Platform {
   // to a file still to be made). False when neither holds or a name cannot be
   // looked up.
   virtual bool sameFile(const char* first, const char* second) = 0;
+
+  // The name `name` reaches through its symbolic links, the file that is
+  // opened through it (a link that leads on to another link is followed to
+  // the end), as createReplacement finds its target. A name that is no link
+  // reaches itself. False, with the platform's code, when the way cannot be
+  // followed (a loop, a name too long; on Windows a link that leads
+  // nowhere). A platform without links has this answer: the name itself.
+  virtual bool followedName(const char* name, std::string& reached) {
+    reached = name;
+    return true;
+  }
 
   // Ends the process with the status (-1 is seen as 255 by a POSIX shell and
   // is the exit code 0xFFFFFFFF on Windows).

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 #include "platform/posix_temporaries.h"
 #include "platform/system_words.h"
+#include "platform/temporary_names.h"
 #include "platform/x86_fp_control.h"
 
 namespace platform {
@@ -152,13 +154,13 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(EISDIR, true);
         return false;
       }
-      if (const int error = followLinks(name, replacement.target)) {
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, replacement.target, info, exists)) {
         fail(error, true);
         return false;
       }
       const char* target = replacement.target.c_str();
-      struct stat info {};
-      const bool exists = ::stat(target, &info) == 0;
       if (exists && S_ISDIR(info.st_mode)) {
         fail(EISDIR, true);
         return false;
@@ -174,7 +176,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
         fail(errno, true);
         return false;
       }
-      posix::removeStaleTemporaries(replacement.target);
       const mode_t mode = exists ? (info.st_mode & 0777) : 0666;
       const int fd = posix::createTemporaryFor(replacement.target, replacement.temporaryName, mode, exists);
       if (fd >= 0) {
@@ -215,6 +216,11 @@ class PosixPlatform final : public x86::FloatingPointControl {
     // Once closed it is no longer held, but its process still runs, so no
     // other run takes it for stale before the rename.
     bool kept = closeFile(handle);
+    bool movedAside = false;
+    if (replacement.keepReplaced) {
+      holdInterrupts();
+      if (kept) kept = keepAside(replacement, movedAside);
+    }
     if (kept && ::rename(replacement.temporaryName.c_str(), replacement.target.c_str()) != 0) {
       fail(errno, true);
       kept = false;
@@ -222,10 +228,38 @@ class PosixPlatform final : public x86::FloatingPointControl {
     if (!kept) {
       const std::int32_t code = error_;
       (void)::unlink(replacement.temporaryName.c_str());
+      if (!replacement.keptName.empty()) {
+        // The target is as it was: a second name of it goes, a file moved
+        // aside comes back.
+        if (movedAside) {
+          (void)::rename(replacement.keptName.c_str(), replacement.target.c_str());
+        } else {
+          (void)::unlink(replacement.keptName.c_str());
+        }
+        replacement.keptName.clear();
+      }
+      if (replacement.keepReplaced) releaseInterrupts();
       error_ = code;
     }
     posix::forgetTemporary(replacement.temporaryName);
     return kept;
+  }
+
+  bool endKeptReplacement(Replacement& replacement, bool undo) override {
+    bool ended = true;
+    if (undo && !replacement.keptName.empty()) {
+      // Over the new file at once: the name is never missing.
+      ended = ::rename(replacement.keptName.c_str(), replacement.target.c_str()) == 0;
+    } else if (undo) {
+      ended = ::unlink(replacement.target.c_str()) == 0 || errno == ENOENT;
+    } else if (!replacement.keptName.empty()) {
+      ended = ::unlink(replacement.keptName.c_str()) == 0;
+    }
+    if (!ended) fail(errno, true);
+    replacement.keptName.clear();
+    replacement.keepReplaced = false;
+    releaseInterrupts();
+    return ended;
   }
 
   bool discardReplacement(Replacement& replacement) override {
@@ -291,11 +325,14 @@ class PosixPlatform final : public x86::FloatingPointControl {
 
   std::int64_t spaceForFile(const char* name) override {
     std::string target;
-    if (followLinks(name, target) != 0) return -1;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return -1;
-    } else if (errno != ENOENT || target != name) {
+    bool exists = false;
+    try {
+      if (followLinks(name, target, info, exists) != 0) return -1;
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    if (exists ? !S_ISREG(info.st_mode) : target != name) {
       // A link that leads nowhere: unknown, as is a name that cannot be looked up.
       return -1;
     }
@@ -310,22 +347,87 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
   bool sameFile(const char* first, const char* second) override {
-    struct stat one {};
-    struct stat other {};
-    const bool firstThere = ::stat(first, &one) == 0;
-    const int firstError = errno;
-    const bool secondThere = ::stat(second, &other) == 0;
-    const int secondError = errno;
-    if (firstThere && secondThere) return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-    if (firstThere || secondThere || firstError != ENOENT || secondError != ENOENT) return false;
-    // Neither is there yet: one file to be when both lead to one name.
-    std::string firstPlace;
-    std::string secondPlace;
     try {
-      return placeOf(first, firstPlace) && placeOf(second, secondPlace) && firstPlace == secondPlace;
+      std::string firstTarget;
+      std::string secondTarget;
+      struct stat one {};
+      struct stat other {};
+      bool firstThere = false;
+      bool secondThere = false;
+      if (followLinks(first, firstTarget, one, firstThere) != 0 ||
+          followLinks(second, secondTarget, other, secondThere) != 0) {
+        return false;
+      }
+      if (firstThere || secondThere) {
+        return firstThere && secondThere && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+      }
+      // Neither is there yet: one file to be when both lead to one name. The
+      // base names first, then the directories, one look-up where they are
+      // written alike (the program's own names, bare, are all in ".").
+      const std::size_t firstBase = posix::baseNameAt(firstTarget);
+      const std::size_t secondBase = posix::baseNameAt(secondTarget);
+      if (firstTarget.compare(firstBase, std::string::npos, secondTarget, secondBase) != 0) return false;
+      if (firstTarget.compare(0, firstBase, secondTarget, 0, secondBase) == 0) {
+        struct stat directory {};
+        return ::stat(posix::directoryOf(firstTarget).c_str(), &directory) == 0 && S_ISDIR(directory.st_mode);
+      }
+      const std::string place = realPlace(firstTarget);
+      return !place.empty() && place == realPlace(secondTarget);
     } catch (const std::bad_alloc&) {
       return false;
     }
+  }
+
+  // One look-up of the name (a link adds one a hop), then one question of
+  // the file system: may this user read and write what stands there, or
+  // make a file in its folder.
+  std::int32_t writeRefusal(const char* name, bool replacing) override {
+    try {
+      std::string target;
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, target, info, exists)) return codeForErrno(error, true);
+      if (!exists) {
+        if (!replacing) return FILE_NOT_FOUND;
+        // The folder that is to take the new file (and holds no file to
+        // write in place instead).
+        if (::faccessat(AT_FDCWD, posix::directoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+          return codeForErrno(errno, true);
+        }
+        return 0;
+      }
+      if (S_ISDIR(info.st_mode)) return ACCESS_DENIED;
+      if (!S_ISREG(info.st_mode)) return 0;
+      if (::faccessat(AT_FDCWD, target.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return codeForErrno(errno, true);
+      // In a sticky folder only the owner of a file or of the folder may
+      // rename over it (root aside).
+      const uid_t self = ::geteuid();
+      if (replacing && self != 0 && info.st_uid != self) {
+        struct stat folder {};
+        if (::stat(posix::directoryOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            folder.st_uid != self) {
+          return ACCESS_DENIED;
+        }
+      }
+      return 0;
+    } catch (const std::bad_alloc&) {
+      return ERRNO_CODE_BASE + ENOMEM;
+    }
+  }
+
+  bool followedName(const char* name, std::string& reached) override {
+    try {
+      struct stat info {};
+      bool exists = false;
+      if (const int error = followLinks(name, reached, info, exists)) {
+        fail(error, true);
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -334,36 +436,94 @@ class PosixPlatform final : public x86::FloatingPointControl {
     return -1;
   }
 
+  // What stands at the target, kept under a hidden name beside it while
+  // the new file takes the name: a second name of the same file (a hard
+  // link), so that the name never goes missing; where the file system has
+  // no second names for it, the file itself moved there (`movedAside`).
+  // Nothing standing there is kept as nothing (an empty keptName). False,
+  // with the code, when neither can be made.
+  bool keepAside(Replacement& replacement, bool& movedAside) {
+    const std::string& target = replacement.target;
+    const std::string stem = temporaryStem(target, posix::baseNameAt(target)) + std::to_string(::getpid());
+    // Attempt 0 is the new file's own name, or that of one like it.
+    for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      std::string name = temporaryAttempt(stem, attempt);
+      if (::link(target.c_str(), name.c_str()) == 0) {
+        replacement.keptName = std::move(name);
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      if (errno == EEXIST) continue;
+      if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS) break;
+      struct stat taken {};
+      if (::lstat(name.c_str(), &taken) == 0) continue;
+      if (::rename(target.c_str(), name.c_str()) == 0) {
+        replacement.keptName = std::move(name);
+        movedAside = true;
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      break;
+    }
+    fail(errno, true);
+    return false;
+  }
+
+  // The interrupts of createReplacement wait from the first kept commit of
+  // a group to the end of its last.
+  void holdInterrupts() {
+    if (keptCommits_++ > 0) return;
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    (void)::pthread_sigmask(SIG_BLOCK, &held, &beforeKeptCommits_);
+  }
+  void releaseInterrupts() {
+    if (keptCommits_ == 0 || --keptCommits_ > 0) return;
+    (void)::pthread_sigmask(SIG_SETMASK, &beforeKeptCommits_, nullptr);
+  }
+
   // `name` followed through its symbolic links to the name it reaches (which
-  // need not exist: a link may lead to a file still to be made). An errno
-  // value when the way cannot be followed (a loop, a name too long).
-  static int followLinks(const char* name, std::string& target) {
+  // need not exist: a link may lead to a file still to be made), with what
+  // stands there when something does (`exists`, and its status in `info`):
+  // each name on the way is looked up once. An errno value when the way
+  // cannot be followed (a loop, a name too long).
+  static int followLinks(const char* name, std::string& target, struct stat& info, bool& exists) {
     target = name;
+    exists = false;
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-      struct stat info {};
       if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-      if (!S_ISLNK(info.st_mode)) return 0;
-      char text[PATH_MAX];
-      const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
-      if (length < 0) return errno;
-      if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
-      std::string next(text, static_cast<std::size_t>(length));
-      // A relative link is read from the directory that holds it.
-      if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
-      target = std::move(next);
+      if (!S_ISLNK(info.st_mode)) {
+        exists = true;
+        return 0;
+      }
+      if (const int error = followLink(target)) return error;
     }
     return ELOOP;
   }
 
-  // Where a name that is not there yet would be made: its directory's real
-  // path and its base name, after its links. False when the directory cannot
-  // be found.
-  static bool placeOf(const char* name, std::string& place) {
-    if (followLinks(name, place) != 0) return false;
+  // One step: `target`, a symbolic link, replaced by the name it holds. Apart
+  // from followLinks, so that the path buffer takes the stack only where a
+  // link is met.
+  [[gnu::noinline]] static int followLink(std::string& target) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == sizeof text) return ENAMETOOLONG;
+    std::string next(text, static_cast<std::size_t>(length));
+    // A relative link is read from the directory that holds it.
+    if (next.empty() || next[0] != '/') next.insert(0, target, 0, posix::baseNameAt(target));
+    target = std::move(next);
+    return 0;
+  }
+
+  // Where a name that is not there yet (its links followed) would be made:
+  // its directory's real path and its base name. Empty when the directory
+  // cannot be found.
+  static std::string realPlace(const std::string& target) {
     char real[PATH_MAX];
-    if (::realpath(posix::directoryOf(place).c_str(), real) == nullptr) return false;
-    place = std::string(real) + "/" + place.substr(posix::baseNameAt(place));
-    return true;
+    if (::realpath(posix::directoryOf(target).c_str(), real) == nullptr) return std::string();
+    return std::string(real) + "/" + target.substr(posix::baseNameAt(target));
   }
 
   static int openRetrying(const char* name, int flags) {
@@ -503,6 +663,8 @@ class PosixPlatform final : public x86::FloatingPointControl {
   static constexpr int LOCK_WAITED = 2;
   std::atomic<int> lock_{LOCK_FREE};
   std::vector<WaitingFifo> waitingFifos_;
+  int keptCommits_ = 0;
+  sigset_t beforeKeptCommits_{};
 };
 
 // A write to a pipe whose reader has gone (SIGPIPE) or past the file size

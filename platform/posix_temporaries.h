@@ -19,16 +19,15 @@ namespace platform::posix {
 // Creates the hidden file for `target` in the target's directory, for
 // reading and writing, with the permission bits `mode` (exactly, whatever
 // the umask, when `exactMode`; else as the umask leaves them), and remembers
-// it for removal at an interrupt. The descriptor, or -1 with errno set.
+// it for removal at an interrupt. The hidden files of the same name that a
+// process no longer running left there, and that nobody holds, are removed
+// first; the directory is listed for them once in the life of the process,
+// when its first hidden file is made. The descriptor, or -1 with errno set.
 int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode);
 
 // The hidden file took its target's name or was removed: an interrupt has
 // nothing more to remove for it.
 void forgetTemporary(const std::string& temporary);
-
-// Removes the hidden files of `target` whose process no longer runs and that
-// nobody holds. Failures are ignored: a file that stays is only in the way.
-void removeStaleTemporaries(const std::string& target);
 
 // Where the last component of a path begins: after its last "/", 0 for a
 // bare name.

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,16 @@ std::string_view fullPath(const std::string& name, char (&full)[MAX_PATH]) {
 SRWLOCK temporariesLock = SRWLOCK_INIT;
 std::vector<std::string>* liveTemporaries = nullptr;
 
+// The folders the process is writing temporaries in, each with the names of
+// other processes' temporaries found there when the first was made (full
+// paths up to and with their last separator). Used by the program's thread
+// alone.
+struct SearchedFolder {
+  std::string path;
+  std::vector<std::string> leftBehind;
+};
+std::vector<SearchedFolder> searchedFolders;
+
 class TemporariesGuard {
  public:
   TemporariesGuard() { AcquireSRWLockExclusive(&temporariesLock); }
@@ -108,8 +119,18 @@ class TemporariesGuard {
 // ends a console program on Ctrl-C. The lock is kept to the end: a commit
 // that started first completes, and none starts after. Without temporaries
 // the next handler decides, as if this one were not there.
+// Kept commits whose group has not ended (endKeptReplacement): an interrupt
+// waits for them, so that it never ends the process between two files of a
+// group.
+std::atomic<int> keptCommits{0};
+
 BOOL WINAPI onConsoleControl(DWORD) {
   AcquireSRWLockExclusive(&temporariesLock);
+  while (keptCommits.load() > 0) {
+    ReleaseSRWLockExclusive(&temporariesLock);
+    Sleep(1);
+    AcquireSRWLockExclusive(&temporariesLock);
+  }
   if (liveTemporaries == nullptr || liveTemporaries->empty()) {
     ReleaseSRWLockExclusive(&temporariesLock);
     return FALSE;
@@ -248,6 +269,11 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     // replaces none that a handle holds (the program lets go of the old
     // file before this).
     bool kept = closeFile(handle);
+    bool movedAside = false;
+    if (replacement.keepReplaced) {
+      ++keptCommits;
+      if (kept) kept = keepAside(replacement, movedAside);
+    }
     if (kept && !MoveFileExA(replacement.temporaryName.c_str(), replacement.target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       fail();
@@ -256,10 +282,52 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     if (!kept) {
       const std::int32_t code = error_;
       (void)DeleteFileA(replacement.temporaryName.c_str());
+      if (!replacement.keptName.empty()) {
+        // The target is as it was: a second name of it goes, a file moved
+        // aside comes back.
+        if (movedAside) {
+          (void)MoveFileExA(replacement.keptName.c_str(), replacement.target.c_str(), MOVEFILE_WRITE_THROUGH);
+        } else {
+          (void)DeleteFileA(replacement.keptName.c_str());
+        }
+        replacement.keptName.clear();
+      }
+      if (replacement.keepReplaced) --keptCommits;
       error_ = code;
     }
     forgetTemporary(replacement.temporaryName);
     return kept;
+  }
+
+  bool endKeptReplacement(Replacement& replacement, bool undo) override {
+    bool ended = true;
+    if (undo && !replacement.keptName.empty()) {
+      ended = MoveFileExA(replacement.keptName.c_str(), replacement.target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    } else if (undo) {
+      ended = DeleteFileA(replacement.target.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    } else if (!replacement.keptName.empty()) {
+      ended = DeleteFileA(replacement.keptName.c_str()) != 0;
+    }
+    if (!ended) fail();
+    replacement.keptName.clear();
+    replacement.keepReplaced = false;
+    if (keptCommits.load() > 0) --keptCommits;
+    return ended;
+  }
+
+  // Asks nothing with write access or without read sharing: another
+  // program's open is never refused because this one looked.
+  std::int32_t writeRefusal(const char* name, bool replacing) override {
+    const std::int32_t before = error_;
+    std::int32_t code = 0;
+    try {
+      code = refusalOf(name, replacing);
+    } catch (const std::bad_alloc&) {
+      code = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    error_ = before;
+    return code;
   }
 
   bool discardReplacement(Replacement& replacement) override {
@@ -342,10 +410,10 @@ class WindowsPlatform final : public x86::FloatingPointControl {
   std::int64_t spaceForFile(const char* name) override {
     std::string target;
     try {
-      if (isDevice(name) || !followLinks(name, target)) return -1;
-      const DWORD attributes = GetFileAttributesA(target.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                                : GetLastError() != ERROR_FILE_NOT_FOUND) {
+      Found found;
+      if (isDevice(name) || !followLinks(name, target, found)) return -1;
+      if (found.attributes != INVALID_FILE_ATTRIBUTES ? (found.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                                      : found.missing != ERROR_FILE_NOT_FOUND) {
         return -1;
       }
       // The free space for this user (quotas counted) of the volume the new
@@ -374,23 +442,35 @@ class WindowsPlatform final : public x86::FloatingPointControl {
       return false;
     }
     // Neither is there yet: one file to be when both would be made in one
-    // directory under one name (which Windows compares without case).
+    // directory under one name (which Windows compares without case). The
+    // names first, then the directories, one look-up where they are written
+    // alike (the program's own names, bare, are all in ".").
     try {
       const std::string firstName = first;
       const std::string secondName = second;
-      if (namesADirectory(firstName) || namesADirectory(secondName)) return false;
+      if (namesADirectory(firstName) || namesADirectory(secondName) ||
+          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, firstName.c_str() + baseNameAt(firstName), -1,
+                         secondName.c_str() + baseNameAt(secondName), -1) != CSTR_EQUAL) {
+        return false;
+      }
+      const std::string firstDirectory = directoryOf(firstName);
+      const std::string secondDirectory = directoryOf(secondName);
       BY_HANDLE_FILE_INFORMATION firstPlace;
       BY_HANDLE_FILE_INFORMATION secondPlace;
-      return identity(directoryOf(firstName).c_str(), firstPlace) &&
-             identity(directoryOf(secondName).c_str(), secondPlace) &&
-             firstPlace.dwVolumeSerialNumber == secondPlace.dwVolumeSerialNumber &&
-             firstPlace.nFileIndexHigh == secondPlace.nFileIndexHigh &&
-             firstPlace.nFileIndexLow == secondPlace.nFileIndexLow &&
-             CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, firstName.c_str() + baseNameAt(firstName), -1,
-                            secondName.c_str() + baseNameAt(secondName), -1) == CSTR_EQUAL;
+      if (!identity(firstDirectory.c_str(), firstPlace)) return false;
+      return secondDirectory == firstDirectory ||
+             (identity(secondDirectory.c_str(), secondPlace) &&
+              firstPlace.dwVolumeSerialNumber == secondPlace.dwVolumeSerialNumber &&
+              firstPlace.nFileIndexHigh == secondPlace.nFileIndexHigh &&
+              firstPlace.nFileIndexLow == secondPlace.nFileIndexLow);
     } catch (const std::bad_alloc&) {
       return false;
     }
+  }
+
+  bool followedName(const char* name, std::string& reached) override {
+    Found found;
+    return followLinks(name, reached, found);
   }
 
  private:
@@ -437,11 +517,13 @@ class WindowsPlatform final : public x86::FloatingPointControl {
       replacement.handle = open(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
       return replacement.active();
     }
-    if (!followLinks(name, replacement.target)) return false;
+    Found found;
+    if (!followLinks(name, replacement.target, found)) return false;
     const std::string& target = replacement.target;
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const DWORD attributes = found.attributes;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (!exists && found.missing != ERROR_FILE_NOT_FOUND) {
+      SetLastError(found.missing);
       fail();  // a missing folder, a name Windows refuses
       return false;
     }
@@ -457,6 +539,71 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     return replacement.active();
   }
 
+  std::int32_t refusalOf(const char* name, bool replacing) {
+    if (isDevice(name)) return 0;
+    std::string target;
+    Found found;
+    if (!followLinks(name, target, found)) return error_;
+    const DWORD attributes = found.attributes;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      // A missing folder is code 3; a missing file in a folder that is
+      // there is what a new file is made beside.
+      const DWORD missing = found.missing;
+      if (missing != ERROR_FILE_NOT_FOUND) return static_cast<std::int32_t>(missing);
+      return replacing ? 0 : FILE_NOT_FOUND;
+    }
+    if (baseNameAt(target) == target.size() || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return ACCESS_DENIED;
+    }
+    // A hold that lets no reader in keeps out the program's own open too.
+    HANDLE handle = CreateFileA(target.c_str(), GENERIC_READ, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return static_cast<std::int32_t>(GetLastError());
+    CloseHandle(handle);
+    return 0;
+  }
+
+  // What stands at the target, kept under a hidden name beside it while the
+  // new file takes the name: a second name of the same file (a hard link),
+  // so that the name never goes missing; where the volume has no second
+  // names (FAT), the file itself moved there (`movedAside`). Nothing
+  // standing there is kept as nothing (an empty keptName).
+  bool keepAside(Replacement& replacement, bool& movedAside) {
+    const std::string& target = replacement.target;
+    // A file another program holds without letting it be renamed or removed
+    // (a viewer that shares reading and writing only) would refuse the move
+    // over it, and then keep its second name as well: refused first.
+    HANDLE probe = CreateFileA(target.c_str(), DELETE, ANY_SHARING, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+      fail();
+      return false;
+    }
+    CloseHandle(probe);
+    const std::string stem = temporaryStem(target, baseNameAt(target)) + std::to_string(GetCurrentProcessId());
+    // Attempt 0 is the new file's own name, or that of one like it.
+    for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+      std::string name = temporaryAttempt(stem, attempt);
+      if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
+        replacement.keptName = std::move(name);
+        return true;
+      }
+      const DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND) return true;
+      if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+      if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+      if (MoveFileExA(target.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        replacement.keptName = std::move(name);
+        movedAside = true;
+        return true;
+      }
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+      break;
+    }
+    fail();
+    return false;
+  }
+
   // A device of the Win32 device namespace (NUL, CON, COM1, \\.\pipe\...),
   // which keeps no file on a disk: GetFullPathNameA gives its name as
   // "\\.\NAME".
@@ -466,36 +613,58 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     return length > 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
   }
 
+  // What stands where a name leads: its attributes, or
+  // INVALID_FILE_ATTRIBUTES and the code that says why nothing does
+  // (ERROR_FILE_NOT_FOUND, or a missing folder, a name Windows refuses).
+  struct Found {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD missing = ERROR_FILE_NOT_FOUND;
+  };
+
   // `name` followed through its links to the file it reaches, as Windows
   // opens it: a symbolic link (a reparse point; under Wine a Unix link too)
   // leads to its target, which is what a replacement replaces. A name where
   // nothing stands is its own target. A link that leads nowhere is refused
   // with the open's code: Windows opens no file through it, and where it
-  // would lead is not read here.
-  bool followLinks(const char* name, std::string& target) {
+  // would lead is not read here. What stands at the target comes with it,
+  // so that the name is not looked up again.
+  bool followLinks(const char* name, std::string& target, Found& found) {
     target = name;
+    found = Found{};
     HANDLE handle = CreateFileA(name, 0, ANY_SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      const DWORD attributes = GetFileAttributesA(name);
-      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+      found.attributes = GetFileAttributesA(name);
+      if (found.attributes == INVALID_FILE_ATTRIBUTES) {
+        found.missing = GetLastError();
+        return true;
+      }
+      if ((found.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
       SetLastError(code);
       fail();
       return false;
     }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) found.attributes = info.dwFileAttributes;
     char final[MAX_PATH + 8];
     const DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(handle);
-    if (length == 0 || length >= sizeof final) return true;  // the name as it is, then
-    // "\\?\C:\dir\file" and "\\?\UNC\server\share\file" as the names
-    // they stand for.
-    std::string reached(final, length);
-    if (reached.rfind("\\\\?\\UNC\\", 0) == 0) {
-      reached = "\\\\" + reached.substr(8);
-    } else if (reached.rfind("\\\\?\\", 0) == 0) {
-      reached = reached.substr(4);
+    // "\\?\C:\dir\file" and "\\?\UNC\server\share\file" as the names they
+    // stand for; the name as it is when its final path does not fit.
+    if (length > 0 && length < sizeof final) {
+      std::string reached(final, length);
+      if (reached.rfind("\\\\?\\UNC\\", 0) == 0) {
+        reached = "\\\\" + reached.substr(8);
+      } else if (reached.rfind("\\\\?\\", 0) == 0) {
+        reached = reached.substr(4);
+      }
+      target = std::move(reached);
     }
-    target = std::move(reached);
+    if (found.attributes == INVALID_FILE_ATTRIBUTES) {
+      // Opened, but its attributes not told: asked of the target by name.
+      found.attributes = GetFileAttributesA(target.c_str());
+      if (found.attributes == INVALID_FILE_ATTRIBUTES) found.missing = GetLastError();
+    }
     return true;
   }
 
@@ -544,34 +713,88 @@ class WindowsPlatform final : public x86::FloatingPointControl {
     }
     fail();
     temporaryName.clear();
+    char full[MAX_PATH];
+    const std::string_view folder = fullPath(prefix, full);
+    forgetSearchUnlessWritten(folder.substr(0, baseNameAt(folder)));
     return INVALID_HANDLE;
   }
 
   // Hidden temporaries of this name left by processes that no longer run
   // (killed, or a machine that went down) are removed. A number that a new
-  // process has taken keeps its file: it is only in the way.
+  // process has taken keeps its file: it is only in the way. A folder is
+  // searched once while the process writes there (searchedFolders); each
+  // name takes its own of what was found.
   static void removeStaleTemporaries(const std::string& prefix) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((prefix + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
     const std::size_t directoryLength = baseNameAt(prefix);
-    const std::size_t stemLength = prefix.size() - directoryLength;
+    const std::string directory = prefix.substr(0, directoryLength);
+    std::vector<std::string>& found = leftBehindIn(prefix);
+    const std::string_view stem = std::string_view(prefix).substr(directoryLength);
+    std::erase_if(found, [&](const std::string& name) {
+      if (name.size() <= stem.size() || !sameText(std::string_view(name).substr(0, stem.size()), stem)) return false;
+      const auto id = static_cast<DWORD>(temporaryOwner(name.c_str() + stem.size(), 0xFFFFFFFF));
+      if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) return false;
+      return DeleteFileA((directory + name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    });
+  }
+
+  // The names of other processes' temporaries in the folder of `prefix`
+  // (a temporary's name up to its process number): searched for unless the
+  // folder is being written to already. A folder whose full path does not
+  // fit is searched each time.
+  static std::vector<std::string>& leftBehindIn(const std::string& prefix) {
+    static std::vector<std::string> searchedNow;
+    char full[MAX_PATH];
+    const std::string_view given = fullPath(prefix, full);
+    std::vector<std::string>* names = &searchedNow;
+    if (given.data() == full) {
+      const std::string_view folder = given.substr(0, baseNameAt(given));
+      for (SearchedFolder& searched : searchedFolders) {
+        if (sameText(searched.path, folder)) return searched.leftBehind;
+      }
+      names = &searchedFolders.emplace_back(SearchedFolder{std::string(folder), {}}).leftBehind;
+    } else {
+      searchedNow.clear();
+    }
+    WIN32_FIND_DATAA entry;
+    const std::string pattern = prefix.substr(0, baseNameAt(prefix)) + "*" + std::string(TEMPORARY_MARK) + "*";
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return *names;
     do {
-      if (std::strlen(found.cFileName) <= stemLength) continue;
-      const char* rest = found.cFileName + stemLength;
-      const auto id = static_cast<DWORD>(temporaryOwner(rest, 0xFFFFFFFF));
-      if (id == 0 || id == GetCurrentProcessId() || processRuns(id)) continue;
-      (void)DeleteFileA((prefix.substr(0, directoryLength) + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
+      if (entry.cFileName[0] == '.' && std::strstr(entry.cFileName, TEMPORARY_MARK.data()) != nullptr) {
+        names->emplace_back(entry.cFileName);
+      }
+    } while (FindNextFileA(search, &entry));
     FindClose(search);
+    return *names;
+  }
+
+  // Names compared as Windows compares them, without case.
+  static bool sameText(std::string_view one, std::string_view other) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, one.data(), static_cast<int>(one.size()), other.data(),
+                          static_cast<int>(other.size())) == CSTR_EQUAL;
   }
 
   // Without memory: the commit and the discard end the program's files.
+  // A folder's search is forgotten with the last temporary of the process
+  // in it, so that a later write there looks again.
   static void forgetTemporary(const std::string& temporaryName) {
     if (liveTemporaries == nullptr) return;
     char full[MAX_PATH];
     const std::string_view name = fullPath(temporaryName, full);
     std::erase_if(*liveTemporaries, [name](const std::string& live) { return live == name; });
+    forgetSearchUnlessWritten(name.substr(0, baseNameAt(name)));
+  }
+
+  // The search of a folder (a full path up to its last separator) is
+  // forgotten unless a temporary of the process is there.
+  static void forgetSearchUnlessWritten(std::string_view folder) {
+    if (liveTemporaries != nullptr) {
+      for (const std::string_view live : *liveTemporaries) {
+        if (sameText(live.substr(0, baseNameAt(live)), folder)) return;
+      }
+    }
+    std::erase_if(searchedFolders,
+                  [folder](const SearchedFolder& searched) { return sameText(searched.path, folder); });
   }
 
   std::int32_t error_ = 0;

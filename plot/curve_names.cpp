@@ -1,9 +1,11 @@
 // plot/curve_names.cpp: the three sources of a curve's base current.
 #include "plot/curve_names.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "plot/power_of_ten.h"
 #include "plot/svg_text.h"
 
 namespace plot {
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int MOST_DECIMALS = 6;
 constexpr int SIGNIFICANT = 12;      // beyond this a product's last bits show
+constexpr std::string_view ALMOST = "\xe2\x89\x88";  // U+2248 ALMOST EQUAL TO
 
 std::string withUnit(std::string number) { return number + " " + std::string(MICRO) + "A"; }
 
@@ -19,9 +22,10 @@ std::string notFinite(double value) {
   return withUnit(std::isnan(value) ? "NaN" : value > 0 ? "INF" : "-INF");
 }
 
-// The fewest decimals that show each value as it is to SIGNIFICANT digits.
-int decimalsFor(const std::vector<double>& values) {
-  for (int decimals = 0; decimals < MOST_DECIMALS; ++decimals) {
+// The fewest decimals, up to `most`, that show each value as it is to
+// SIGNIFICANT digits.
+int decimalsFor(const std::vector<double>& values, int most = MOST_DECIMALS) {
+  for (int decimals = 0; decimals < most; ++decimals) {
     bool enough = true;
     for (double value : values) {
       if (!std::isfinite(value) || value == 0.0) continue;
@@ -34,7 +38,7 @@ int decimalsFor(const std::vector<double>& values) {
     }
     if (enough) return decimals;
   }
-  return MOST_DECIMALS;
+  return most;
 }
 
 std::vector<CurveName> fromParameters(const TransistorParameters& parameters, std::size_t curves) {
@@ -81,20 +85,31 @@ std::vector<CurveName> nameCurves(std::span<const HeaderCurrent> header,
   if (parameters) return fromParameters(*parameters, header.size());
   const std::optional<double> step = stepOf(header);
   const std::size_t last = lastReadable(header);
+  // One form for every number: the fewest decimals that show each readable
+  // current as the header writes it ("90.0" and "100" become "90", "100").
+  std::vector<double> readable;
+  int written = 0;
+  for (const HeaderCurrent& current : header) {
+    if (current.kind != HeaderCurrent::Kind::number) continue;
+    readable.push_back(current.microamperes);
+    written = std::max(written, current.decimals);
+  }
+  const int decimals = decimalsFor(readable, std::min(written, MOST_DECIMALS));
   std::vector<CurveName> names;
   names.reserve(header.size());
   for (std::size_t j = 0; j < header.size(); ++j) {
     const HeaderCurrent& current = header[j];
     if (current.kind == HeaderCurrent::Kind::number) {
-      names.push_back({current.microamperes, withUnit(formatFixed(current.microamperes, current.decimals))});
+      names.push_back({current.microamperes, withUnit(formatFixed(current.microamperes, decimals))});
     } else if (current.kind == HeaderCurrent::Kind::notFinite) {
       names.push_back({std::numeric_limits<double>::quiet_NaN(), notFinite(current.microamperes)});
     } else if (step) {
       const double estimate = *step * static_cast<double>(j);
-      // The step is known to a tenth over `last` steps; curve j's current to j times that.
+      // The step is known to a tenth over `last` steps; curve j's current to
+      // j times that, which the last decimal shown must cover.
       const double uncertainty = HeaderCurrent::HALF_TENTH * static_cast<double>(j) / static_cast<double>(last);
-      const std::string_view almost = uncertainty > 0.5 ? "\xe2\x89\x88" : "";  // U+2248 ALMOST EQUAL TO
-      names.push_back({estimate, std::string(almost) + withUnit(formatFixed(estimate, 0))});
+      const bool almost = uncertainty > 0.5 / powerOfTen(decimals);
+      names.push_back({estimate, std::string(almost ? ALMOST : "") + withUnit(formatFixed(estimate, decimals))});
     } else {
       names.push_back({std::numeric_limits<double>::quiet_NaN(), "curve " + std::to_string(j + 1)});
     }

@@ -6,11 +6,11 @@
 // 1. from the parameter file beside the table, when it gives the table's
 //    header: IBDelta x j for curve j, all with the fewest decimals that
 //    show every one of them;
-// 2. from the header as written, and for its asterisks from the curve
-//    order: curve j carries j steps, the step being what the readable
-//    currents show (each of them j steps within the header's rounding).
-//    Such a current is told to the microampere, with U+2248 before it when
-//    even that is more than the step can vouch for;
+// 2. from the header, and for its asterisks from the curve order: curve j
+//    carries j steps, the step being what the readable currents show (each
+//    of them j steps within the header's rounding), with U+2248 before it
+//    when its last decimal is more than the step can vouch for. All with
+//    the fewest decimals that show the readable ones as written;
 // 3. "curve N" (counted from 1) where neither tells.
 #pragma once
 

@@ -119,12 +119,6 @@ std::optional<CurvePoint> CurveReducer::firstBeyond(std::size_t curve) const {
   return beyond_[curve];
 }
 
-std::vector<CurvePoint> CurveReducer::line(std::size_t curve) const {
-  std::vector<CurvePoint> kept = points(curve);
-  if (const std::optional<CurvePoint> beyond = firstBeyond(curve)) kept.push_back(*beyond);
-  return kept;
-}
-
 void CurveReducer::addRow(double voltage, std::span<const double> currents) {
   if (!drawable(voltage) || curves_ == 0) return;
   const bool anyPoint = std::any_of(currents.begin(), currents.end(), drawable);

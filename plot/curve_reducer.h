@@ -25,35 +25,9 @@
 #include <span>
 #include <vector>
 
+#include "plot/curve_lines.h"
+
 namespace plot {
-
-// Values beyond this magnitude are left out like non-finite ones, so every
-// difference and scale computed from the points stays finite.
-inline constexpr double LARGEST_DRAWN = 1e300;
-
-// Whether a value has a place in the picture: false for NaN too.
-inline bool drawable(double value) { return std::fabs(value) <= LARGEST_DRAWN; }
-
-struct CurvePoint {
-  double voltage;
-  double current;
-  bool operator==(const CurvePoint&) const = default;
-};
-
-// The smallest and largest value seen; empty while low > high.
-struct ValueRange {
-  double low = 1.0;
-  double high = 0.0;
-  bool empty() const { return !(low <= high); }
-  void add(double value) {
-    if (empty()) {
-      low = high = value;
-    } else {
-      low = value < low ? value : low;
-      high = value > high ? value : high;
-    }
-  }
-};
 
 // Points in increasing voltage reduced to the first, last, lowest and highest
 // of each run of neighbours that fall in one column (columnOf gives the
@@ -80,7 +54,7 @@ std::vector<CurvePoint> keepColumnExtremes(std::span<const CurvePoint> points, C
   return kept;
 }
 
-class CurveReducer {
+class CurveReducer final : public CurveLines {
  public:
   // Columns per curve. A picture of up to COLUMNS / 4 pixel columns sees at
   // least two of them per pixel: after merges the columns are at most twice
@@ -103,7 +77,7 @@ class CurveReducer {
   // point beyond. Every row added so far must lie at or below it.
   void limitVoltages(double highest);
 
-  std::size_t curveCount() const { return curves_; }
+  std::size_t curveCount() const override { return curves_; }
   // Whether any row gave a point, beyond the limit or not.
   bool hasPoints() const { return hasPoints_; }
   std::size_t columnsPerCurve() const { return columns_; }
@@ -113,13 +87,10 @@ class CurveReducer {
 
   // A curve's kept points in increasing voltage (equal voltages in the order
   // seen), a point repeated next to itself given once; none beyond the limit.
-  std::vector<CurvePoint> points(std::size_t curve) const;
+  std::vector<CurvePoint> points(std::size_t curve) const override;
   // The point of lowest voltage above the limit (the first seen among equal
   // voltages), when there is one.
-  std::optional<CurvePoint> firstBeyond(std::size_t curve) const;
-  // The line drawn for a curve: its kept points, then its first point
-  // beyond the limit, through which the line leaves the view.
-  std::vector<CurvePoint> line(std::size_t curve) const;
+  std::optional<CurvePoint> firstBeyond(std::size_t curve) const override;
 
  private:
   struct Column {

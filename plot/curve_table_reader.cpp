@@ -101,14 +101,18 @@ TableField readTableField(std::string_view text) {
     const char* begin = text.data() + numberStart;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(begin, end, value);
-    // Beyond binary64 either way (1e400, 1e-400): no place in the picture.
-    if (error == std::errc::result_out_of_range) return {FieldKind::leftOut, 0.0};
+    if (error == std::errc::result_out_of_range && stop == end) {
+      // Beyond binary64: too large to draw (1e400), or a zero (1e-400).
+      const std::size_t exponent = text.find_first_of("eE");
+      if (exponent + 1 < text.size() && text[exponent + 1] == '-') return {FieldKind::number, negative ? -0.0 : 0.0};
+      return {FieldKind::leftOut, 0.0, true};
+    }
     if (error != std::errc() || stop != end) {
       return {FieldKind::invalid, 0.0};
     }
     if (negative) value = -value;
   }
-  if (!drawable(value)) return {FieldKind::leftOut, 0.0};
+  if (!drawable(value)) return {FieldKind::leftOut, 0.0, true};
   return {FieldKind::number, value};
 }
 
@@ -266,6 +270,10 @@ bool CurveTableReader::readRow(std::string_view record) {
     if (digits > 0 && digits <= 15 && (p == end || *p == ',')) {
       value = static_cast<double>(mantissa) / EXACT_POWERS[fractionDigits];
       if (negative) value = -value;
+      if (i > 0 && (!decimalsSeen_ || fractionDigits > mostDecimals_)) {
+        mostDecimals_ = fractionDigits;
+        decimalsSeen_ = true;
+      }
     } else {
       const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
       p = comma != nullptr ? static_cast<const char*>(comma) : end;
@@ -279,6 +287,7 @@ bool CurveTableReader::readRow(std::string_view record) {
       }
       if (field.kind == FieldKind::leftOut) {
         ++leftOut;
+        if (field.tooLarge) ++leftOut_.tooLarge;
         if (i == 0) ++leftOut_.voltages;
       }
       value = field.kind == FieldKind::number ? field.value : NOT_DRAWN;

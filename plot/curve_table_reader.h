@@ -28,11 +28,13 @@ enum class FieldKind { number, leftOut, invalid };
 
 struct TableField {
   FieldKind kind;
-  double value;  // for a number
+  double value;           // for a number
+  bool tooLarge = false;  // left out as a number beyond +-1e300, not as asterisks, NaN or INF
 };
 
 // Reads one field: blanks around it are ignored, asterisks, NaN and INF (any
-// case, signed or not) and numbers beyond +-1e300 are left out.
+// case, signed or not) and numbers beyond +-1e300 are left out. A number too
+// small for binary64 (1e-400) is a zero of its sign.
 TableField readTableField(std::string_view text);
 
 // Why the table cannot be drawn: the record where it showed, and the words.
@@ -59,6 +61,7 @@ struct HeaderCurrent {
 
 struct LeftOutFields {
   std::uint64_t count = 0;      // fields left out, voltages among them
+  std::uint64_t tooLarge = 0;   // of those, numbers beyond +-1e300; the others are asterisks, NaN or INF
   std::uint64_t voltages = 0;   // of those, voltages: their whole row is not drawn
   std::uint64_t firstLine = 0;  // the record of the first one
 };
@@ -85,6 +88,9 @@ class CurveTableReader {
   bool failed() const { return failed_; }
   const TableProblem& problem() const { return problem_; }
   const LeftOutFields& leftOut() const { return leftOut_; }
+  // The most decimals a current of the rows has, written as bjt_vi writes
+  // them ([-]digits.digits): the table's resolution. 1 before any row.
+  int mostDecimals() const { return mostDecimals_; }
 
  private:
   bool fail(std::string message);
@@ -102,6 +108,8 @@ class CurveTableReader {
   // A blank line read: its problem stands only if a row follows it.
   TableProblem blankLine_;
   bool failed_ = false;
+  int mostDecimals_ = 1;
+  bool decimalsSeen_ = false;
 };
 
 }  // namespace plot

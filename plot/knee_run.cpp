@@ -25,13 +25,15 @@ std::span<const CurvePoint> KneeRun::knees() const {
   return knees_;
 }
 
-std::optional<double> KneeRun::lastKnee() const {
+std::optional<double> highestKnee(std::span<const CurvePoint> knees) {
   double highest = 0.0;
-  for (const CurvePoint& knee : knees()) {
+  for (const CurvePoint& knee : knees) {
     if (knee.voltage > highest) highest = knee.voltage;
   }
   if (highest > 0.0) return highest;
   return std::nullopt;
 }
+
+std::optional<double> KneeRun::lastKnee() const { return highestKnee(knees()); }
 
 }  // namespace plot

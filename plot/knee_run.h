@@ -17,6 +17,9 @@
 
 namespace plot {
 
+// The highest voltage among the knees, when it is above 0.
+std::optional<double> highestKnee(std::span<const CurvePoint> knees);
+
 class KneeRun {
  public:
   explicit KneeRun(std::size_t curves);

@@ -145,26 +145,12 @@ int tabSizeFromEnvironment() {
   return static_cast<int>(size);
 }
 
-ParameterFileRead readParameterFile(const std::string& name) {
-  platform::Platform& os = platform::current();
+namespace {
+
+// The records of the file as bjt_vi's READ takes them.
+ParameterFileRead readRecords(RecordReader& records, int tabSize) {
   ParameterFileRead read;
-  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::probe);
-  if (handle == platform::INVALID_HANDLE) {
-    const std::int32_t code = os.lastError();
-    if (code != platform::FILE_NOT_FOUND && code != platform::PATH_NOT_FOUND) {
-      read.status = ParameterFileRead::Status::unreadable;
-      read.why = "cannot open: " + failureReason(code);
-    }
-    return read;
-  }
-  const OpenFile closed(handle);
   read.status = ParameterFileRead::Status::unreadable;
-  if (os.fileKind(handle) != platform::FileKind::disk) {
-    read.why = "not a regular file";
-    return read;
-  }
-  const int tabSize = tabSizeFromEnvironment();
-  RecordReader records(handle, 4096);
   TransistorParameters& p = read.parameters;
   double* const reals[] = {&p.beta, &p.Saturation_Resistance, &p.Early_Voltage, &p.IC0, &p.IBDelta,
                            nullptr, &p.V_CEDelta, &p.V_CEMax};
@@ -200,6 +186,35 @@ ParameterFileRead readParameterFile(const std::string& name) {
   p.IBDelta = p.IBDelta / 1e6;
   read.status = ParameterFileRead::Status::read;
   return read;
+}
+
+}  // namespace
+
+ParameterFileRead readParameterFile(const std::string& name) {
+  platform::Platform& os = platform::current();
+  ParameterFileRead read;
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::probe);
+  if (handle == platform::INVALID_HANDLE) {
+    const std::int32_t code = os.lastError();
+    if (code != platform::FILE_NOT_FOUND && code != platform::PATH_NOT_FOUND) {
+      read.status = ParameterFileRead::Status::unreadable;
+      read.why = "cannot open: " + failureReason(code);
+    }
+    return read;
+  }
+  const OpenFile closed(handle);
+  if (os.fileKind(handle) != platform::FileKind::disk) {
+    read.status = ParameterFileRead::Status::unreadable;
+    read.why = "not a regular file";
+    return read;
+  }
+  RecordReader records(handle, 4096);
+  return readRecords(records, tabSizeFromEnvironment());
+}
+
+ParameterFileRead readParameterText(std::string_view bytes, int tabSize) {
+  RecordReader records(bytes, 4096);
+  return readRecords(records, tabSize);
 }
 
 bool parametersMatchHeader(const TransistorParameters& parameters, std::span<const HeaderCurrent> header) {

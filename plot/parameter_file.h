@@ -8,32 +8,25 @@
 // ignored, a real value without a decimal point has 15 implied decimals,
 // NIBase is digits with a sign only, and the file needs its tenth line. A
 // file bjt_vi would refuse gives no parameters. The file may have been
-// edited since the table was made, so the parameters are only taken when
-// they give the table's header: as many curves, and base currents that
-// print as the header's (parametersMatchHeader).
+// edited since the table was made, so the parameters only name the curves
+// when they give the table's header: as many curves, and base currents that
+// print as the header's (parametersMatchHeader); and the picture is drawn
+// from them only when they give every row too (table_model.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "app/parameters.h"
 #include "plot/curve_table_reader.h"
 
 namespace plot {
 
 inline constexpr std::string_view PARAMETER_FILE = "BJT_input_data.txt";
 
-// In the units of the model: amperes, ohms, volts.
-struct TransistorParameters {
-  double beta = 0.0;
-  double Saturation_Resistance = 0.0;
-  double Early_Voltage = 0.0;
-  double IC0 = 0.0;
-  double IBDelta = 0.0;
-  std::int32_t NIBase = 0;
-  double V_CEDelta = 0.0;
-  double V_CEMax = 0.0;
-
+// The program's own record, in the units of the model: amperes, ohms, volts.
+struct TransistorParameters : bjt::TransistorParameters {
   // The base current of curve j in microamperes, as bjt_vi computes the
   // header's value.
   double baseMicroamperes(std::size_t curve) const;
@@ -49,6 +42,8 @@ struct ParameterFileRead {
 std::string parameterFileBeside(const std::string& table);
 
 ParameterFileRead readParameterFile(const std::string& name);
+// The same of the file's bytes in memory, with tabs set `tabSize` apart.
+ParameterFileRead readParameterText(std::string_view bytes, int tabSize);
 
 // Whether the parameters give the table's header.
 bool parametersMatchHeader(const TransistorParameters& parameters, std::span<const HeaderCurrent> header);

@@ -10,20 +10,15 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "plot/curve_names.h"
-#include "plot/curve_reducer.h"
-#include "plot/curve_table_reader.h"
 #include "plot/directory_name.h"
 #include "plot/failure_reason.h"
-#include "plot/knee_run.h"
-#include "plot/load_line.h"
 #include "plot/open_file.h"
 #include "plot/parameter_file.h"
 #include "plot/picture_file.h"
 #include "plot/plot_options.h"
 #include "plot/record_reader.h"
-#include "plot/svg_picture.h"
-#include "plot/svg_text.h"
+#include "plot/shown_text.h"
+#include "plot/table_picture.h"
 
 #ifndef BJT_PLOT_VERSION
 #error "BJT_PLOT_VERSION comes from the project's version in CMakeLists.txt"
@@ -55,8 +50,9 @@ constexpr std::string_view USAGE =
     "                      resistor of RC ohms, and each curve's operating point on\n"
     "                      it, marked and printed on standard output as CSV\n"
     "  -h, --help          print this text;  --version  print the version\n"
-    "The title shows beta, R_sat, V_A and I_C0 when the parameter file\n"
-    "BJT_input_data.txt beside the table made it.\n"
+    "When the parameter file BJT_input_data.txt beside the table made it, the\n"
+    "curves are drawn from the transistor model and the title shows beta, R_sat,\n"
+    "V_A and I_C0.\n"
     "Exit status: 0 the picture is written; 1 the table cannot be drawn or the\n"
     "picture not written (one line on standard error says why, and an older\n"
     "picture stays as it was); 2 a wrong argument (no file is read or written).\n";
@@ -76,7 +72,7 @@ void say(const std::string& text) {
 // What the message of memory running out names, kept where telling it
 // needs no memory of its own.
 struct OutOfMemoryNote {
-  char table[160] = "";
+  char table[800] = "";  // a name as shownName shows it
   std::size_t curves = 0;
   bool toOutput = false;  // the picture goes to standard output, which may have had part of it
   bool written = false;   // the picture is complete: only warnings or points were still to come
@@ -84,7 +80,7 @@ struct OutOfMemoryNote {
 OutOfMemoryNote outOfMemoryNote;
 
 void tellOutOfMemory() {
-  char line[320];
+  char line[1024];
   const char* const picture = outOfMemoryNote.written    ? "the picture is written, not all that follows it"
                               : outOfMemoryNote.toOutput ? "the picture on standard output is cut short"
                                                          : "no picture was written";
@@ -98,40 +94,17 @@ void tellOutOfMemory() {
                      static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
 }
 
-std::string plural(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The parameters of the run that made the table, when the file beside it
-// gives its header; a file that stands there but does not is told.
-std::optional<TransistorParameters> parametersBeside(const std::string& table,
-                                                     std::span<const HeaderCurrent> header,
-                                                     std::vector<std::string>& warnings) {
-  const std::string name = parameterFileBeside(table);
-  const ParameterFileRead read = readParameterFile(name);
-  if (read.status == ParameterFileRead::Status::absent) return std::nullopt;
-  if (read.status == ParameterFileRead::Status::unreadable) {
-    warnings.push_back(name + ": warning: " + read.why + "; the picture shows no parameters");
-    return std::nullopt;
-  }
-  if (!parametersMatchHeader(read.parameters, header)) {
-    warnings.push_back(name + ": warning: its base currents are not the table's (edited since?); the picture " +
-                       "shows no parameters");
-    return std::nullopt;
-  }
-  return read.parameters;
-}
-
-// The operating points as CSV on standard output: one row per curve that
-// meets the load line.
-std::string operatingPointTable(std::span<const OperatingPoint> points, std::span<const CurveName> names) {
-  std::string csv = "I_B (uA),V_CE (V),I_C (mA)\n";
-  for (const OperatingPoint& op : points) {
-    const double base = names[op.curve].microamperes;
-    csv += (base == base ? formatSignificant(base, 12) : std::string()) + "," +
-           formatSignificant(op.point.voltage, 6) + "," + formatSignificant(op.point.current, 6) + "\n";
-  }
-  return csv;
+// The parameter file of the run that made a table: the one beside the file
+// the table's name reaches through its links. Named as beside the name
+// given where that is the same file.
+std::string parameterFileOf(const std::string& table) {
+  platform::Platform& os = platform::current();
+  const std::string beside = parameterFileBeside(table);
+  std::string reached;
+  // A way that cannot be followed fails the table's open, which tells why.
+  if (!os.followedName(table.c_str(), reached)) return beside;
+  const std::string real = parameterFileBeside(reached);
+  return os.sameFile(beside.c_str(), real.c_str()) ? beside : real;
 }
 
 int plotCommand(std::span<const std::string_view> args) {
@@ -152,18 +125,24 @@ int plotCommand(std::span<const std::string_view> args) {
   const PlotOptions& options = line.options;
   const bool fromInput = options.table == STANDARD_STREAM_NAME;
   const bool toOutput = options.picture == STANDARD_STREAM_NAME;
-  const std::string table = fromInput ? "standard input" : options.table;
-  const std::string picture = toOutput ? "standard output" : options.picture;
+  // As messages name them; the picture's title shows the table's name as it is.
+  const std::string table = fromInput ? "standard input" : shownName(options.table);
+  const std::string picture = toOutput ? "standard output" : shownName(options.picture);
   std::snprintf(outOfMemoryNote.table, sizeof outOfMemoryNote.table, "%s", table.c_str());
   outOfMemoryNote.toOutput = toOutput;
 
+  // A table reached through a link stands beside the parameters of its own
+  // directory, not of the link's.
+  const std::string parameterFile = fromInput ? std::string() : parameterFileOf(options.table);
   // The picture would take the table's place, or that of the parameters
-  // beside it, and they would be lost.
+  // beside it (beside the name given, too), and they would be lost.
   if (!fromInput && !toOutput && os.sameFile(options.table.c_str(), options.picture.c_str())) {
     say(picture + ": is the table itself; the picture needs another name");
     return 1;
   }
-  if (!fromInput && !toOutput && os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str())) {
+  if (!fromInput && !toOutput &&
+      (os.sameFile(parameterFile.c_str(), options.picture.c_str()) ||
+       os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str()))) {
     say(picture + ": is the parameter file beside the table; the picture needs another name");
     return 1;
   }
@@ -185,79 +164,21 @@ int plotCommand(std::span<const std::string_view> args) {
     return 1;
   }
   RecordReader records(file.handle());
-  CurveTableReader reader(records);
-  const auto tableProblem = [&reader, &table] {
-    const TableProblem& problem = reader.problem();
+  TablePicture drawing(options, {fromInput ? table : options.table, table, shownName(parameterFile)});
+  const auto tableProblem = [&drawing, &table] {
+    const TableProblem& problem = drawing.problem();
     say(table + ":" + std::to_string(problem.line) + ": " + problem.message);
     return 1;
   };
-  if (!reader.readHeader()) return tableProblem();
-  const std::size_t curves = reader.curveCount();
-  outOfMemoryNote.curves = curves;
-
-  std::vector<std::string> warnings;
-  const std::optional<TransistorParameters> parameters =
-      fromInput ? std::nullopt : parametersBeside(options.table, reader.baseCurrents(), warnings);
-  const std::vector<CurveName> names = nameCurves(reader.baseCurrents(), parameters);
-
-  CurveReducer reducer(curves);
-  KneeRun knees(curves);
-  std::optional<OperatingPointFinder> finder;
-  if (options.loadLine) finder.emplace(*options.loadLine, curves);
-  std::optional<double> voltageLimit = options.vceMax;
-  if (voltageLimit) reducer.limitVoltages(*voltageLimit);
-  while (reader.nextRow()) {
-    reducer.addRow(reader.voltage(), reader.currents());
-    if (finder) finder->addRow(reader.voltage(), reader.currents());
-    // The knee rows come before the grid: once they are in, the view of
-    // the saturation region knows where it ends.
-    if (knees.addRow(reader.voltage(), reader.currents()) && options.knee && !voltageLimit && knees.lastKnee()) {
-      voltageLimit = chooseAxisScale(reducer.voltages().low, 2.0 * *knees.lastKnee()).high;
-      reducer.limitVoltages(*voltageLimit);
-    }
-  }
-  if (reader.failed()) return tableProblem();
-  if (options.knee && knees.knees().empty()) {
-    warnings.push_back(table + ": warning: no knee rows (a 0 V row, then one row per curve): --knee shows " +
-                       "the whole table");
-  }
-
-  std::vector<OperatingPoint> operatingPoints;
-  std::uint64_t missed = 0;
-  if (finder) {
-    for (std::size_t curve = 0; curve < curves; ++curve) {
-      const OperatingPointFinder::Result result = finder->operatingPoint(curve);
-      std::optional<CurvePoint> point;
-      if (result.meeting == OperatingPointFinder::Meeting::found) {
-        point = result.point;
-      } else if (result.meeting == OperatingPointFinder::Meeting::severalCrossings) {
-        point = crossingOnLine(*options.loadLine, reducer.line(curve));
-      }
-      if (point) {
-        operatingPoints.push_back({curve, *point});
-      } else {
-        ++missed;
-      }
-    }
-    if (missed > 0) {
-      warnings.push_back(table + ": warning: " +
-                         plural(missed, "curve does", "curves do") + " not meet the load line within the table");
-    }
-  }
-
-  PictureContent content;
-  content.tableName = table;
-  content.names = names;
-  content.parameters = parameters ? &*parameters : nullptr;
-  content.axes = chooseAxes(reducer, voltageLimit, options.icMax);
-  if (options.knee) content.knees = knees.knees();
-  content.loadLine = options.loadLine ? &*options.loadLine : nullptr;
-  content.operatingPoints = operatingPoints;
+  if (!drawing.readHeader(records)) return tableProblem();
+  outOfMemoryNote.curves = drawing.curveCount();
+  if (!fromInput) drawing.takeParameterFile(readParameterFile(parameterFile));
+  if (!drawing.readRows()) return tableProblem();
 
   PictureFile output;
   std::string problem = output.open(options.picture);
   if (problem.empty()) {
-    drawPicture(content, reducer, output);
+    drawing.draw(output);
     problem = output.commit();
   }
   if (!problem.empty()) {
@@ -266,22 +187,8 @@ int plotCommand(std::span<const std::string_view> args) {
   }
   outOfMemoryNote.written = true;
 
-  const LeftOutFields& leftOut = reader.leftOut();
-  if (leftOut.count > 0) {
-    std::string text = table + ": warning: " + plural(leftOut.count, "field", "fields") +
-                       " of asterisks, NaN or INF left out of the curves (the first on line " +
-                       std::to_string(leftOut.firstLine) + ")";
-    if (leftOut.voltages > 0) {
-      text += "; " + plural(leftOut.voltages, "was a voltage, whose row is", "were voltages, whose rows are") +
-              " not drawn";
-    }
-    say(text);
-  } else if (!reducer.hasPoints()) {
-    say(table + ": warning: the table has no point to draw");
-  }
-  for (const std::string& warning : warnings) say(warning);
-
-  if (finder && !writeTo(platform::StandardStream::output, operatingPointTable(operatingPoints, names))) {
+  for (const std::string& warning : drawing.warnings()) say(warning);
+  if (options.loadLine && !writeTo(platform::StandardStream::output, drawing.operatingPointTable())) {
     say("standard output: cannot write: " + failureReason(os.lastError()));
     return 1;
   }

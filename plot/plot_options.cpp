@@ -6,33 +6,13 @@
 #include <vector>
 
 #include "plot/path_name.h"
+#include "plot/shown_text.h"
 
 namespace plot {
 
 namespace {
 
 constexpr std::string_view SEE_USAGE = " (bjt_plot --help shows the usage)";
-
-// An argument quoted in a message: control bytes escaped, a long one cut
-// with its length told, so that the one line stays one short line.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t SHOWN = 40;
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string shown = "\"";
-  for (char c : text.substr(0, SHOWN)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 15];
-    } else {
-      shown += c;
-    }
-  }
-  shown += '"';
-  if (text.size() > SHOWN) shown += "... (" + std::to_string(text.size()) + " bytes)";
-  return shown;
-}
 
 // A decimal number as a user types one; nothing may follow it.
 std::optional<double> number(std::string_view text) {
@@ -97,7 +77,7 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
       if (equals != std::string_view::npos && (name == "--knee" || name == "--help" || name == "--version")) {
         return refuse(std::string(name) + " takes no value");
       }
-      return refuse("unknown option " + quoted(arg));
+      return refuse("unknown option " + quotedArgument(arg));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -109,12 +89,14 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--vce-max") {
       const std::optional<double> volts = number(value);
-      if (!positiveFinite(volts)) return refuse("--vce-max wants a voltage in V above 0, not " + quoted(value));
+      if (!positiveFinite(volts)) {
+        return refuse("--vce-max wants a voltage in V above 0, not " + quotedArgument(value));
+      }
       line.options.vceMax = volts;
     } else if (name == "--ic-max") {
       const std::optional<double> milliamperes = number(value);
       if (!positiveFinite(milliamperes)) {
-        return refuse("--ic-max wants a current in mA above 0, not " + quoted(value));
+        return refuse("--ic-max wants a current in mA above 0, not " + quotedArgument(value));
       }
       line.options.icMax = milliamperes;
     } else {
@@ -124,13 +106,13 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
       if (comma != std::string_view::npos) resistance = number(value.substr(comma + 1));
       if (!positiveFinite(supply) || !positiveFinite(resistance)) {
         return refuse("--load-line wants VCC,RC (the supply in V and the collector resistor in ohms, both above 0, "
-                      "e.g. 12,1000), not " + quoted(value));
+                      "e.g. 12,1000), not " + quotedArgument(value));
       }
       const LoadLine load{*supply, *resistance};
       // Its end at 0 V is a point of the picture: the line and each
       // crossing with it are computed from it.
       if (!drawable(load.milliamperesAt(0.0))) {
-        return refuse("--load-line " + quoted(value) + " meets V_CE = 0 at more than 1e300 mA, beyond what the "
+        return refuse("--load-line " + quotedArgument(value) + " meets V_CE = 0 at more than 1e300 mA, beyond what the "
                       "picture draws");
       }
       line.options.loadLine = load;

@@ -22,13 +22,17 @@ inline constexpr std::string_view DEFAULT_TABLE = "BJT_Transistor_vi.csv";
 inline constexpr std::string_view DEFAULT_PICTURE = "BJT_Transistor_vi.svg";
 inline constexpr std::string_view STANDARD_STREAM_NAME = "-";
 
-struct PlotOptions {
-  std::string table{DEFAULT_TABLE};
-  std::string picture{DEFAULT_PICTURE};
+// What the picture shows of the table.
+struct PlotView {
   std::optional<double> vceMax;  // volts: the right end of the V_CE axis
   std::optional<double> icMax;   // milliamperes: the top of the I_C axis
   bool knee = false;             // the saturation region: V_CE up to twice the last knee
   std::optional<LoadLine> loadLine;
+};
+
+struct PlotOptions : PlotView {
+  std::string table{DEFAULT_TABLE};
+  std::string picture{DEFAULT_PICTURE};
 };
 
 struct PlotCommandLine {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/curve_style.h"
+#include "plot/power_of_ten.h"
 #include "plot/svg_text.h"
 
 namespace plot {
@@ -16,15 +17,31 @@ namespace plot {
 namespace {
 
 constexpr int TITLE_BASELINE = 26;
-constexpr int SUBTITLE_BASELINE = 47;
+constexpr int SUBTITLE_BASELINE = 44;
+constexpr int NOTE_BASELINE = 58;   // a word on what the table can show, between the subtitle and the plot
+constexpr int MARGIN = 8;           // kept free at the picture's edges
+constexpr std::string_view TITLE_WORDS = "BJT collector v-i curves: ";
+constexpr double TITLE_FONT = 18.0;
 constexpr int LEGEND_GAP = 28;      // between the plot area and the legend
 constexpr int LEGEND_LEFT = PLOT_LEFT + PLOT_WIDTH + LEGEND_GAP;
 constexpr int LEGEND_ROW = 18;
 constexpr int LEGEND_HEADING = 24;  // the "I_B" heading above the entries
 constexpr int END_LABEL_LEFT = PLOT_LEFT + PLOT_WIDTH + 6;
 constexpr double END_LABEL_GAP = 13.0;  // between the baselines of labels at the curves' ends
-constexpr int CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 20;  // the load line's and the knees' keys, below the legend
+constexpr double LEGEND_FONT = 12.0;
+constexpr double END_LABEL_FONT = 11.0;
+constexpr double CAPTION_FONT = 11.0;
+constexpr double SMALLEST_FONT = 7.0;   // a label too wide is drawn smaller, down to this
+constexpr double POINT_LABEL_FONT = 10.0;
+constexpr double POINT_LABEL_OFFSET = 6.0;  // from an operating point to the corner of its label
+constexpr double POINT_MARK_REACH = 5.5;    // an operating point's mark, from its centre
+// The load line's and the knees' keys, below the legend; below the label of
+// the lowest curve's end, at the plot's foot, when the curves are labelled
+// at their ends, in closer rows.
+constexpr int CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 8;
 constexpr int CAPTION_ROW = 15;
+constexpr int END_LABEL_CAPTION_TOP = PLOT_TOP + PLOT_HEIGHT + 18;
+constexpr int END_LABEL_CAPTION_ROW = 14;
 constexpr int TICK_LENGTH = 5;
 constexpr std::string_view FONT = "DejaVu Sans, Arial, Helvetica, sans-serif";
 constexpr std::string_view MARK_COLOUR = "#000000";
@@ -251,7 +268,7 @@ std::string strokeOf(const CurveLook& look) {
   return text;
 }
 
-std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& frame, bool onScale) {
+std::vector<CurveLook> lookAtCurves(const CurveLines& reducer, const Frame& frame, bool onScale) {
   const std::size_t count = reducer.curveCount();
   std::vector<CurveLook> looks(count);
   for (std::size_t curve = 0; curve < count; ++curve) {
@@ -282,7 +299,7 @@ std::vector<CurveLook> lookAtCurves(const CurveReducer& reducer, const Frame& fr
 }
 
 // Returns the number of curves with a line in view.
-std::size_t drawCurves(Document& doc, const Frame& frame, const CurveReducer& reducer,
+std::size_t drawCurves(Document& doc, const Frame& frame, const CurveLines& reducer,
                        std::span<const CurveName> names, const std::vector<CurveLook>& looks, bool onScale) {
   std::size_t shown = 0;
   doc.text += "<g id=\"curves\" fill=\"none\" stroke-width=\"" + std::string(onScale ? "1.25" : "2") +
@@ -317,8 +334,15 @@ std::vector<std::size_t> standingOrder(const std::vector<CurveLook>& looks) {
   return order;
 }
 
+// A font-size attribute for a label too wide at its group's size, else
+// nothing.
+std::string fontSizeToFit(std::string_view label, double fontSize, double width) {
+  const double size = fittingFontSize(label, fontSize, width, SMALLEST_FONT);
+  return size == fontSize ? std::string() : " font-size=\"" + formatSignificant(size, 6) + "\"";
+}
+
 void drawLegend(Document& doc, std::span<const CurveName> names, const std::vector<CurveLook>& looks) {
-  doc.text += "<g id=\"legend\" font-size=\"12\">\n";
+  doc.text += "<g id=\"legend\" font-size=\"" + formatSignificant(LEGEND_FONT, 6) + "\">\n";
   doc.text += textElement("x=\"" + coordinate(LEGEND_LEFT) + "\" y=\"" + coordinate(PLOT_TOP + 12) +
                               "\" font-weight=\"bold\"",
                           "I_{B}", 13) +
@@ -330,49 +354,111 @@ void drawLegend(Document& doc, std::span<const CurveName> names, const std::vect
     const double y = PLOT_TOP + LEGEND_HEADING + static_cast<double>(row) * LEGEND_ROW + LEGEND_ROW / 2.0;
     doc.text += "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y) + "\" x2=\"" + coordinate(x + 26) +
                 "\" y2=\"" + coordinate(y) + "\" stroke-width=\"3\" " + strokeOf(looks[curve]) + "/>\n";
-    doc.text += "<text class=\"label\" x=\"" + coordinate(x + 32) + "\" y=\"" + coordinate(y + 4) + "\">" +
-                xmlText(names[curve].label) + (looks[curve].hasPoint ? "" : " (no point)") + "</text>\n";
+    const std::string label = names[curve].label + (looks[curve].hasPoint ? "" : " (no point)");
+    doc.text += "<text class=\"label\" x=\"" + coordinate(x + 32) + "\" y=\"" + coordinate(y + 4) + "\"" +
+                fontSizeToFit(label, LEGEND_FONT, PICTURE_WIDTH - MARGIN - (x + 32)) + ">" + xmlText(label) +
+                "</text>\n";
   }
   doc.text += "</g>\n";
 }
 
-// Labels at the curves' right ends, as many as stand apart: from the top
-// down each label keeps its distance from the one above, and the lowest
-// curve's label takes the place of the last one when they would touch.
+struct CurveEnd {
+  double y;
+  std::size_t curve;
+};
+
+// From the top down each label keeps its distance from the one above, and
+// the lowest curve's label takes the place of the last one when they would
+// touch.
+std::vector<CurveEnd> endsApart(const std::vector<CurveEnd>& ends) {
+  std::vector<CurveEnd> shown;
+  for (const CurveEnd& end : ends) {
+    if (shown.empty() || end.y - shown.back().y >= END_LABEL_GAP) shown.push_back(end);
+  }
+  if (shown.size() > 1 && shown.back().curve != ends.back().curve) shown.back() = ends.back();
+  return shown;
+}
+
+// The next step of 1, 2 or 5 times a power of ten above `step`.
+double nextRoundStep(double step) {
+  const double magnitude = powerOfTen(std::floor(std::log10(step)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * magnitude > step * (1.0 + 1e-9)) return factor * magnitude;
+  }
+  return 10.0 * magnitude;
+}
+
+// The labels at round base currents: the curves whose base current is a
+// whole number of the finest round step (1, 2 or 5 times a power of ten
+// microamperes) at which their labels stand apart, with the highest and
+// the lowest curve always among them (a round one too near either gives
+// way). Empty when the base currents are not all known or no round step
+// labels any curve in between.
+std::vector<CurveEnd> endsAtRoundCurrents(const std::vector<CurveEnd>& ends, std::span<const CurveName> names) {
+  if (ends.size() < 3) return {};
+  double finest = INFINITY, lowest = INFINITY, highest = -INFINITY;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const double value = names[i].microamperes;
+    if (!std::isfinite(value)) return {};
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
+    if (i > 0 && value != names[i - 1].microamperes) finest = std::min(finest, std::fabs(value - names[i - 1].microamperes));
+  }
+  if (!std::isfinite(finest) || !(finest > 0.0)) return {};
+  const CurveEnd top = ends.front(), bottom = ends.back();
+  const auto round = [&names](std::size_t curve, double step) {
+    const double multiple = names[curve].microamperes / step;
+    return std::fabs(multiple - std::round(multiple)) <= 1e-6;
+  };
+  const double widest = std::max(std::fabs(lowest), std::fabs(highest));
+  for (double step = nextRoundStep(finest / (1.0 + 1e-6)); step <= widest; step = nextRoundStep(step)) {
+    std::vector<CurveEnd> chosen{top};
+    bool apart = true;
+    double lastRound = -INFINITY;
+    for (std::size_t i = 1; i + 1 < ends.size() && apart; ++i) {
+      const CurveEnd& end = ends[i];
+      if (!round(end.curve, step)) continue;
+      apart = end.y - lastRound >= END_LABEL_GAP;
+      lastRound = end.y;
+      if (end.y - top.y >= END_LABEL_GAP && bottom.y - end.y >= END_LABEL_GAP) chosen.push_back(end);
+    }
+    if (!apart) continue;
+    if (chosen.size() == 1) return {};
+    chosen.push_back(bottom);
+    return chosen;
+  }
+  return {};
+}
+
+// Labels at the curves' right ends, as many as stand apart, at round base
+// currents where these are known.
 void drawEndLabels(Document& doc, const Frame& frame, std::span<const CurveName> names,
                    const std::vector<CurveLook>& looks) {
-  struct End {
-    double y;
-    std::size_t curve;
-  };
-  std::vector<End> ends;
+  std::vector<CurveEnd> ends;
   for (std::size_t curve = 0; curve < looks.size(); ++curve) {
     if (!looks[curve].hasPoint) continue;
     const double current = std::clamp(looks[curve].endCurrent, frame.current.low, frame.current.high);
     ends.push_back({frame.y(current), curve});
   }
-  std::stable_sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+  std::stable_sort(ends.begin(), ends.end(), [](const CurveEnd& a, const CurveEnd& b) {
     return a.y != b.y ? a.y < b.y : a.curve > b.curve;
   });
-  std::vector<End> shown;
-  for (const End& end : ends) {
-    if (shown.empty() || end.y - shown.back().y >= END_LABEL_GAP) shown.push_back(end);
-  }
-  // The label before the last stands far enough above the lowest curve's.
-  if (shown.size() > 1 && shown.back().curve != ends.back().curve) shown.back() = ends.back();
-  doc.text += "<g id=\"legend\" font-size=\"11\">\n";
+  std::vector<CurveEnd> shown = endsAtRoundCurrents(ends, names);
+  if (shown.empty()) shown = endsApart(ends);
+  doc.text += "<g id=\"legend\" font-size=\"" + formatSignificant(END_LABEL_FONT, 6) + "\">\n";
   doc.text += textElement("x=\"" + coordinate(END_LABEL_LEFT) + "\" y=\"" + coordinate(PLOT_TOP - 8) +
                               "\" font-weight=\"bold\"",
                           "I_{B}", 13) +
               "\n";
-  for (const End& end : shown) {
+  for (const CurveEnd& end : shown) {
     const std::string y = coordinate(end.y);
     doc.text += "<line x1=\"" + coordinate(END_LABEL_LEFT) + "\" y1=\"" + y + "\" x2=\"" +
                 coordinate(END_LABEL_LEFT + 10) + "\" y2=\"" + y + "\" stroke-width=\"2\" " +
                 strokeOf(looks[end.curve]) + "/>\n";
+    const std::string& label = names[end.curve].label;
     doc.text += "<text class=\"label\" x=\"" + coordinate(END_LABEL_LEFT + 14) + "\" y=\"" + coordinate(end.y + 4) +
-                "\" fill=\"" + scaleColour(end.curve, looks.size(), false) + "\">" + xmlText(names[end.curve].label) +
-                "</text>\n";
+                "\"" + fontSizeToFit(label, END_LABEL_FONT, PICTURE_WIDTH - MARGIN - (END_LABEL_LEFT + 14)) +
+                " fill=\"" + scaleColour(end.curve, looks.size(), false) + "\">" + xmlText(label) + "</text>\n";
   }
   doc.text += "</g>\n";
 }
@@ -407,6 +493,67 @@ std::string loadLineWords(const LoadLine& line) {
   return "VCC " + formatWithPrefix(line.supplyVolts, "V") + ", RC " + formatWithPrefix(line.collectorOhms, OHM);
 }
 
+// Each operating point in view told by its values beside it, once for
+// curves that meet the line at one point (in saturation), the points most
+// curves share first: at the first of its four corners, from the upper
+// right, where the label stays inside the plot and covers neither another
+// label nor a mark; left out where none does.
+void drawOperatingPointLabels(Document& doc, const Frame& frame, std::span<const OperatingPoint> operatingPoints) {
+  struct Box {
+    double left, top, right, bottom;
+    bool meets(const Box& other) const {
+      return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool inside() const {
+      return left >= PLOT_LEFT && right <= PLOT_LEFT + PLOT_WIDTH && top >= PLOT_TOP && bottom <= PLOT_TOP + PLOT_HEIGHT;
+    }
+  };
+  std::vector<Box> taken;
+  for (const OperatingPoint& op : operatingPoints) {
+    if (!frame.inside(op.point)) continue;
+    const double x = frame.x(op.point.voltage), y = frame.y(op.point.current);
+    taken.push_back({x - POINT_MARK_REACH, y - POINT_MARK_REACH, x + POINT_MARK_REACH, y + POINT_MARK_REACH});
+  }
+  // Each distinct point once, those most curves share first.
+  struct Told {
+    std::string label;
+    CurvePoint point;
+    std::size_t curves;
+  };
+  std::vector<Told> told;
+  for (const OperatingPoint& op : operatingPoints) {
+    if (!frame.inside(op.point)) continue;
+    std::string label = formatSignificant(op.point.voltage, 3) + " V, " + formatSignificant(op.point.current, 3) + " mA";
+    const auto same = std::find_if(told.begin(), told.end(), [&label](const Told& t) { return t.label == label; });
+    if (same != told.end()) {
+      ++same->curves;
+    } else {
+      told.push_back({std::move(label), op.point, 1});
+    }
+  }
+  std::stable_sort(told.begin(), told.end(), [](const Told& a, const Told& b) { return a.curves > b.curves; });
+  doc.text += "<g id=\"operating-point-labels\" font-size=\"" + formatSignificant(POINT_LABEL_FONT, 6) + "\">\n";
+  for (const Told& one : told) {
+    const std::string& label = one.label;
+    const double x = frame.x(one.point.voltage), y = frame.y(one.point.current);
+    const double width = textWidth(label, POINT_LABEL_FONT), height = POINT_LABEL_FONT;
+    for (const auto& [right, above] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+      const double left = right ? x + POINT_LABEL_OFFSET : x - POINT_LABEL_OFFSET - width;
+      const double baseline = above ? y - POINT_LABEL_OFFSET : y + POINT_LABEL_OFFSET + height;
+      const Box box{left, baseline - height, left + width, baseline};
+      if (!box.inside() || std::any_of(taken.begin(), taken.end(), [&box](const Box& b) { return box.meets(b); })) {
+        continue;
+      }
+      taken.push_back(box);
+      doc.text += "<text class=\"operating-point-label\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(baseline) +
+                  "\">" + xmlText(label) + "</text>\n";
+      doc.flushIfFull();
+      break;
+    }
+  }
+  doc.text += "</g>\n";
+}
+
 void drawLoadLine(Document& doc, const Frame& frame, const LoadLine& line,
                   std::span<const OperatingPoint> operatingPoints, std::span<const CurveName> names,
                   const std::vector<CurveLook>& looks) {
@@ -427,25 +574,44 @@ void drawLoadLine(Document& doc, const Frame& frame, const LoadLine& line,
     doc.flushIfFull();
   }
   doc.text += "</g>\n";
+  drawOperatingPointLabels(doc, frame, operatingPoints);
 }
 
 // The keys of the load line and the knees, below the legend.
-void drawCaptions(Document& doc, const PictureContent& content) {
+void drawCaptions(Document& doc, const PictureContent& content, bool endLabels) {
+  const int top = endLabels ? END_LABEL_CAPTION_TOP : CAPTION_TOP;
+  const int rowHeight = endLabels ? END_LABEL_CAPTION_ROW : CAPTION_ROW;
   if (!content.loadLine && content.knees.empty()) return;
-  doc.text += "<g id=\"captions\" font-size=\"11\">\n";
+  doc.text += "<g id=\"captions\" font-size=\"" + formatSignificant(CAPTION_FONT, 6) + "\">\n";
+  // A line of the caption in its markup, smaller where it is too wide.
+  const auto fitted = [](const std::string& text, double width) {
+    const double size = fittingFontSize(text, CAPTION_FONT, width, SMALLEST_FONT);
+    if (size == CAPTION_FONT) return richText(text, size);
+    return "<tspan font-size=\"" + formatSignificant(size, 6) + "\">" + richText(text, size) + "</tspan>";
+  };
   int row = 0;
-  const auto y = [&row](double shift) { return coordinate(CAPTION_TOP + row * CAPTION_ROW + shift); };
+  const auto y = [&row, top, rowHeight](double shift) { return coordinate(top + row * rowHeight + shift); };
   if (content.loadLine) {
     doc.text += "<line x1=\"" + coordinate(LEGEND_LEFT) + "\" y1=\"" + y(-4) + "\" x2=\"" +
                 coordinate(LEGEND_LEFT + 26) + "\" y2=\"" + y(-4) + "\" stroke=\"" + std::string(MARK_COLOUR) +
                 "\" stroke-width=\"1.5\" stroke-dasharray=\"7,4\"/>\n";
     doc.text += "<text x=\"" + coordinate(LEGEND_LEFT + 32) + "\" y=\"" + y(0) + "\">load line</text>\n";
     ++row;
-    doc.text += textElement("id=\"load-line-caption\" x=\"" + coordinate(LEGEND_LEFT) + "\" y=\"" + y(0) + "\"",
-                            "V_{CC} = " + formatWithPrefix(content.loadLine->supplyVolts, "V") + ", R_{C} = " +
-                                formatWithPrefix(content.loadLine->collectorOhms, OHM),
-                            11) +
-                "\n";
+    // On two lines where one would run past the picture's edge.
+    const std::string supply = "V_{CC} = " + formatWithPrefix(content.loadLine->supplyVolts, "V") + ", ";
+    const std::string resistor = "R_{C} = " + formatWithPrefix(content.loadLine->collectorOhms, OHM);
+    const double width = PICTURE_WIDTH - MARGIN - LEGEND_LEFT;
+    const bool oneLine = textWidth(supply + resistor, CAPTION_FONT) <= width;
+    std::string caption = "<text xml:space=\"preserve\" id=\"load-line-caption\" x=\"" + coordinate(LEGEND_LEFT) +
+                          "\" y=\"" + y(0) + "\">";
+    if (oneLine) {
+      caption += richText(supply + resistor, CAPTION_FONT);
+    } else {
+      caption += fitted(supply, width) + "<tspan x=\"" + coordinate(LEGEND_LEFT) + "\" dy=\"" +
+                 std::to_string(rowHeight) + "\">" + fitted(resistor, width) + "</tspan>";
+      ++row;
+    }
+    doc.text += caption + "</text>\n";
     ++row;
   }
   if (!content.knees.empty()) {
@@ -466,19 +632,22 @@ std::string parameterLine(const TransistorParameters& p) {
 
 PictureAxes chooseAxes(const CurveReducer& reducer, std::optional<double> voltageLimit,
                        std::optional<double> currentLimit) {
-  const ValueRange& v = reducer.voltages();
-  const ValueRange& i = reducer.currents();
+  return chooseAxes(reducer.voltages(), reducer.currents(), voltageLimit, currentLimit);
+}
+
+PictureAxes chooseAxes(const ValueRange& v, const ValueRange& i, std::optional<double> voltageLimit,
+                       std::optional<double> currentLimit) {
   // No point below a limit: the axis starts at 0.
   const auto lowest = [](const ValueRange& range) { return range.empty() ? 0.0 : range.low; };
   return {voltageLimit ? chooseAxisScaleTo(lowest(v), *voltageLimit) : chooseAxisScale(v.low, v.high),
           currentLimit ? chooseAxisScaleTo(lowest(i), *currentLimit) : chooseAxisScale(i.low, i.high)};
 }
 
-void drawPicture(const PictureContent& content, const CurveReducer& reducer, SvgSink& sink) {
+void drawPicture(const PictureContent& content, const CurveLines& reducer, SvgSink& sink) {
   const Frame frame{content.axes.voltage, content.axes.current};
   const bool onScale = reducer.curveCount() > LEGEND_ROWS;
   const std::vector<CurveLook> looks = lookAtCurves(reducer, frame, onScale);
-  const std::string title = "BJT collector v-i curves: " + xmlText(content.tableName);
+  const std::string title = xmlText(std::string(TITLE_WORDS) + std::string(content.tableName));
   const std::string width = std::to_string(PICTURE_WIDTH), height = std::to_string(PICTURE_HEIGHT);
 
   Document doc(sink);
@@ -488,13 +657,27 @@ void drawPicture(const PictureContent& content, const CurveReducer& reducer, Svg
   doc.text += "<title>" + title + "</title>\n";
   // A white ground, so the picture reads the same on a dark page.
   doc.text += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+  // A table's name too long for the line keeps its end, where the file's own name is.
+  const double lineWidth = PICTURE_WIDTH - 2 * MARGIN;
+  const double nameWidth = lineWidth - textWidth(TITLE_WORDS, TITLE_FONT);
   doc.text += "<text id=\"title\" x=\"" + coordinate(PICTURE_WIDTH / 2.0) + "\" y=\"" + coordinate(TITLE_BASELINE) +
-              "\" font-size=\"18\" text-anchor=\"middle\">" + title + "</text>\n";
-  if (content.parameters) {
-    doc.text += textElement("id=\"parameters\" x=\"" + coordinate(PICTURE_WIDTH / 2.0) + "\" y=\"" +
-                                coordinate(SUBTITLE_BASELINE) + "\" text-anchor=\"middle\"",
-                            parameterLine(*content.parameters), 13) +
+              "\" font-size=\"" + formatSignificant(TITLE_FONT, 6) + "\" text-anchor=\"middle\">" +
+              xmlText(std::string(TITLE_WORDS) + cutToFit(content.tableName, TITLE_FONT, nameWidth)) + "</text>\n";
+  const auto centred = [&doc](std::string_view id, double centre, double width, int baseline,
+                              const std::string& label, double size, std::string_view more) {
+    doc.text += textElement("id=\"" + std::string(id) + "\" x=\"" + coordinate(centre) + "\" y=\"" +
+                                coordinate(baseline) + "\" text-anchor=\"middle\"" + std::string(more),
+                            label, fittingFontSize(label, size, width, SMALLEST_FONT)) +
                 "\n";
+  };
+  if (content.parameters) {
+    centred("parameters", PICTURE_WIDTH / 2.0, lineWidth, SUBTITLE_BASELINE, parameterLine(*content.parameters), 13,
+            "");
+  }
+  // Over the plot, clear of the heading of the labels at the curves' ends.
+  if (!content.note.empty()) {
+    centred("resolution-note", PLOT_LEFT + PLOT_WIDTH / 2.0, PLOT_WIDTH, NOTE_BASELINE, std::string(content.note), 11,
+            " fill=\"#5f5f5f\"");
   }
   drawAxes(doc.text, frame);
   const std::size_t shown = drawCurves(doc, frame, reducer, content.names, looks, onScale);
@@ -512,7 +695,7 @@ void drawPicture(const PictureContent& content, const CurveReducer& reducer, Svg
   } else {
     drawLegend(doc, content.names, looks);
   }
-  drawCaptions(doc, content);
+  drawCaptions(doc, content, onScale);
   doc.text += "</svg>\n";
   doc.finish();
 }

@@ -1,6 +1,7 @@
 // plot/svg_text.cpp: escaping, the subscript markup and the number forms.
 #include "plot/svg_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -37,6 +38,31 @@ std::size_t appendUtf8(std::string& out, std::string_view text, std::size_t i) {
   }
   out.append(text.substr(i, length));
   return length;
+}
+
+// DejaVu Sans advance widths of ' ' to '~', in 2048ths of the font size.
+constexpr unsigned short ASCII_WIDTHS[95] = {
+    651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087,
+    2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612,
+    1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403, 799,  690,  799,  1716, 1024,
+    1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186, 569,  1995, 1298, 1253,
+    1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716};
+constexpr double UNITS_PER_EM = 2048.0;
+constexpr double WIDEST = 2100.0;  // U+FFFD; the widest letter is 2025
+
+// The width of plain text (no subscript marks) in ems.
+double plainWidth(std::string_view text) {
+  double units = 0.0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) {
+      units += ASCII_WIDTHS[byte - 0x20];
+    } else if ((byte & 0xc0) != 0x80) {  // the lead byte of a sequence, or a byte that stands alone
+      units += WIDEST;
+    }
+  }
+  return units / UNITS_PER_EM;
 }
 
 std::string printed(const char* format, int precision, double value) {
@@ -122,6 +148,39 @@ std::string plainText(std::string_view label) {
     out += label[i];
   }
   return out;
+}
+
+double textWidth(std::string_view label, double fontSize) {
+  double ems = 0.0;
+  for (;;) {
+    const std::size_t mark = label.find("_{");
+    const std::size_t close = mark == std::string_view::npos ? mark : label.find('}', mark);
+    if (close == std::string_view::npos) break;
+    ems += plainWidth(label.substr(0, mark)) + plainWidth(label.substr(mark + 2, close - mark - 2)) * 2.0 / 3.0;
+    label.remove_prefix(close + 1);
+  }
+  return (ems + plainWidth(label)) * fontSize;
+}
+
+double fittingFontSize(std::string_view label, double fontSize, double width, double smallest) {
+  const double wide = textWidth(label, fontSize);
+  if (wide <= width) return fontSize;
+  // A tenth of a unit at a time, so the size prints short.
+  return std::max(smallest, std::floor(fontSize * width / wide * 10.0) / 10.0);
+}
+
+std::string cutToFit(std::string_view text, double fontSize, double width) {
+  double wide = plainWidth(text) * fontSize;
+  if (wide <= width) return std::string(text);
+  const double room = width - plainWidth(ELLIPSIS) * fontSize;
+  std::size_t start = 0;
+  while (start < text.size() && wide > room) {
+    std::size_t next = start + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80) ++next;
+    wide -= plainWidth(text.substr(start, next - start)) * fontSize;
+    start = next;
+  }
+  return std::string(ELLIPSIS) + std::string(text.substr(start));
 }
 
 std::string formatSignificant(double value, int significant) {

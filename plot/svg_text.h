@@ -40,8 +40,24 @@ std::string formatFixed(double value, int decimals);
 // most: 2e-7 and "A" give "200 nA", 2200 and "\u03a9" give "2.2 k\u03a9".
 std::string formatWithPrefix(double value, std::string_view unit);
 
+// About how wide a label is drawn at the font size, in picture units: the
+// advance widths of DejaVu Sans, the picture's first font and the widest of
+// those it names, with subscripts at their smaller size. A character outside
+// ASCII counts as wide as the widest letter, so the estimate errs wide.
+double textWidth(std::string_view label, double fontSize);
+
+// The font size at which the label fits `width`: `fontSize` when it fits
+// there, else smaller, but never below `smallest`.
+double fittingFontSize(std::string_view label, double fontSize, double width, double smallest);
+
+// Text as it is (no subscript marks, a file name) cut at its start, code
+// point by code point, with "\u2026" before it, until it fits `width` at
+// the font size; whole when it fits. Of a file name the end tells most.
+std::string cutToFit(std::string_view text, double fontSize, double width);
+
 inline constexpr std::string_view MICRO = "\xc2\xb5";  // U+00B5 MICRO SIGN
 inline constexpr std::string_view OHM = "\xce\xa9";    // U+03A9 GREEK CAPITAL LETTER OMEGA
 inline constexpr std::string_view BETA = "\xce\xb2";   // U+03B2 GREEK SMALL LETTER BETA
+inline constexpr std::string_view ELLIPSIS = "\xe2\x80\xa6";  // U+2026 HORIZONTAL ELLIPSIS
 
 }  // namespace plot

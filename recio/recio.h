@@ -299,11 +299,13 @@ inline std::int32_t inquireStatement(const char* name, std::size_t length) {
 
 // Files that belong together: those the program closes from now on wait,
 // complete, and take their names together at closeAndReleaseStatement (or
-// at a STOP); a program that fails first leaves every name as it was.
+// at a STOP), all or none; a program that fails first leaves every name as
+// it was.
 void holdFileNamesStatement();
 // CLOSE with UNIT= of the last file of such a group: the unit closed, then it
 // and every file held back take their names; a name that cannot be taken is
-// this CLOSE's failure.
+// this CLOSE's failure, reported under the unit its file was written
+// through, and the names taken before it are put back as they were.
 void closeAndReleaseStatement(std::int32_t number);
 
 // --------------------------------------------------------------- the rest

@@ -2,6 +2,7 @@
 #include "recio/units/unit_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <new>
 
@@ -93,18 +94,28 @@ std::int32_t consoleNumber(std::int32_t number, StatementKind kind) {
   }
 }
 
-// The probe failures that answer its question: the file is missing, or it
-// is there but cannot be opened for reading, which counts as absent. Any
-// other failure leaves the question open; taken for "missing", it would send
-// an INQUIRE's caller to write a new file over the old one, and make an
-// OPEN create the file anew, emptied.
-bool meansAbsent(std::int32_t code) {
+// The probe failures that say nothing stands under the name: no such file,
+// or no such folder on the way to it. Every other failure of the probe is a
+// file that is there but would not open for reading (another program holds
+// it, this user may not read it, a link leads round in a circle): taken for
+// a missing one, it would send an INQUIRE's caller to write a new file over
+// the old one, and make an OPEN create the file anew, emptied.
+bool meansAbsent(std::int32_t code) { return code == platform::FILE_NOT_FOUND || code == platform::PATH_NOT_FOUND; }
+
+// The probe failures of a process that could not look at all (out of
+// handles or memory, an input/output error): they leave the question open,
+// and are the statement's failure. The errno codes are POSIX's, the small
+// numbers Windows' own (too many open files, not enough memory, out of
+// memory); neither platform gives the other's.
+bool leavesQuestionOpen(std::int32_t code) {
   switch (code) {
-    case platform::FILE_NOT_FOUND:
-    case platform::PATH_NOT_FOUND:
-    case platform::INVALID_NAME:
-    case platform::ACCESS_DENIED:
-    case platform::SHARING_VIOLATION: return true;
+    case platform::ERRNO_CODE_BASE + EMFILE:
+    case platform::ERRNO_CODE_BASE + ENFILE:
+    case platform::ERRNO_CODE_BASE + ENOMEM:
+    case platform::ERRNO_CODE_BASE + EIO:
+    case 4:
+    case 8:
+    case 14: return true;
     default: return false;
   }
 }
@@ -196,7 +207,7 @@ std::int32_t connectFile(UnitTable& table, Unit* unit, const OpenSpecifiers& spe
 // run; the unit lets go of it.
 std::int32_t holdForStop(UnitTable& table, Unit& unit) {
   try {
-    table.heldNames.push_back(HeldName{unit.replacement, unit.replaced});
+    table.heldNames.push_back(HeldName{unit.replacement, unit.replaced, unit.number});
   } catch (const std::bad_alloc&) {
     (void)unit.closeHandle(false);
     return BUFFER_ALLOCATION_FAILED;
@@ -206,20 +217,51 @@ std::int32_t holdForStop(UnitTable& table, Unit& unit) {
   return 0;
 }
 
-// The files held back take their names when `take`; otherwise, and after a
-// name that could not be taken, they are removed. The last closed goes
+// The held files from `first` on (in the order they take their names) are
+// removed; what stood under their names stays.
+void discardHeld(std::vector<HeldName>::reverse_iterator first, std::vector<HeldName>::reverse_iterator last) {
+  for (auto it = first; it != last; ++it) (void)endReplacement(it->replacement, it->replaced, false);
+}
+
+// The files held back take their names when `take`, all or none (see
+// releaseFileNames); otherwise they are removed. The last closed goes
 // first: the first of a group is the one a later run looks for, and it
-// appears only when the others did. The code of the failed commit, or 0.
-std::int32_t endHeldNames(UnitTable& table, bool take) {
+// appears only when the others did. The code of the name that failed, its
+// unit in `failedUnit`, or 0.
+std::int32_t endHeldNames(UnitTable& table, bool take, std::int32_t& failedUnit) {
   platform::Platform& os = platform::current();
+  std::vector<HeldName>& held = table.heldNames;
   std::int32_t failure = 0;
-  for (auto it = table.heldNames.rbegin(); it != table.heldNames.rend(); ++it) {
-    if (!endReplacement(it->replacement, it->replaced, take) && take) {
+  if (!take) {
+    discardHeld(held.rbegin(), held.rend());
+  } else {
+    // Before any name is taken: each can be written over as things stand.
+    for (auto it = held.rbegin(); it != held.rend() && failure == 0; ++it) {
+      failure = os.writeRefusal(it->replacement.target.c_str(), true);
+      if (failure != 0) failedUnit = it->unit;
+    }
+    if (failure != 0) discardHeld(held.rbegin(), held.rend());
+    for (auto it = held.rbegin(); it != held.rend() && failure == 0; ++it) {
+      // A file the commit replaces is kept aside while another name is still
+      // to be taken; the last needs no such copy, its commit taking its
+      // name or leaving it as it was.
+      it->replacement.keepReplaced = it + 1 != held.rend();
+      if (endReplacement(it->replacement, it->replaced, true)) continue;
       failure = os.lastError();
-      take = false;
+      failedUnit = it->unit;
+      // The names taken before go back to what they were, the latest first.
+      for (auto back = it.base(); back != held.end(); ++back) {
+        (void)os.endKeptReplacement(back->replacement, true);
+      }
+      discardHeld(it + 1, held.rend());
+    }
+    if (failure == 0) {
+      // Every name is taken: the files kept aside go. One that stays is only
+      // in the way (the next run removes it as stale).
+      for (std::size_t i = 1; i < held.size(); ++i) (void)os.endKeptReplacement(held[i].replacement, false);
     }
   }
-  table.heldNames.clear();
+  held.clear();
   return failure;
 }
 
@@ -356,7 +398,9 @@ std::int32_t fileExists(const char* name, bool& exists) {
   platform::Handle probe = os.openFile(name, platform::OpenMode::probe);
   if (probe == platform::INVALID_HANDLE) {
     const std::int32_t code = os.lastError();
-    return meansAbsent(code) ? 0 : code;
+    if (leavesQuestionOpen(code)) return code;
+    exists = !meansAbsent(code);
+    return 0;
   }
   (void)os.closeFile(probe);
   exists = true;
@@ -443,7 +487,8 @@ std::int32_t closeAllUnits(bool runComplete) {
       unit.lastError = os.lastError();
     }
   }
-  if (std::int32_t rc = endHeldNames(table, runComplete && failure == 0)) failure = rc;
+  std::int32_t failedUnit = 0;
+  if (std::int32_t rc = endHeldNames(table, runComplete && failure == 0, failedUnit)) failure = rc;
   table.units.clear();
   ++table.generation;
   return failure;
@@ -451,10 +496,10 @@ std::int32_t closeAllUnits(bool runComplete) {
 
 void holdFileNames() { unitTable().holdingNames = true; }
 
-std::int32_t releaseFileNames() {
+std::int32_t releaseFileNames(std::int32_t& failedUnit) {
   UnitTable& table = unitTable();
   table.holdingNames = false;
-  return endHeldNames(table, true);
+  return endHeldNames(table, true, failedUnit);
 }
 
 void resetUnitTable() {

@@ -24,6 +24,7 @@ namespace recio::detail {
 struct HeldName {
   platform::Replacement replacement;
   platform::Handle replaced = platform::INVALID_HANDLE;
+  std::int32_t unit = 0;  // the number it was written through, for a report
 };
 
 struct UnitTable {
@@ -58,10 +59,14 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit);
 // The name without leading and trailing blanks; 10014 when nothing is left.
 std::int32_t normalizeFileName(const char* text, std::size_t length, std::string& name);
 
-// The existence probe: `exists` is true when the file can be opened for
-// reading. A file that is missing or refuses reading is absent; any other
-// failure of the probe says nothing about the file and is the result, so no
-// statement goes on as if a file it could not see were not there.
+// The existence probe: `exists` is false only when nothing stands under the
+// name (no such file, or no such folder on the way). A file that is there
+// but does not open for reading (held by another program, unreadable to this
+// user, a link in a circle) exists: the OPEN that follows meets the reason
+// and reports it, and nothing is written over the file. A probe that could
+// not look (out of handles or memory, an input/output error) says nothing
+// about the file and its code is the result, so no statement goes on as if
+// a file it could not see were not there.
 std::int32_t fileExists(const char* name, bool& exists);
 
 // STATUS= and ACTION= of an OPEN: whether the file must be there (old), must
@@ -108,15 +113,21 @@ std::int32_t closeAllUnits(bool runComplete);
 // From now on a file written through a unit does not take its name at its
 // CLOSE: it waits, complete and held, until releaseFileNames or the end of a
 // program that ran well (closeAllUnits(true)), when all such files take
-// their names together; a program that fails first leaves every name as it
-// was. For files that belong together, which the program does not open again
-// meanwhile: until then an INQUIRE or OPEN by the name finds what stood there.
+// their names together, all or none; a program that fails first leaves
+// every name as it was. For files that belong together, which the program
+// does not open again meanwhile: until then an INQUIRE or OPEN by the name
+// finds what stood there.
 void holdFileNames();
-// The files held back take their names now, the last closed first, so that
-// the first of the group appears only after the others; files closed later
-// take theirs at their CLOSE again. The code of a name that could not be
-// taken (the files after it are removed), or 0.
-std::int32_t releaseFileNames();
+// The files held back take their names now, all or none. First each name is
+// asked whether it can be written over (platform writeRefusal); then they
+// take their names, the last closed first, so that the first of the group
+// appears only after the others, each file replaced kept aside until the
+// last name is taken. A name that cannot be taken puts the ones taken before
+// back as they were (a file that was not there is removed again) and removes
+// the rest: every name is as before. Files closed later take theirs at their
+// CLOSE again. The code of the name that could not be taken, with its unit's
+// number in `failedUnit`, or 0.
+std::int32_t releaseFileNames(std::int32_t& failedUnit);
 
 // Empties the table without any platform call and forgets the run-time
 // options. For tests, which run many programs in one process.

@@ -1,5 +1,6 @@
 // The table's refusals on the platform fake: room on the file system and the
 // name of the parameter file.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,24 @@ TEST(CurveTableRoom, OlderTableIsNoRoomForItsReplacement) {
   run.os.freeSpace = 0;
   EXPECT_EQ(run.run(), -1);
   EXPECT_EQ(run.os.files[TABLE_FILE].data, std::string(2000, 'x'));
+}
+
+// A first run refused for its table leaves no new file: the parameter file
+// and the notes, already written, never take their names, so the next run is
+// a first run again; older notes stay as they were.
+TEST(CurveTableRoom, AFirstRunRefusedForRoomLeavesNoNewFile) {
+  for (const bool olderNotes : {false, true}) {
+    InProcessRun run;
+    if (olderNotes) run.os.files["ReadMe2Use.txt"].data = "older notes\r\n";
+    run.os.freeSpace = 100;
+    EXPECT_EQ(run.run(), -1) << olderNotes;
+    EXPECT_EQ(run.os.standardError.rfind("? Parameter refused:\r\n", 0), 0u) << run.os.standardError;
+    std::map<std::string, std::string> left;
+    for (const auto& [name, file] : run.os.files) left[name] = file.data;
+    EXPECT_EQ(left, olderNotes ? (std::map<std::string, std::string>{{"ReadMe2Use.txt", "older notes\r\n"}})
+                               : (std::map<std::string, std::string>{}));
+    EXPECT_EQ(run.os.openHandles(), 0);
+  }
 }
 
 TEST(CurveTableName, LinkToTheParameterFileIsRefusedBeforeAnyWrite) {

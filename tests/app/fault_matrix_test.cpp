@@ -1,8 +1,8 @@
 // The fault matrix: whole runs with each platform call that a clean run makes
 // failed in turn, every call of every operation. A run that meets a failure
 // ends in exactly one report and status -1; what it wrote before stays
-// whole, the parameter file that was there is never touched, a file the run
-// creates is there whole or not at all (no temporary left either), and
+// whole, the parameter file that was there is never touched, the run's files
+// are all complete or all as they were (no temporary left either), and
 // nothing reaches the console after the failing statement.
 #include <array>
 #include <cerrno>
@@ -120,6 +120,9 @@ const Injection INJECTIONS[] = {
     {Op::createReplacement, platform::ERRNO_CODE_BASE + EMFILE, "Too many open files."},
     {Op::commitReplacement, platform::ACCESS_DENIED, "Access Denied."},
     {Op::discardReplacement, platform::ACCESS_DENIED, "Access Denied."},
+    {Op::endKeptReplacement, platform::ERRNO_CODE_BASE + EIO, "Input/output error."},
+    {Op::writeRefusal, platform::SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process."},
 };
 
 struct Scenario {
@@ -190,6 +193,27 @@ class Matrix {
     return out;
   }
 
+  // The unit a report names for call `nth` of `op` in `statement`: where the
+  // table's CLOSE gives the run's files their names, the unit of the file
+  // whose name is asked or taken (the table, then the notes and the
+  // parameter file of a first run); elsewhere the statement's own.
+  std::string failingUnit(Op op, int nth, const Statement& statement) const {
+    const bool releasing = statement.name == "CLOSE" && statement.unit == "11";
+    if (!releasing || (op != Op::commitReplacement && op != Op::writeRefusal)) return statement.unit;
+    const std::vector<std::string> order =
+        scenario_.reading ? std::vector<std::string>{"11"} : std::vector<std::string>{"11", "12", "13"};
+    return order.at(static_cast<std::size_t>(nth - 1));
+  }
+
+  // Whether `bytes` are an older file of the run's, under `name` a hidden
+  // name beside it.
+  bool keptCopyOf(const std::string& name, const std::string& bytes) const {
+    for (const auto& [file, older] : scenario_.before) {
+      if (name.find("." + file + ".incomplete-") != std::string::npos && bytes == older) return true;
+    }
+    return false;
+  }
+
   std::string old(const std::string& file) const {
     auto it = scenario_.before.find(file);
     return it == scenario_.before.end() ? std::string() : it->second;
@@ -209,7 +233,11 @@ class Matrix {
                  (emptyRead ? " reads nothing" : " fails") + " in " + statement.name + "(UNIT=" + statement.unit +
                  ")");
     EXPECT_EQ(seen.openHandles, 0);
-    for (const auto& [file, bytes] : seen.files) EXPECT_FALSE(fake::isTemporaryName(file)) << file << " was left";
+    for (const auto& [file, bytes] : seen.files) {
+      if (injection.op != Op::endKeptReplacement) {
+        EXPECT_FALSE(fake::isTemporaryName(file)) << file << " was left";
+      }
+    }
     if (!old(PARAMETER_FILE).empty()) {
       EXPECT_TRUE(sameBytes(seen.files.at(PARAMETER_FILE), old(PARAMETER_FILE))) << "the parameter file changed";
     }
@@ -221,13 +249,22 @@ class Matrix {
     const bool readOnlyClose = injection.op == Op::closeFile &&
                                (statement.name == "INQUIRE" || statement.name == "OPEN" ||
                                 (statement.name == "CLOSE" && statement.unit == "11"));
-    if (readOnlyClose) {
+    // Nor the removal of an older file kept aside while the names were taken
+    // (a clean run ends every kept one so): every name is taken by then, and
+    // a copy that stays is only in the way.
+    const bool keptCopyStays = injection.op == Op::endKeptReplacement;
+    if (readOnlyClose || keptCopyStays) {
       EXPECT_EQ(seen.status, 0);
       EXPECT_EQ(seen.err, "");
       EXPECT_EQ(seen.out, clean_.out);
       for (const auto& [file, bytes] : clean_.files) {
         const std::string got = seen.files.count(file) ? seen.files.at(file) : "<none>";
         EXPECT_TRUE(sameBytes(got, bytes)) << file;
+      }
+      for (const auto& [file, bytes] : seen.files) {
+        if (clean_.files.count(file) != 0) continue;
+        // The one file that may stay: an older file of the run's, kept aside.
+        EXPECT_TRUE(keptCopyStays && fake::isTemporaryName(file) && keptCopyOf(file, bytes)) << file << " was left";
       }
       return;
     }
@@ -236,28 +273,25 @@ class Matrix {
     std::string report = emptyRead ? "? MERIDEX Runtime Error:\r\n? Attempt to read past end of file\r\n"
                                    : "? System Error:\r\n? " + std::string(injection.text) + "\r\n";
     // A failure inside STOP's close-all names no statement.
-    if (statement.name != "STOP" && statement.name != "HOLD") report += "? " + statement.name + "(UNIT=" + statement.unit + ",...\n";
+    if (statement.name != "STOP" && statement.name != "HOLD") {
+      report += "? " + statement.name + "(UNIT=" + failingUnit(injection.op, nth, statement) + ",...\n";
+    }
     EXPECT_EQ(seen.err, report);
     EXPECT_EQ(seen.out, consoleBefore(index));
 
     // The three files take their names together at the table's CLOSE: before
-    // it each is as it was (missing, or the older file whole), after it each
-    // is complete, and inside it each is one or the other, the parameter file
-    // last, so that a run that finds it finds the others.
+    // it, and when a name cannot be taken inside it, each is as it was
+    // (missing, or the older file whole); after it each is complete.
     const bool released = releasedBefore(index);
-    const bool releasing = statement.name == "CLOSE" && statement.unit == "11";
     for (const std::string& file : {PARAMETER_FILE, NOTES_FILE, TABLE_FILE}) {
       const bool present = seen.files.count(file) != 0;
       const std::string bytes = present ? seen.files.at(file) : "";
       const std::string clean = clean_.files.count(file) ? clean_.files.at(file) : "";
-      const bool complete = present && clean_.files.count(file) != 0 && bytes == clean;
       const bool asBefore = scenario_.before.count(file) != 0 ? present && bytes == old(file) : !present;
       if (released) {
         EXPECT_TRUE(sameBytes(bytes, clean)) << file << " is not complete";
-      } else if (releasing) {
-        EXPECT_TRUE(complete || asBefore) << file << " is neither complete nor as it was";
       } else {
-        EXPECT_TRUE(asBefore) << file << " changed before the run's files were complete";
+        EXPECT_TRUE(asBefore) << file << " changed, and the run's files are not complete";
       }
     }
     if (!scenario_.reading && seen.files.count(PARAMETER_FILE) != 0 && scenario_.before.count(PARAMETER_FILE) == 0) {

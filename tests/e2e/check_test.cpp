@@ -1,12 +1,15 @@
 // bjt_vi --check: the parameter file read as a run reads it and explained,
 // nothing in the directory touched; what it says matches what a run then does.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -99,7 +102,7 @@ TEST(Check, TheDefaultFileReadsAsItStands) {
   ProgramRun empty;
   const ChildRun missing = check(empty);
   EXPECT_EQ(missing.status, 0);
-  EXPECT_TRUE(contains(missing.out, "BJT_input_data.txt is not there (or cannot be read): a run would create it"))
+  EXPECT_TRUE(contains(missing.out, "BJT_input_data.txt is not there: a run would create it"))
       << missing.out;
   EXPECT_TRUE(contains(missing.out, expected.substr(expected.find("line 2,")))) << missing.out;
   EXPECT_TRUE(empty.files().empty());
@@ -352,14 +355,37 @@ TEST(Check, ARefusalIsTheRunsOwn) {
   }
 }
 
+const std::string SETPRIV = "/usr/bin/setpriv";
+
+// --check and then a run where `place` is, as "nobody" when the tests run as
+// root, so that permissions hold for root too (the directory is opened to
+// it, and its files are given to it, as after `chown -R nobody .`). The check
+// leaves the directory as it was.
+ChildRun checkThenRun(ProgramRun& place) {
+  ChildRun checked{.program = BJT_VI_PATH, .arguments = {"--check"}, .directory = place.directory()};
+  if (::geteuid() == 0) {
+    ::chmod(place.directory().c_str(), 0777);
+    for (const auto& [name, bytes] : directoryEntries(place.directory())) {
+      (void)::lchown(place.path(name).c_str(), 65534, 65534);
+    }
+    checked.program = SETPRIV;
+    checked.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BJT_VI_PATH, "--check"};
+    place.runAs(65534, 65534);
+  }
+  const std::map<std::string, std::string> before = directoryEntries(place.directory());
+  checked.run();
+  EXPECT_EQ(directoryEntries(place.directory()), before) << "--check changed the directory";
+  (void)place.run();
+  return checked;
+}
+
+bool canRunAsNobody() { return ::geteuid() != 0 || ::access(SETPRIV.c_str(), X_OK) == 0; }
+
 // A run's OPEN asks for reading and writing: a parameter file or an older
 // table that can only be read is a run's failure, and the check says so
-// instead of a table. Permissions hold for root too: as root, both run as
-// "nobody".
+// instead of a table.
 TEST(Check, AFileARunCannotOpenIsSaid) {
-  const std::string SETPRIV = "/usr/bin/setpriv";
-  const bool root = ::geteuid() == 0;
-  if (root && ::access(SETPRIV.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << SETPRIV << " to run as nobody";
+  if (!canRunAsNobody()) GTEST_SKIP() << "no " << SETPRIV << " to run as nobody";
   const std::string parameters = joined(defaultParameterRecords());
   for (const std::string readOnly : {"BJT_input_data.txt", "BJT_Transistor_vi.csv"}) {
     const std::string unit = readOnly == "BJT_input_data.txt" ? "13" : "11";
@@ -369,24 +395,134 @@ TEST(Check, AFileARunCannotOpenIsSaid) {
     for (const char* name : {"BJT_input_data.txt", "BJT_Transistor_vi.csv"}) {
       ::chmod(run.path(name).c_str(), name == readOnly ? 0444 : 0666);
     }
-    ChildRun checked{.program = BJT_VI_PATH, .arguments = {"--check"}, .directory = run.directory()};
-    if (root) {
-      ::chmod(run.directory().c_str(), 0777);
-      checked.program = SETPRIV;
-      checked.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BJT_VI_PATH, "--check"};
-      run.runAs(65534, 65534);
-    }
-    checked.run();
+    const ChildRun checked = checkThenRun(run);
     EXPECT_EQ(checked.status, 1) << readOnly << "\n" << checked.out;
     EXPECT_TRUE(contains(checked.out, readOnly + " cannot be opened for reading and writing, as a run opens it.\n"
                                       "A run would stop at its OPEN with \"Access Denied.\" (status 255) and write "
                                       "no table.\n"))
         << readOnly << "\n" << checked.out;
     EXPECT_EQ(checked.err, "") << readOnly;
-    EXPECT_EQ(run.run(), 255) << readOnly;
+    EXPECT_EQ(run.status(), 255) << readOnly;
     EXPECT_EQ(asPrinted(run.err()), "? System Error:\n? Access Denied.\n? OPEN(UNIT=" + unit + ",...\n") << readOnly;
     EXPECT_EQ(run.file("BJT_input_data.txt"), parameters) << readOnly;
     EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "an older table\r\n") << readOnly;
+  }
+}
+
+// Wherever a run's statement would fail on a file, the check says so, with
+// status 1 and its own lines (never the run's report), and the run then
+// stops there: a parameter file there but unreadable (no rights, a link to
+// itself), an older table without rights, a first run's notes without rights,
+// a first run in a folder that takes no new file or on a read-only file
+// system.
+TEST(Check, WhereARunWouldStopTheCheckSaysSo) {
+  namespace fs = std::filesystem;
+  if (!canRunAsNobody()) GTEST_SKIP() << "no " << SETPRIV << " to run as nobody";
+  const std::string parameters = joined(defaultParameterRecords());
+  const std::string DENIED = "Access Denied.";
+  const std::string LOOP = "Too many levels of symbolic links.";
+  enum Setting { FILE_MODE, LINK_TO_ITSELF, CLOSED_FOLDER, READ_ONLY_MOUNT };
+  const struct {
+    const char* name;  // the file the case is about
+    Setting setting;
+    bool reading;      // a parameter file is there to read
+    const char* said;  // the check's first line about it
+    std::string code;  // the message of the run's failure
+    const char* unit;  // of the run's OPEN
+    const char* unwritten;
+  } cases[] = {
+      {"BJT_input_data.txt", FILE_MODE, true, "is there but cannot be opened for reading.", DENIED, "13", "no table"},
+      {"BJT_input_data.txt", LINK_TO_ITSELF, false, "is there but cannot be opened for reading.", LOOP, "13",
+       "no table"},
+      {"BJT_Transistor_vi.csv", FILE_MODE, true, "cannot be opened for reading and writing, as a run opens it.",
+       DENIED, "11", "no table"},
+      {"ReadMe2Use.txt", FILE_MODE, false, "cannot be opened for reading and writing, as a run opens it.", DENIED,
+       "12", "no file"},
+      {"BJT_input_data.txt", CLOSED_FOLDER, false, "cannot be made in its folder, as a run makes it.", DENIED, "13",
+       "no file"},
+      {"BJT_input_data.txt", READ_ONLY_MOUNT, false, "cannot be made in its folder, as a run makes it.", DENIED,
+       "13", "no file"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    bool mounted = false;
+    if (c.setting == READ_ONLY_MOUNT) {
+      mounted = ::mount("tmpfs", run.directory().c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+      if (!mounted) {
+        std::cout << "[ skipped  ] a read-only file system: none can be mounted here\n";
+        continue;
+      }
+    }
+    if (c.reading) run.putFile("BJT_input_data.txt", parameters);
+    if (c.setting == FILE_MODE) {
+      run.putFile(c.name, "the user's own\r\n");
+      ::chmod(run.path(c.name).c_str(), 0000);
+    }
+    if (c.setting == LINK_TO_ITSELF) fs::create_symlink(c.name, run.path(c.name));
+    const std::map<std::string, std::string> before = directoryEntries(run.directory());
+    if (c.setting == CLOSED_FOLDER) {
+      // Closed to the user the program runs as.
+      ::chmod(run.directory().c_str(), 0555);
+      if (::geteuid() == 0) ASSERT_EQ(::chown(run.directory().c_str(), 0, 0), 0);
+    }
+    ChildRun checked;
+    if (c.setting == CLOSED_FOLDER && ::geteuid() == 0) {
+      checked = ChildRun{.program = SETPRIV,
+                         .arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BJT_VI_PATH, "--check"},
+                         .directory = run.directory()};
+      checked.run();
+      run.runAs(65534, 65534);
+      (void)run.run();
+    } else {
+      checked = checkThenRun(run);
+    }
+    const std::string name = c.name;
+    EXPECT_EQ(checked.status, 1) << name << " " << c.setting << "\n" << checked.out;
+    EXPECT_TRUE(contains(checked.out, name + " " + c.said + "\nA run would stop at its OPEN with \"" + c.code +
+                                          "\" (status 255) and write " + c.unwritten + ".\n"))
+        << name << " " << c.setting << "\n" << checked.out;
+    EXPECT_EQ(checked.err, "") << name << " " << c.setting;
+    EXPECT_EQ(run.status(), 255) << name << " " << c.setting;
+    EXPECT_EQ(asPrinted(run.err()), "? System Error:\n? " + c.code + "\n? OPEN(UNIT=" + c.unit + ",...\n")
+        << name << " " << c.setting;
+    ::chmod(run.directory().c_str(), 0700);
+    if (c.setting == FILE_MODE) ::chmod(run.path(c.name).c_str(), 0600);
+    std::map<std::string, std::string> after = directoryEntries(run.directory());
+    if (c.setting == FILE_MODE) {
+      EXPECT_EQ(after[c.name], "the user's own\r\n") << name;
+      after.erase(c.name);
+    }
+    std::map<std::string, std::string> expected = before;
+    if (c.setting == FILE_MODE) expected.erase(c.name);
+    EXPECT_EQ(after, expected) << name << " " << c.setting;
+    if (mounted) ::umount(run.directory().c_str());
+  }
+}
+
+// The check holds nothing, so that a check beside running programs never
+// makes one of them fail ("being used by another process"): it takes no
+// lock, and a file a run holds meanwhile is read all the same.
+TEST(Check, TakesNoHoldARunWouldMeet) {
+  const std::string STRACE = "/usr/bin/strace";
+  if (::access(STRACE.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << STRACE << " to watch the check's calls";
+  for (const bool firstRun : {false, true}) {
+    ProgramRun place;
+    if (!firstRun) {
+      place.putFile("BJT_input_data.txt", joined(defaultParameterRecords()));
+      place.putFile("BJT_Transistor_vi.csv", "an older table\r\n");
+    }
+    ProgramRun traces;
+    const std::string trace = traces.path("calls");
+    ChildRun checked{.program = STRACE,
+                     .arguments = {"-f", "-o", trace, "-e", "trace=flock,fcntl", BJT_VI_PATH, "--check"},
+                     .directory = place.directory()};
+    checked.run();
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    const std::string calls = fileBytes(trace);
+    EXPECT_FALSE(calls.empty());
+    EXPECT_EQ(calls.find("flock("), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("F_SETLK"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("F_OFD_SETLK"), std::string::npos) << calls;
   }
 }
 

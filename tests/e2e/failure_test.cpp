@@ -102,6 +102,55 @@ TEST(Failure, ReadOnlyDirectoryRefusesTheNewParameterFile) {
   EXPECT_TRUE(run.files().empty());
 }
 
+// A file that is there but does not open for reading is never taken for a
+// missing one: the run's OPEN fails with the reason, and nothing is written
+// over the user's file (a first run's defaults, notes and table least of
+// all). Write-only as its owner, no rights at all, a link that leads to
+// itself: the parameter file, the notes of a first run and the table.
+TEST(Failure, AFileThatIsThereButWillNotOpenIsNeverTakenForAMissingOne) {
+  const std::string parameters = joined(defaultParameterRecords());
+  const std::string LOOP = "? System Error:\r\n? Too many levels of symbolic links.\r\n";
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool link;     // a link to itself instead of a file of that mode
+    bool reading;  // a parameter file is put there (a link to itself is one too)
+    std::string err;
+  } cases[] = {
+      {"BJT_input_data.txt", 0200, false, true, ACCESS_DENIED + "? OPEN(UNIT=13,...\n"},
+      {"BJT_input_data.txt", 0000, false, true, ACCESS_DENIED + "? OPEN(UNIT=13,...\n"},
+      {"BJT_input_data.txt", 0, true, false, LOOP + "? OPEN(UNIT=13,...\n"},
+      {"ReadMe2Use.txt", 0200, false, false, ACCESS_DENIED + "? OPEN(UNIT=12,...\n"},
+      {"BJT_Transistor_vi.csv", 0200, false, true, ACCESS_DENIED + "? OPEN(UNIT=11,...\n"},
+      {"BJT_Transistor_vi.csv", 0, true, true, LOOP + "? OPEN(UNIT=11,...\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    if (c.reading) run.putFile("BJT_input_data.txt", parameters);
+    if (c.link) {
+      fs::create_symlink(c.name, run.path(c.name));
+    } else {
+      run.putFile(c.name, "the user's own\r\n");
+      ::chmod(run.path(c.name).c_str(), c.mode);
+      asOrdinaryUser(run);
+      // Each file the user's own, as after `chown -R nobody .`.
+      for (const auto& [name, bytes] : run.files()) {
+        if (::geteuid() == 0) ASSERT_EQ(::chown(run.path(name).c_str(), 65534, 65534), 0);
+      }
+    }
+    EXPECT_EQ(run.run(), 255) << c.name << " " << c.mode;
+    EXPECT_EQ(run.err(), c.err) << c.name << " " << c.mode;
+    EXPECT_EQ(run.out(), "");
+    std::map<std::string, std::string> expected;
+    if (c.reading) expected["BJT_input_data.txt"] = parameters;
+    if (!c.link) {
+      ::chmod(run.path(c.name).c_str(), 0600);
+      expected[c.name] = "the user's own\r\n";
+    }
+    EXPECT_EQ(run.files(), expected) << c.name << " " << c.mode;
+  }
+}
+
 // Memory that runs out, anywhere, ends in the report of error 10004: the
 // address space is cut from below what the program needs to start up to
 // where a table of 32767 curves gets its arrays. The table is kept small by
@@ -201,6 +250,18 @@ TEST_F(SmallFileSystem, LongTableFailsAtAFullBufferDuringItsWrite) {
   EXPECT_EQ(run.run(), 255);
   EXPECT_EQ(run.err(), DISK_FULL + "? WRITE(UNIT=11,...\n");
   EXPECT_EQ(run.file("BJT_input_data.txt"), parameters);
+}
+
+// A first run whose table is refused for lack of room leaves no new file:
+// the parameter file and the notes it wrote first never take their names.
+TEST_F(SmallFileSystem, AFirstRunRefusedForRoomLeavesNoNewFile) {
+  fill(8192);  // the parameter file and the notes take it, and none is left for the table
+  EXPECT_EQ(run.run(), 255);
+  EXPECT_EQ(run.err().rfind("? Parameter refused:\r\n", 0), 0u) << run.err();
+  EXPECT_EQ(run.out(), "");
+  std::map<std::string, std::string> left = run.files();
+  left.erase(".filler");
+  EXPECT_EQ(left, (std::map<std::string, std::string>{}));
 }
 
 // A table that cannot fit even at its smallest is refused before it is

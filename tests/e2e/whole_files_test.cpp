@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/expected_files.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 
 namespace e2e {
@@ -68,6 +69,28 @@ TEST(WholeFiles, AFirstRunThatFailsLeavesNothingAndTheNextWritesAllThree) {
   }
 }
 
+// The three names are taken all or none: when the notes' name cannot be
+// taken (a rename failed by strace, after the table's took its name), the
+// table taken first is put back, nothing new stays, and the report names the
+// notes' unit.
+TEST(WholeFiles, AFirstRunWhoseSecondNameFailsPutsTheFirstBack) {
+  const std::string STRACE = "/usr/bin/strace";
+  if (::access(STRACE.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << STRACE << " to fail a rename";
+  ProgramRun place;
+  const std::map<std::string, std::string> older = {{"ReadMe2Use.txt", "older notes\r\n"},
+                                                    {"BJT_Transistor_vi.csv", "an older table\r\n"}};
+  for (const auto& [name, bytes] : older) place.putFile(name, bytes);
+  ChildRun run{.program = STRACE,
+               .arguments = {"-f", "-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2", BJT_VI_PATH},
+               .directory = place.directory()};
+  run.run();
+  if (run.status != 255 && run.err.find("inject") != std::string::npos) GTEST_SKIP() << "strace cannot inject: " << run.err;
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, "? System Error:\r\n? Input/output error.\r\n? CLOSE(UNIT=12,...\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(directoryEntries(place.directory()), older);
+}
+
 // A table rewritten over an older, longer one stays the older one, whole,
 // when the new one cannot be finished: no new head on an old tail.
 TEST(WholeFiles, ARewrittenTableStaysWholeWhenTheRunStopsHalfWay) {
@@ -99,6 +122,28 @@ TEST(WholeFiles, AnInterruptRemovesWhatTheRunLeftHalfDone) {
     EXPECT_EQ(run.wait(), 128 + signal);
     EXPECT_EQ(hiddenFiles(run), std::vector<std::string>{}) << signal;
     EXPECT_EQ(run.files(), (std::map<std::string, std::string>{})) << signal;
+  }
+}
+
+// A signal sent twice, to the process and then to its group, as timeout,
+// shells and service managers send it: the second waits until the hidden
+// file is gone, and the run ends by the first. The two come microseconds
+// apart, so whether the second meets the first's removal varies: the run is
+// made several times, each interrupted while it writes a long table.
+TEST(WholeFiles, AnInterruptSentTwiceStillRemovesWhatTheRunLeftHalfDone) {
+  std::vector<std::string> fields = defaultFields();
+  fields[6] = "0.00001";  // some 2 million rows: seconds of writing
+  const std::string parameters = parameterFile(fields);
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    ProgramRun run;
+    run.putFile("BJT_input_data.txt", parameters);
+    run.start();
+    ASSERT_TRUE(waitForHiddenFiles(run, 1)) << attempt;
+    ::kill(run.pid(), SIGINT);
+    ::kill(run.pid(), SIGINT);
+    EXPECT_EQ(run.wait(), 128 + SIGINT) << attempt;
+    EXPECT_EQ(hiddenFiles(run), std::vector<std::string>{}) << attempt;
+    if (HasFailure()) break;
   }
 }
 

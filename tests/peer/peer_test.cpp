@@ -575,14 +575,6 @@ std::string writeFamily(const Case& c, const Result& ours, const Result& theirs)
   int exactPower = 0;
   exactDigits(x, exact, exactPower);
   if (stars(a) != stars(b) && exact.compare(0, 16, std::string(16, '9')) == 0) return "16-digits";
-  // A value just below a negative power of ten, far from 1: recio's digit
-  // string begins with a zero, one significant digit fewer.
-  if (exactPower <= -100 && exact.compare(0, 2, "98") >= 0 && r.valid && g.valid && !stars(a) && !stars(b) &&
-      topPower(r) - r.lastPower < topPower(g) - g.lastPower) {
-    int apartPower = 0;
-    const std::string apart = difference(r, g, apartPower);
-    if (static_cast<int>(apart.size()) + apartPower <= std::max(r.lastPower, g.lastPower) + 1) return "leading-zero";
-  }
   if (stars(a) != stars(b) || !r.valid || !g.valid) {
     // Ew.dEe with an exponent too wide for e digits: the standard asks for
     // asterisks, recio drops the letter as for Ew.d.

@@ -1,10 +1,14 @@
 // The real platform on real files: what the layer relies on.
 #include "platform/posix_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -52,6 +56,21 @@ class PosixPlatformTest : public ::testing::Test {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+
+  // Runs `checks` as "nobody" when the tests run as root (root writes any
+  // file and any directory), else as the user itself: the number of the
+  // first check that failed, 0 for none.
+  static int asOrdinaryUser(const std::function<int()>& checks) {
+    if (::geteuid() != 0) return checks();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(checks());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
   }
 
   Platform& os = posixPlatform();
@@ -202,20 +221,7 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
     if (os.createReplacement(path("closed/other").c_str(), made) || os.lastError() != ACCESS_DENIED) return 6;
     return 0;
   };
-  int failed = 0;
-  if (::geteuid() == 0) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-      ::_exit(checks());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    failed = WEXITSTATUS(status);
-  } else {
-    failed = checks();
-  }
+  const int failed = asOrdinaryUser(checks);
   ::chmod(path("closed").c_str(), 0755);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(content("locked"), "kept");
@@ -223,7 +229,9 @@ TEST_F(PosixPlatformTest, PermissionsRefuseOrKeepTheFileInPlace) {
 }
 
 // A hidden file whose process no longer runs, and that nobody holds, is
-// removed when the same name is written again; the others stay.
+// removed when the same name is written again; the others stay. The folder
+// is listed once while the process writes there: a second name written
+// meanwhile still finds its own.
 TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
@@ -232,7 +240,7 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const std::string alive = std::to_string(::getppid());
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"), ".other.incomplete-" + dead,
-                                  ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".t.csv.incomplete-" + dead + "x", ".u.csv.incomplete-" + dead}) {
     std::ofstream(path(name.c_str())) << "left";
   }
   // Held by a process elsewhere (here this one): it is being written.
@@ -241,11 +249,14 @@ TEST_F(PosixPlatformTest, StaleHiddenFilesOfTheNameAreRemoved) {
   const int holder = ::open(path(held.c_str()).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   ::close(holder);
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", held, "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
@@ -271,6 +282,280 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(entries(), std::vector<std::string>{}) << signal;
   }
+}
+
+// A group of files takes its names all or none: a commit asked to keep what
+// it replaces keeps the old file beside the target until its end says
+// whether it goes (the names all taken) or comes back (a later one failed).
+// Where nothing stood, the undo removes the new file.
+// Repeated on purpose: the same calls on the Windows platform in
+// tests/windows/windows_platform_test.cpp.
+TEST_F(PosixPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
+  for (const bool undo : {false, true}) {
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    std::ofstream(path("old.csv")) << "old";
+    ::chmod(path("old.csv").c_str(), 0640);
+    Replacement over;
+    Replacement fresh;
+    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
+    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
+    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
+    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
+    over.keepReplaced = fresh.keepReplaced = true;
+    ASSERT_TRUE(os.commitReplacement(over));
+    ASSERT_TRUE(os.commitReplacement(fresh));
+    EXPECT_EQ(content("old.csv"), "new");
+    EXPECT_EQ(fs::path(over.keptName).parent_path(), fs::path(dir));
+    EXPECT_EQ(content(fs::path(over.keptName).filename().c_str()), "old");
+    EXPECT_EQ(fresh.keptName, "");
+    EXPECT_TRUE(os.endKeptReplacement(over, undo));
+    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
+    EXPECT_EQ(over.keptName, "");
+    if (undo) {
+      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+      EXPECT_EQ(content("old.csv"), "old");
+      struct stat info {};
+      ASSERT_EQ(::stat(path("old.csv").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    } else {
+      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
+      EXPECT_EQ(content("old.csv"), "new");
+    }
+  }
+}
+
+// A file system that makes no second name of the file (here: a file of
+// another user this one may not read, which Linux links for nobody else)
+// has it moved aside instead, and back on an undo.
+TEST_F(PosixPlatformTest, WhereNoSecondNameIsMadeTheOldFileIsMovedAside) {
+  std::ifstream protection("/proc/sys/fs/protected_hardlinks");
+  int protectedLinks = 0;
+  protection >> protectedLinks;
+  if (::geteuid() != 0 || protectedLinks != 1) {
+    GTEST_SKIP() << "needs root to make a file nobody may link (fs.protected_hardlinks = 1)";
+  }
+  std::ofstream(path("t.csv")) << "old";
+  ::chmod(path("t.csv").c_str(), 0222);
+  ::chmod(dir.c_str(), 0777);
+  const int failed = asOrdinaryUser([this] {
+    // Undone first, so that the file moved aside both times is root's.
+    for (const bool undo : {true, false}) {
+      Replacement made;
+      if (!os.createReplacement(path("t.csv").c_str(), made)) return 1;
+      if (os.writeFile(made.handle, undo ? "undone" : "new", undo ? 6 : 3) < 0) return 2;
+      made.keepReplaced = true;
+      if (!os.commitReplacement(made) || made.keptName.empty()) return 3;
+      if (::access(made.keptName.c_str(), F_OK) != 0) return 4;
+      if (!os.endKeptReplacement(made, undo)) return 5;
+    }
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(content("t.csv"), "new");
+  EXPECT_EQ(entries(), std::vector<std::string>{"t.csv"});
+}
+
+// An interrupt that comes between two files of a group waits for the end of
+// the kept commits, so that the group is whole; then it ends the process.
+TEST_F(PosixPlatformTest, AnInterruptWaitsForTheGroupsLastName) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Replacement first;
+    Replacement last;
+    if (!os.createReplacement(path("first").c_str(), first) || !os.createReplacement(path("last").c_str(), last)) {
+      ::_exit(3);
+    }
+    first.keepReplaced = true;
+    if (!os.commitReplacement(first)) ::_exit(4);
+    ::raise(SIGTERM);
+    (void)::write(pipeEnds[1], "w", 1);
+    if (!os.commitReplacement(last)) ::_exit(5);
+    (void)os.endKeptReplacement(first, false);
+    ::_exit(6);
+  }
+  ::close(pipeEnds[1]);
+  char seen = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &seen, 1), 1) << "the interrupt did not wait";
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"first", "last"}));
+}
+
+// What the program's writes would meet, asked without a hold and without
+// opening anything for writing.
+TEST_F(PosixPlatformTest, WriteRefusalSaysWhatAWriteWouldMeet) {
+  fs::create_directory(path("dir"));
+  fs::create_directory(path("closed"));
+  std::ofstream(path("closed/table")) << "x";
+  ::chmod(path("closed/table").c_str(), 0666);
+  ::chmod(path("closed").c_str(), 0555);
+  fs::create_directory(path("sticky"));
+  std::ofstream(path("sticky/others")) << "x";
+  ::chmod(path("sticky/others").c_str(), 0666);
+  ::chmod(path("sticky").c_str(), 01777);
+  for (const auto& [name, mode] : {std::pair{"fine", 0666}, {"locked", 0444}, {"writeOnly", 0222}}) {
+    std::ofstream(path(name)) << "x";
+    ::chmod(path(name).c_str(), static_cast<mode_t>(mode));
+  }
+  fs::create_symlink("loop", path("loop"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ::chmod(dir.c_str(), 0777);
+  // Held by another program: not seen, and not disturbed by the question.
+  const Handle holder = os.openFile(path("fine").c_str(), OpenMode::existing);
+  ASSERT_NE(holder, INVALID_HANDLE);
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    bool replacing;
+    std::int32_t code;
+  } cases[] = {
+      {"fine", true, 0},
+      {"missing", true, 0},
+      {"missing", false, FILE_NOT_FOUND},
+      {"nofolder/new", true, FILE_NOT_FOUND},
+      {"dir", true, ACCESS_DENIED},
+      {"locked", false, ACCESS_DENIED},
+      {"writeOnly", true, ACCESS_DENIED},
+      {"closed/new", true, ACCESS_DENIED},
+      {"closed/table", true, 0},  // written in place there
+      {"loop", true, ERRNO_CODE_BASE + ELOOP},
+      {"fifo", true, 0},
+      {"sticky/others", false, 0},
+      {"sticky/others", true, root ? ACCESS_DENIED : 0},  // root's file, nobody asking
+  };
+  const int failed = asOrdinaryUser([&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      if (os.writeRefusal(path(cases[i].name).c_str(), cases[i].replacing) != cases[i].code) {
+        return static_cast<int>(i) + 1;
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(failed, 0) << (failed > 0 && failed <= static_cast<int>(std::size(cases)) ? cases[failed - 1].name : "");
+  EXPECT_EQ(os.openFile(path("fine").c_str(), OpenMode::existing), INVALID_HANDLE);
+  EXPECT_EQ(os.lastError(), SHARING_VIOLATION) << "the hold was lost";
+  os.closeFile(holder);
+  ::chmod(path("closed").c_str(), 0755);
+}
+
+// Runs `makeFiles` in a child process, which then raises `signal`: the
+// signal that ended the child, or 0 when none did.
+int signalEndingChild(int signal, const std::function<bool()>& makeFiles) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!makeFiles()) ::_exit(3);
+    ::raise(signal);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// Two hidden files of one name in two folders: the one committed is
+// forgotten, and the other still goes at an interrupt.
+TEST_F(PosixPlatformTest, AnInterruptAfterACommitRemovesTheSameNameElsewhere) {
+  fs::create_directory(path("a"));
+  fs::create_directory(path("b"));
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement first;
+                                Replacement second;
+                                return os.createReplacement(path("a/t.csv").c_str(), first) &&
+                                       os.createReplacement(path("b/t.csv").c_str(), second) &&
+                                       os.commitReplacement(second);
+                              }),
+            SIGTERM);
+  EXPECT_TRUE(fs::is_empty(path("a")));
+  EXPECT_TRUE(fs::exists(path("b/t.csv")));
+}
+
+// The number of this process's descriptors open on a folder.
+std::size_t descriptorsOn(const std::string& folder) {
+  const fs::path real = fs::canonical(folder);
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == real) ++count;
+  }
+  return count;
+}
+
+// While its hidden files are written the folder is held (an interrupt
+// removes them through it); once they are complete or gone it is let go,
+// so that a file system written to can be unmounted.
+TEST_F(PosixPlatformTest, AFolderIsHeldOnlyWhileItsHiddenFilesAreWritten) {
+  Replacement one;
+  Replacement two;
+  ASSERT_TRUE(os.createReplacement(path("one").c_str(), one));
+  ASSERT_TRUE(os.createReplacement(path("two").c_str(), two));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.commitReplacement(one));
+  EXPECT_EQ(descriptorsOn(dir), 1u);
+  ASSERT_TRUE(os.discardReplacement(two));
+  EXPECT_EQ(descriptorsOn(dir), 0u);
+}
+
+// A folder whose path is longer than a path may be, made and entered a
+// component at a time; removed the same way, whatever it still holds.
+class DeepFolder {
+ public:
+  DeepFolder(const std::string& under, std::size_t depth) {
+    levels_.push_back(::open(under.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t length = 0; length <= depth; length += COMPONENT.size() + 1) {
+      const int above = levels_.back();
+      if (above < 0 || ::mkdirat(above, COMPONENT.c_str(), 0700) != 0) return;
+      levels_.push_back(::openat(above, COMPONENT.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepFolder() {
+    while (levels_.size() > 1) {
+      for (const std::string& name : entries()) (void)::unlinkat(levels_.back(), name.c_str(), 0);
+      ::close(levels_.back());
+      levels_.pop_back();
+      (void)::unlinkat(levels_.back(), COMPONENT.c_str(), AT_REMOVEDIR);
+    }
+    if (levels_.back() >= 0) ::close(levels_.back());
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int descriptor() const { return levels_.back(); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(::dup(descriptor()));
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+  }
+
+ private:
+  inline static const std::string COMPONENT = std::string(250, 'd');
+  std::vector<int> levels_;
+};
+
+// Deeper than PATH_MAX, the hidden files go at an interrupt all the same.
+TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesOfAFolderDeeperThanAPathCanName) {
+  const DeepFolder deep(dir, PATH_MAX + 100);
+  ASSERT_GE(deep.descriptor(), 0);
+  EXPECT_EQ(signalEndingChild(SIGTERM,
+                              [&] {
+                                Replacement one;
+                                Replacement two;
+                                return ::fchdir(deep.descriptor()) == 0 && os.createReplacement("one", one) &&
+                                       os.createReplacement("two", two);
+                              }),
+            SIGTERM);
+  EXPECT_EQ(deep.entries(), std::vector<std::string>{});
 }
 
 // --- Files held by another program ---
@@ -478,29 +763,37 @@ TEST_F(PosixPlatformTest, SameFileFollowsLinksOfEitherKind) {
 }
 
 // Room for a file: the free space of its file system, whether or not a file
-// stands there (a replacement is written beside it); a name that leads to
-// no disk file answers unknown.
+// stands there (a replacement is written beside it), followed through a
+// link to where the file lands; a name that leads to no disk file answers
+// unknown. Measured on a small file system of the test's own, whose free
+// space no other writer moves between the questions.
 TEST_F(PosixPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
-  {
-    std::FILE* f = std::fopen(path("held").c_str(), "w");
-    const std::string bytes(1 << 20, 'h');
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  // Others share the file system: asked again until it held still between the two questions.
-  std::int64_t difference = 1;
-  for (int tries = 0; tries < 20 && difference != 0; ++tries) {
-    const std::int64_t before = os.spaceForFile(path("new").c_str());
-    const std::int64_t room = os.spaceForFile(path("held").c_str());
-    const std::int64_t after = os.spaceForFile(path("new").c_str());
-    ASSERT_GT(room, 0);
-    if (before == after) difference = room - after;
-  }
-  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("/dev/null"), -1);
   fs::create_symlink("nowhere/missing", path("dangling"));
   EXPECT_EQ(os.spaceForFile(path("dangling").c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no/such/directory/file").c_str()), -1);
+
+  fs::create_directory(path("small"));
+  if (::mount("tmpfs", path("small").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here: the free space of a shared one moves under the test";
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{path("small")};
+  const std::string fresh = path("small/new");
+  const std::string held = path("small/held");
+  const std::int64_t before = os.spaceForFile(fresh.c_str());
+  const std::string bytes(16384, 'h');
+  std::ofstream(held, std::ios::binary) << bytes;
+  const std::int64_t room = os.spaceForFile(fresh.c_str());
+  EXPECT_EQ(os.spaceForFile(held.c_str()), room);
+  EXPECT_EQ(before - room, static_cast<std::int64_t>(bytes.size()));
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(path("small").c_str(), &volume), 0);
+  EXPECT_EQ(room, static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize));
+  fs::create_symlink("small/held", path("link"));
+  EXPECT_EQ(os.spaceForFile(path("link").c_str()), room);
 }
 
 TEST(ErrnoCodes, MapOntoThePlatformCodes) {

@@ -49,8 +49,16 @@ TEST(CurveNames, FromTheParameterFileWithTheFewestDecimalsThatShowThemAll) {
 TEST(CurveNames, FromTheHeaderAndTheCurveOrder) {
   // Ten readable currents give the step of the two in asterisks.
   EXPECT_EQ(labels(nameCurves(header({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, STARS, STARS}), std::nullopt)),
-            (std::vector<std::string>{"0.0" + UA, "10.0" + UA, "20.0" + UA, "30.0" + UA, "40.0" + UA, "50.0" + UA,
-                                      "60.0" + UA, "70.0" + UA, "80.0" + UA, "90.0" + UA, "100" + UA, "110" + UA}));
+            (std::vector<std::string>{"0" + UA, "10" + UA, "20" + UA, "30" + UA, "40" + UA, "50" + UA, "60" + UA,
+                                      "70" + UA, "80" + UA, "90" + UA, "100" + UA, "110" + UA}));
+  // Tenths where the header shows them, the estimates too, which the step
+  // vouches for to a little more than half a tenth.
+  std::vector<double> tenths;
+  for (int j = 0; j <= 41; ++j) tenths.push_back(j < 40 ? 2.5 * j : STARS);
+  const std::vector<std::string> tenthLabels = labels(nameCurves(header(tenths), std::nullopt));
+  EXPECT_EQ(tenthLabels[0], "0.0" + UA);
+  EXPECT_EQ(tenthLabels[39], "97.5" + UA);
+  EXPECT_EQ(tenthLabels[41], "\xe2\x89\x88" "102.5" + UA);
   // Far beyond the readable ones the step vouches for less than a microampere.
   std::vector<double> far;
   for (int j = 0; j <= 120; ++j) far.push_back(j < 10 ? 10.0 * j : STARS);
@@ -60,9 +68,9 @@ TEST(CurveNames, FromTheHeaderAndTheCurveOrder) {
   EXPECT_EQ(farNames[120].microamperes, 1200.0);
   // No step to go by: one readable current, or currents that are no even steps.
   EXPECT_EQ(labels(nameCurves(header({0, STARS, STARS}), std::nullopt)),
-            (std::vector<std::string>{"0.0" + UA, "curve 2", "curve 3"}));
+            (std::vector<std::string>{"0" + UA, "curve 2", "curve 3"}));
   EXPECT_EQ(labels(nameCurves(header({0, 10, 30, STARS}), std::nullopt)),
-            (std::vector<std::string>{"0.0" + UA, "10.0" + UA, "30.0" + UA, "curve 4"}));
+            (std::vector<std::string>{"0" + UA, "10" + UA, "30" + UA, "curve 4"}));
   EXPECT_EQ(labels(nameCurves(header({0, 2}, 0), std::nullopt)), (std::vector<std::string>{"0" + UA, "2" + UA}));
   const std::vector<HeaderCurrent> words = {{HeaderCurrent::Kind::notFinite, 0, STARS},
                                             {HeaderCurrent::Kind::notFinite, 0, -INFINITY}};

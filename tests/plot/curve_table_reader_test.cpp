@@ -17,6 +17,7 @@ struct FieldCase {
   const char* text;
   FieldKind kind;
   double value;
+  bool tooLarge = false;  // left out as a number too large, not as asterisks, NaN or INF
 };
 
 TEST(TableField, ReadsNumbersAndLeavesOutWhatCannotBeDrawn) {
@@ -40,8 +41,11 @@ TEST(TableField, ReadsNumbersAndLeavesOutWhatCannotBeDrawn) {
       {"INF", FieldKind::leftOut, 0.0},
       {"-INF", FieldKind::leftOut, 0.0},
       {"+Infinity", FieldKind::leftOut, 0.0},
-      {"2e300", FieldKind::leftOut, 0.0},
-      {"1e400", FieldKind::leftOut, 0.0},
+      {"2e300", FieldKind::leftOut, 0.0, true},
+      {"-1e308", FieldKind::leftOut, 0.0, true},
+      {"1e400", FieldKind::leftOut, 0.0, true},
+      {"1e-400", FieldKind::number, 0.0},  // too small for binary64: a zero
+      {"-1e-400", FieldKind::number, -0.0},
       {"", FieldKind::invalid, 0.0},
       {"  ", FieldKind::invalid, 0.0},
       {"abc", FieldKind::invalid, 0.0},
@@ -58,6 +62,7 @@ TEST(TableField, ReadsNumbersAndLeavesOutWhatCannotBeDrawn) {
   for (const FieldCase& c : cases) {
     const TableField field = readTableField(c.text);
     EXPECT_EQ(field.kind, c.kind) << '"' << c.text << '"';
+    EXPECT_EQ(field.tooLarge, c.tooLarge) << '"' << c.text << '"';
     if (c.kind == FieldKind::number) {
       EXPECT_EQ(field.value, c.value) << '"' << c.text << '"';
     }

@@ -3,6 +3,7 @@
 #include "plot/plot_command.h"
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "plot/path_name.h"
 #include "plot/record_reader.h"
+#include "tests/e2e/expected_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace plot {
@@ -148,33 +150,43 @@ TEST(PlotCommand, StandardInputToStandardOutput) {
 }
 
 TEST(PlotCommand, TheParameterFileBesideTheTableNamesTheCurvesAndTitlesThePicture) {
-  const std::string parameters =
-      "Data file for BJT model and v-i courve plotter\r\n     350.000000000000    ,beta\r\n"
-      "     45.0000000000000    ,R\r\n     100.000000000000    ,VA\r\n     200.000000000000    ,IC0\r\n"
-      "     10.0000000000000    ,IBDelta\r\n                        1,NIBase\r\n"
-      "     1.00000000000000    ,d\r\n     20.0000000000000    ,max\r\n\r\n";
-  PlotRun run({"runs/t.csv"});
-  run.os.files["runs/t.csv"].data = largeTable();
-  run.os.files["runs/BJT_input_data.txt"].data = parameters;
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(run.os.standardError, "");
-  const std::string& svg = run.os.files["runs/t.svg"].data;
-  EXPECT_NE(svg.find("\xce\xb2 = 350, R<tspan"), std::string::npos);
-  EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
-  EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
-
-  // Edited since the table was made: not its parameters.
-  PlotRun edited({"runs/t.csv"});
-  edited.os.files["runs/t.csv"].data = largeTable();
-  std::string changed = parameters;
-  changed.replace(changed.find("     10.0000000000000"), 21, "                  12.0");
-  edited.os.files["runs/BJT_input_data.txt"].data = changed;
-  EXPECT_EQ(edited(), 0);
-  EXPECT_EQ(edited.os.standardError,
-            "bjt_plot: runs/BJT_input_data.txt: warning: its base currents are not the table's (edited since?); "
-            "the picture shows no parameters\n");
-  EXPECT_EQ(edited.os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
-  EXPECT_NE(edited.os.files["runs/t.svg"].data.find(">10.0 \xc2\xb5" "A</text>"), std::string::npos);
+  const std::string parameters = e2e::joined(e2e::defaultParameterRecords());
+  const auto beside = [](const std::string& parameterFile) {
+    auto run = std::make_unique<PlotRun>(std::vector<std::string_view>{"runs/t.csv"});
+    run->os.files["runs/t.csv"].data = e2e::golden("table_default.csv");
+    run->os.files["runs/BJT_input_data.txt"].data = parameterFile;
+    return run;
+  };
+  {
+    const auto run = beside(parameters);
+    EXPECT_EQ((*run)(), 0);
+    EXPECT_EQ(run->os.standardError, "");
+    const std::string& svg = run->os.files["runs/t.svg"].data;
+    EXPECT_NE(svg.find("\xce\xb2 = 350, R<tspan"), std::string::npos);
+    EXPECT_NE(svg.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>base current 10 \xc2\xb5" "A</title>"), std::string::npos);
+  }
+  // Edited since the table was made: not its parameters. Another step
+  // between base currents gives another header; another gain the same
+  // header, but other rows, and the picture is drawn from the table's.
+  const struct {
+    std::string field, edited, warning;
+  } edits[] = {
+      {"     10.0000000000000", "                  12.0",
+       "its base currents are not the table's (edited since?); the picture shows no parameters"},
+      {"     350.000000000000", "     100.000000000000",
+       "did not make this table (line 4, field 1 reads 0.2 where its parameters give V_CE 0.0; edited since?): the "
+       "picture is drawn from the table's points and shows no parameters"},
+  };
+  for (const auto& e : edits) {
+    std::string changed = parameters;
+    changed.replace(changed.find(e.field), e.field.size(), e.edited);
+    const auto edited = beside(changed);
+    EXPECT_EQ((*edited)(), 0);
+    EXPECT_EQ(edited->os.standardError, "bjt_plot: runs/BJT_input_data.txt: warning: " + e.warning + "\n");
+    EXPECT_EQ(edited->os.files["runs/t.svg"].data.find("id=\"parameters\""), std::string::npos);
+    EXPECT_NE(edited->os.files["runs/t.svg"].data.find(">10 \xc2\xb5" "A</text>"), std::string::npos);
+  }
 }
 
 TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) {
@@ -189,6 +201,75 @@ TEST(PlotCommand, ThePictureNeverTakesThePlaceOfTheParameterFileBesideTheTable) 
     EXPECT_EQ(run.os.standardError,
               "bjt_plot: " + parameters + ": is the parameter file beside the table; the picture needs another name\n");
     EXPECT_EQ(run.os.files[parameters].data, "the parameters\r\n");
+  }
+}
+
+TEST(PlotCommand, ALinkedTableIsTakenWithTheParameterFileBesideWhatItReaches) {
+  // t.csv is a link to sub/BJT_Transistor_vi.csv: the parameters of that run
+  // are sub/BJT_input_data.txt, and the picture never takes their place.
+  const auto link = [](PlotRun& run) {
+    run.os.files["t.csv"].data = run.os.files["sub/BJT_Transistor_vi.csv"].data = e2e::golden("table_default.csv");
+    run.os.links["t.csv"] = "sub/BJT_Transistor_vi.csv";
+    run.os.files["sub/BJT_input_data.txt"].data = e2e::joined(e2e::defaultParameterRecords());
+  };
+  {
+    PlotRun guarded({"t.csv", "sub/BJT_input_data.txt"});
+    link(guarded);
+    EXPECT_EQ(guarded(), 1);
+    EXPECT_EQ(guarded.os.standardError,
+              "bjt_plot: sub/BJT_input_data.txt: is the parameter file beside the table; the picture needs another "
+              "name\n");
+    EXPECT_EQ(guarded.os.files["sub/BJT_input_data.txt"].data, e2e::joined(e2e::defaultParameterRecords()));
+  }
+  PlotRun drawn({"t.csv"});
+  link(drawn);
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_EQ(drawn.os.standardError, "");
+  EXPECT_NE(drawn.os.files["t.svg"].data.find("id=\"parameters\""), std::string::npos);
+}
+
+TEST(PlotCommand, FileNamesInMessagesShowControlBytesEscapedAndAreCutWhenLong) {
+  const std::string longName = std::string(200, 'd') + ".csv";
+  const struct {
+    std::string table, shown;
+  } cases[] = {
+      {"no\x1b[7mSUCH.csv", "no\\x1b[7mSUCH.csv"},
+      {"tab\there\n.csv", "tab\\x09here\\x0a.csv"},
+      {"K\xc3\xa4se.csv", "K\xc3\xa4se.csv"},  // UTF-8 as it is
+      {longName, std::string(160, 'd') + "... (204 bytes)"},
+  };
+  for (const auto& c : cases) {
+    PlotRun run({c.table});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run.os.standardError, "bjt_plot: " + c.shown + ": cannot open: No such file or directory\n");
+  }
+  // Warnings name the file so too.
+  PlotRun warned({"a\x07.csv"});
+  warned.os.files["a\x07.csv"].data = HEADER + "0.0,0.0,****\r\n";
+  EXPECT_EQ(warned(), 0);
+  EXPECT_EQ(warned.os.standardError,
+            "bjt_plot: a\\x07.csv: warning: 1 field of asterisks, NaN or INF left out of the curves (the first on "
+            "line 2)\n");
+}
+
+TEST(PlotCommand, FieldsLeftOutAreToldAsWhatTheyWere) {
+  const struct {
+    std::string rows, warning;
+  } cases[] = {
+      {"1.0,1e308,2.0\r\n",
+       "1 field too large to draw (beyond 1e300) left out of the curves (the first on line 3)"},
+      {"1.0,-1e308,1e400\r\n2.0,NaN,****\r\n",
+       "2 fields of asterisks, NaN or INF and 2 fields too large to draw (beyond 1e300) left out of the curves (the "
+       "first on line 3)"},
+      {"1e301,1.0,1.0\r\n",
+       "1 field too large to draw (beyond 1e300) left out of the curves (the first on line 3); 1 was a voltage, "
+       "whose row is not drawn"},
+  };
+  for (const auto& c : cases) {
+    PlotRun run;
+    run.os.files[TABLE].data = HEADER + "0.0,0.0,0.0\r\n" + c.rows;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run.os.standardError, "bjt_plot: " + TABLE + ": warning: " + c.warning + "\n");
   }
 }
 

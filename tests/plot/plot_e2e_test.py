@@ -13,9 +13,9 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plot_support import (BJT_PLOT, BJT_PLOT_FAST, BJT_VI, BJT_VI_FAST, DOCS, DOCS_PICTURES, MICRO, SVG,  # noqa: E402
-                          Directory, Picture, make_table, require_programs, run, table_points, table_records,
-                          text_of)
+from plot_support import (BJT_PLOT, BJT_PLOT_FAST, BJT_VI, BJT_VI_FAST, DEFAULT_MODEL, DOCS,  # noqa: E402
+                          DOCS_PICTURES, MICRO, SVG, Directory, Picture, knee_volts, make_table, model_milliamperes,
+                          require_programs, run, table_points, table_records, text_of)
 
 UA = " " + MICRO + "A"
 
@@ -28,6 +28,25 @@ def assert_points_close(test, picture, got, expected, what):
         test.assertAlmostEqual(i, ei, delta=0.51 * milliamperes, msg=what)
 
 
+def assert_on_model(test, picture, path, base, p=DEFAULT_MODEL, steepest=40.0):
+    """Every point of the path is the model's current at its voltage, to
+    within the rounding of coordinates to 1/100 pixel (of the voltage too,
+    on a curve no steeper than `steepest` mA a volt)."""
+    volts, milliamperes = picture.resolution()
+    for v, i in picture.curve_values(path):
+        test.assertAlmostEqual(i, model_milliamperes(v, base, p), delta=0.51 * (milliamperes + steepest * volts),
+                               msg="%s at %g V" % (path.get("id"), v))
+
+
+def from_standard_input(directory, args=()):
+    """bjt_plot on the directory's table through standard input, which has
+    no parameter file beside it: the picture of the table alone."""
+    with open(directory.file("BJT_Transistor_vi.csv"), "rb") as stdin:
+        done = subprocess.run([BJT_PLOT, *args, "-", "-"], cwd=directory.path, stdin=stdin, capture_output=True)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
 class DefaultTable(unittest.TestCase):
     """In an empty directory, bjt_vi and then bjt_plot with no argument."""
 
@@ -38,6 +57,7 @@ class DefaultTable(unittest.TestCase):
         cls.table = make_table(cls.directory)
         cls.plot = run(BJT_PLOT, cls.directory)
         cls.svg = cls.directory.read("BJT_Transistor_vi.svg") if cls.plot.returncode == 0 else b""
+        cls.from_table = from_standard_input(cls.directory)
 
     @classmethod
     def tearDownClass(cls):
@@ -62,8 +82,30 @@ class DefaultTable(unittest.TestCase):
                 self.assertFalse(name.startswith("on"), name)
                 self.assertNotIn("url(", value)
 
-    def test_seven_curves_through_the_table_points_in_increasing_voltage(self):
+    def test_seven_curves_from_the_model_of_the_parameter_file_that_made_the_table(self):
         picture = Picture(self.svg)
+        paths = picture.curve_paths()
+        self.assertEqual(len(paths), 7)
+        for n, path in enumerate(paths):
+            assert_on_model(self, picture, path, n * DEFAULT_MODEL["IBDelta"])
+            # Over the table's whole span, its knee a point of its own.
+            values = picture.curve_values(path)
+            self.assertAlmostEqual(values[0][0], 0.0, delta=0.01)
+            self.assertAlmostEqual(values[-1][0], 20.0, delta=0.01)
+            if n > 0:
+                self.assertTrue(any(abs(v - knee_volts(n)) < 0.001 for v, _ in values), path.get("id"))
+        # Below the knees every curve runs on the one saturation line, whose
+        # slope in the table alternates (17.5, then 35 mA a volt).
+        saturated = [(v, i) for n, path in enumerate(paths[1:], start=1) for v, i in picture.curve_values(path)
+                     if 0.05 < v < knee_volts(n) - 0.001]
+        self.assertGreater(len(saturated), 6)
+        for v, i in saturated:
+            self.assertAlmostEqual(i / v, 1000.0 / 45.0 * (1 + v / 100.0), delta=0.05)
+
+    def test_seven_curves_through_the_table_points_in_increasing_voltage(self):
+        # Without the parameter file (standard input has none beside it) the
+        # table alone is drawn.
+        picture = Picture(self.from_table)
         labels, curves = table_points(self.table)
         paths = picture.curve_paths()
         self.assertEqual(len(paths), 7)
@@ -133,7 +175,22 @@ class TableForms(unittest.TestCase):
         # and the currents of the top two curves pass 1000 mA at some voltage.
         with Directory() as directory:
             table = make_table(directory, IBDelta="600.")
+            # Drawn from the model of the parameter file that made it, the
+            # picture misses no field of the table, and its curves are named
+            # from the file.
+            drawn = run(BJT_PLOT, directory)
+            self.assertEqual((drawn.returncode, drawn.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(sorted(picture.legend_labels(), key=lambda label: int(label.split()[0])),
+                             ["%d%s" % (600 * n, UA) for n in range(7)])
+            p = dict(DEFAULT_MODEL, IBDelta=600e-6)
+            for n, path in enumerate(picture.curve_paths()):
+                assert_on_model(self, picture, path, n * 600e-6, p)
+            self.assertGreater(max(i for path in picture.curve_paths() for _, i in picture.curve_values(path)), 1000)
+            # Without it the table alone is drawn, and what it leaves out is told.
+            os.rename(directory.file("BJT_input_data.txt"), directory.file("parameters.txt"))
             done = run(BJT_PLOT, directory)
+            os.rename(directory.file("parameters.txt"), directory.file("BJT_input_data.txt"))
             self.assertEqual(done.returncode, 0, done.stderr)
             records = table_records(table)
             stars = [n for n, r in enumerate(records[1:], start=2) if "*" in r]
@@ -142,17 +199,31 @@ class TableForms(unittest.TestCase):
             self.assertEqual(done.stderr.decode(),
                              "bjt_plot: BJT_Transistor_vi.csv: warning: %d fields of asterisks, NaN or INF left out "
                              "of the curves (the first on line %d)\n" % (count, stars[0]))
-            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            # Named from the parameter file; the curves of 1800 uA and more
-            # are in saturation up to 20 V, and lie on one line there, until
-            # their currents pass 1000 mA in the knee rows beyond 20 V.
-            self.assertEqual(sorted(picture.legend_labels(), key=lambda label: int(label.split()[0])),
-                             ["%d%s" % (600 * n, UA) for n in range(7)])
+            # The curves of 1800 uA and more are in saturation up to 20 V,
+            # and lie on one line there, until their currents pass 1000 mA in
+            # the knee rows beyond 20 V.
             self.assertEqual(picture.legend_labels()[-2:], ["600" + UA, "0" + UA])
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
             _, curves = table_points(table)
             paths = {p.get("id"): p for p in picture.curve_paths()}
             for n, expected in enumerate(curves, start=1):
                 assert_points_close(self, picture, picture.curve_values(paths["curve-%d" % n]), expected, n)
+
+    def test_a_grid_finer_than_the_table_prints_draws_no_staircase(self):
+        # The README's worked example: 0.05 V steps print as repeated tenths,
+        # so the table's own points climb in steps; the model's line does not.
+        parameters = {"beta": "100.", "NIBase": 11, "V_CEDelta": "0.05", "V_CEMax": "30."}
+        with Directory() as directory:
+            make_table(directory, **parameters)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            p = dict(DEFAULT_MODEL, beta=100.0)
+            for n, path in enumerate(picture.curve_paths()):
+                assert_on_model(self, picture, path, n * 1e-5, p)
+            # A straight line from its knee to 30 V: two points.
+            top = Picture.path_points(picture.curve_paths()[-1])
+            self.assertEqual(len([x for x, _ in top if x > picture.x_of(knee_volts(11, p)) + 0.01]), 1)
 
     def test_table_without_curves_gives_an_empty_picture_and_says_so(self):
         with Directory() as directory:
@@ -252,6 +323,9 @@ class BadInput(unittest.TestCase):
             ("a link to the table", lambda d: (d.write("BJT_Transistor_vi.csv", rows),
                                                os.symlink("BJT_Transistor_vi.csv", d.file("link"))),
              ["BJT_Transistor_vi.csv", "link"], "link: is the table itself; the picture needs another name"),
+            # Bytes a terminal would act on are shown escaped.
+            ("an escape in the name", lambda d: None, ["no\x1b[7mSUCH.csv"],
+             "no\\x1b[7mSUCH.csv: cannot open: No such file or directory"),
             ("no such directory", table(rows), ["BJT_Transistor_vi.csv", "missing/out.svg"],
              "missing/out.svg: cannot create a file beside it: No such file or directory"),
             ("a blank line amid the rows", table(rows + "\r\n0.2,0.0,3.5\r\n"), [],
@@ -325,6 +399,14 @@ class LargeTable(unittest.TestCase):
             svg = directory.read("BJT_Transistor_vi.svg")
             print("\n%d rows, %d bytes of table made in %.1f s; picture of %d bytes drawn in %.1f s"
                   % (rows, len(table), made, len(svg), drawn))
+            self.assertLessEqual(len(svg), self.BOUND)
+            # Its parameter file made it: each curve is the model's, over the table's span.
+            for n, path in enumerate(Picture(svg).curve_paths()):
+                assert_on_model(self, Picture(svg), path, n * DEFAULT_MODEL["IBDelta"])
+            # The table alone, from standard input.
+            start = time.monotonic()
+            svg = from_standard_input(directory)
+            print("from the table alone in %.1f s" % (time.monotonic() - start))
             self.assertLessEqual(len(svg), self.BOUND)
             picture = Picture(svg)
             paths = picture.curve_paths()
@@ -425,34 +507,70 @@ class Names(unittest.TestCase):
             done = run(BJT_PLOT, directory)
             self.assertEqual(done.returncode, 0, done.stderr)
             picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            # One form for all: "90 uA" beside "100 uA", not "90.0 uA".
             self.assertEqual(picture.legend_labels(), ["110" + UA, "100" + UA] +
-                             ["%d.0%s" % (10 * n, UA) for n in range(9, -1, -1)])
+                             ["%d%s" % (10 * n, UA) for n in range(9, -1, -1)])
             self.assertRaises(AssertionError, picture.by_id, "parameters")
 
-    def test_a_parameter_file_edited_since_is_not_taken(self):
+    def test_a_linked_table_takes_the_parameter_file_of_its_own_directory(self):
+        # t.csv is a link to sub/BJT_Transistor_vi.csv, made by a run in sub/.
         with Directory() as directory:
             make_table(directory)
-            records = directory.read("BJT_input_data.txt").split(b"\r\n")
-            records[5] = b"                      20.,IBDelta"
-            directory.write("BJT_input_data.txt", b"\r\n".join(records))
-            done = run(BJT_PLOT, directory)
-            self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: its base currents are not the "
-                                          b"table's (edited since?); the picture shows no parameters\n")
-            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
-            self.assertEqual(picture.legend_labels()[0], "60.0" + UA)
+            os.mkdir(directory.file("sub"))
+            for name in ("BJT_Transistor_vi.csv", "BJT_input_data.txt", "ReadMe2Use.txt"):
+                os.rename(directory.file(name), directory.file("sub/" + name))
+            os.symlink("sub/BJT_Transistor_vi.csv", directory.file("t.csv"))
+            parameters = directory.read("sub/BJT_input_data.txt")
+            done = run(BJT_PLOT, directory, ["t.csv", "sub/BJT_input_data.txt"])
+            self.assertEqual((done.returncode, done.stderr), (1, b"bjt_plot: sub/BJT_input_data.txt: is the parameter "
+                                                                b"file beside the table; the picture needs another "
+                                                                b"name\n"))
+            self.assertEqual(directory.read("sub/BJT_input_data.txt"), parameters)
+            done = run(BJT_PLOT, directory, ["t.csv"])
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            self.assertEqual(text_of(Picture(directory.read("t.svg")).by_id("parameters")),
+                             "\u03b2 = 350, Rsat = 45 \u03a9, VA = 100 V, IC0 = 200 nA")
+
+    def test_a_parameter_file_edited_since_is_not_taken(self):
+        # Another step between base currents gives another header; another
+        # gain (the subtitle would say 100 over curves of 350) the same
+        # header, but other rows. Either way the table's points are drawn.
+        edits = [
+            (5, b"                      20.,IBDelta",
+             b"its base currents are not the table's (edited since?); the picture shows no parameters"),
+            (1, b"                     100.,beta",
+             b"did not make this table (line 4, field 1 reads 0.2 where its parameters give V_CE 0.0; edited "
+             b"since?): the picture is drawn from the table's points and shows no parameters"),
+        ]
+        for record, edited, warning in edits:
+            with self.subTest(warning[:20]), Directory() as directory:
+                table = make_table(directory)
+                records = directory.read("BJT_input_data.txt").split(b"\r\n")
+                records[record] = edited
+                directory.write("BJT_input_data.txt", b"\r\n".join(records))
+                done = run(BJT_PLOT, directory)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, b"bjt_plot: BJT_input_data.txt: warning: " + warning + b"\n")
+                picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+                self.assertEqual(picture.legend_labels()[0], "60" + UA)
+                self.assertRaises(AssertionError, picture.by_id, "parameters")
+                labels, curves = table_points(table)
+                for path, expected, label in zip(picture.curve_paths(), curves, labels):
+                    assert_points_close(self, picture, picture.curve_values(path), expected, label)
 
 
 # Repeated on purpose: each class of views makes its own table in its own
 # directory, as DefaultTable does.
 class Views(unittest.TestCase):
-    """--vce-max, --ic-max and --knee on the default table."""
+    """--vce-max, --ic-max and --knee on the default table, drawn from the
+    table alone (its parameter file removed)."""
 
     @classmethod
     def setUpClass(cls):
         require_programs(cls)
         cls.directory = Directory()
         cls.table = make_table(cls.directory)
+        os.remove(cls.directory.file("BJT_input_data.txt"))
 
     @classmethod
     def tearDownClass(cls):
@@ -514,6 +632,77 @@ class Views(unittest.TestCase):
         self.assertEqual(len([m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]), 4)
 
 
+class ModelViews(unittest.TestCase):
+    """The default table with the parameter file that made it: the knees, a
+    view cut at both axes and a load line, all from the model."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_programs(cls)
+        cls.directory = Directory()
+        make_table(cls.directory)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.__exit__()
+
+    def draw(self, *args):
+        done = run(BJT_PLOT, self.directory, [*args, "BJT_Transistor_vi.csv", "view.svg"])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        return Picture(self.directory.read("view.svg")), done.stdout.decode()
+
+    def test_the_knee_view_marks_the_knees_where_the_model_has_them(self):
+        picture, _ = self.draw("--knee")
+        # Twice the last knee, 0.945009 V, to the next round tick.
+        self.assertEqual(picture.voltage_ticks[-1][1], 2.0)
+        marks = [m for m in picture.root.iter(SVG + "circle") if m.get("class") == "knee"]
+        self.assertEqual(len(marks), 7)
+        for n, mark in enumerate(marks):
+            volts = knee_volts(n)
+            self.assertAlmostEqual(float(mark.get("cx")), picture.x_of(volts), delta=0.01)
+            self.assertAlmostEqual(float(mark.get("cy")), picture.y_of(model_milliamperes(volts, n * 1e-5)),
+                                   delta=0.01)
+        for n, path in enumerate(picture.curve_paths()):
+            assert_on_model(self, picture, path, n * 1e-5)
+
+    def test_a_view_cut_at_both_axes(self):
+        picture, _ = self.draw("--vce-max", "5", "--ic-max=12")
+        self.assertEqual((picture.voltage_ticks[-1][1], picture.current_ticks[-1][1]), (5.0, 12.0))
+        paths = picture.curve_paths()
+        self.assertEqual(len(paths), 7)
+        # The 30 uA curve (10.5 mA to 11.03 mA up to 5 V) runs to the right
+        # edge; the 40 uA one leaves at the top, in saturation.
+        for n in (3, 4):
+            assert_on_model(self, picture, paths[n], n * 1e-5)
+        self.assertEqual(picture.path_points(paths[3])[-1][0], 800.0)
+        self.assertAlmostEqual(picture.path_points(paths[4])[-1][1], 64.0)
+
+    def test_operating_points_meet_the_model_and_are_told_once_each(self):
+        picture, printed = self.draw("--load-line", "12,1000")
+        lines = printed.splitlines()
+        self.assertEqual(lines[0], "I_B (uA),V_CE (V),I_C (mA)")
+        self.assertEqual(len(lines), 1 + 7)
+        points = []
+        for n, line in enumerate(lines[1:]):
+            base, volts, milliamperes = (float(f) for f in line.split(","))
+            self.assertEqual(base, 10.0 * n)
+            # On the curve and on the line I = (12 V - V) / 1 kOhm, to the six digits printed.
+            self.assertAlmostEqual(milliamperes, model_milliamperes(volts, n * 1e-5), delta=2e-5 * max(1, milliamperes))
+            self.assertAlmostEqual(milliamperes, 12.0 - volts, delta=2e-5 * 12)
+            points.append((volts, milliamperes))
+        # 40, 50 and 60 uA meet it at one point in saturation: one label for
+        # the three, placed first.
+        labels = [text_of(t) for t in picture.by_id("operating-point-labels").iter(SVG + "text")]
+        expected = []
+        for volts, milliamperes in points:
+            label = "%.3g V, %.3g mA" % (volts, milliamperes)
+            if label not in expected:
+                expected.append(label)
+        self.assertEqual(len(expected), 5)
+        shared = "%.3g V, %.3g mA" % points[6]
+        self.assertEqual(labels, [shared] + [label for label in expected if label != shared])
+
+
 def operating_points(table, supply, ohms):
     """Each curve's crossing with the load line, on the straight segments
     between its table points in increasing voltage."""
@@ -535,8 +724,10 @@ class LoadLine(unittest.TestCase):
         require_programs(self)
 
     def test_operating_points_on_the_picture_and_on_standard_output(self):
+        # The table alone: its parameter file removed.
         with Directory() as directory:
             table = make_table(directory)
+            os.remove(directory.file("BJT_input_data.txt"))
             done = run(BJT_PLOT, directory, ["--load-line", "12,1000"])
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(done.stderr, b"")
@@ -608,6 +799,30 @@ class ManyCurves(unittest.TestCase):
                 samples = [line for line in picture.by_id("legend").iter(SVG + "line")
                            if abs(float(line.get("y1")) - end[1]) < 0.02]
                 self.assertEqual([line.get("stroke") for line in samples], [paths[n].get("stroke")])
+
+
+    def test_five_hundred_curves_closer_than_the_table_shows(self):
+        with Directory() as directory:
+            make_table(directory, IBDelta="0.2", NIBase=499)
+            done = run(BJT_PLOT, directory)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            picture = Picture(directory.read("BJT_Transistor_vi.svg"))
+            self.assertEqual(text_of(picture.by_id("resolution-note")),
+                             "Neighbouring curves lie 0.084 mA apart at 20 V, closer than the table's 0.1 mA shows: "
+                             "drawn from the model")
+            # The labels at the ends: the highest curve, then round base currents.
+            labels = [text_of(t) for t in picture.by_id("legend").iter(SVG + "text") if t.get("class") == "label"]
+            self.assertEqual(labels[0], "99.8" + UA)
+            self.assertEqual(labels[1:], ["%.1f%s" % (5 * k, UA) for k in range(19, -1, -1)])
+            alone = Picture(from_standard_input(directory))
+            self.assertEqual(text_of(alone.by_id("resolution-note")),
+                             "Neighbouring curves lie about 0.084 mA apart at 20 V, closer than the table's 0.1 mA "
+                             "shows: their lines run together")
+        with Directory() as directory:
+            make_table(directory)
+            run(BJT_PLOT, directory)
+            self.assertRaises(AssertionError, Picture(directory.read("BJT_Transistor_vi.svg")).by_id,
+                              "resolution-note")
 
 
 class DocsPictures(unittest.TestCase):

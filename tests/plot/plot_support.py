@@ -31,11 +31,34 @@ DOCS_PICTURES = {
     "knee.svg": ({}, ["--knee", "BJT_Transistor_vi.csv", "knee.svg"]),
     "load_line.svg": ({}, ["--load-line", "12,1000", "BJT_Transistor_vi.csv", "load_line.svg"]),
     "200_curves.svg": ({"IBDelta": "1.", "NIBase": 199}, ["BJT_Transistor_vi.csv", "200_curves.svg"]),
+    # The README's worked example: gain 100, twelve curves, 0.05 V steps up to 30 V.
+    "worked_example.svg": ({"beta": "100.", "NIBase": 11, "V_CEDelta": "0.05", "V_CEMax": "30."},
+                           ["BJT_Transistor_vi.csv", "worked_example.svg"]),
 }
 
 # The parameter file's records, counted from 1, and the field each holds.
 PARAMETER_RECORD = {"beta": 2, "Saturation_Resistance": 3, "Early_Voltage": 4, "IC0": 5,
                     "IBDelta": 6, "NIBase": 7, "V_CEDelta": 8, "V_CEMax": 9}
+
+
+# The parameters of a first run, in the model's units (amperes, ohms, volts).
+DEFAULT_MODEL = {"beta": 350.0, "Saturation_Resistance": 45.0, "Early_Voltage": 100.0, "IC0": 200.0 / 1e9,
+                 "IBDelta": 10.0 / 1e6}
+
+
+def model_milliamperes(volts, base, p=DEFAULT_MODEL):
+    """The collector current as bjt_vi's model computes it, operation by
+    operation in binary64: the active or the saturation current, whichever
+    is smaller, times the Early factor."""
+    active = p["IC0"] + p["beta"] * base
+    saturated = volts / p["Saturation_Resistance"]
+    early = 1.0 + volts / p["Early_Voltage"]
+    return (saturated * early if active > saturated else active * early) * 1000.0
+
+
+def knee_volts(curve, p=DEFAULT_MODEL):
+    """The voltage where curve `curve` (from 0) leaves saturation."""
+    return p["Saturation_Resistance"] * (p["beta"] * (p["IBDelta"] * curve) + p["IC0"])
 
 
 class Directory:

@@ -88,6 +88,8 @@ def dark(pixel):
 # whose lines must end at the plot's edges in the engine too.
 VIEWS = dict(DOCS_PICTURES)
 VIEWS["cut.svg"] = ({}, ["--vce-max", "5", "--ic-max", "12", "BJT_Transistor_vi.csv", "cut.svg"])
+# A caption too wide for one line beside the plot.
+VIEWS["wide_caption.svg"] = ({}, ["--load-line", "13.8,2212.5", "BJT_Transistor_vi.csv", "wide_caption.svg"])
 
 
 def check_cut(pixels, picture):
@@ -144,6 +146,12 @@ def check_rendering(png, picture, cut=False):
             print("load line: %d of %d stretches inked" % (inked, len(stretches)))
             if inked < 0.6 * len(stretches):
                 failures.append("the load line shows in %d of %d stretches" % (inked, len(stretches)))
+    # Nothing runs off the picture: its last columns and rows stay blank.
+    edge = sum(1 for row in pixels for p in row[width - 4:] if min(p) < 200)
+    edge += sum(1 for row in pixels[height - 3:] for p in row if min(p) < 200)
+    print("at the right and bottom edges: %d pixels marked" % edge)
+    if edge:
+        failures.append("%d pixels marked at the picture's right or bottom edge: a text runs off it" % edge)
     # The legend or the labels at the curves' ends, right of the plot.
     legend = sum(1 for row in pixels[64:544] for p in row[806:] if min(p) < 200)
     print("right of the plot: %d pixels marked" % legend)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/svg_text.h"
+
 namespace plot {
 namespace {
 
@@ -164,6 +166,95 @@ TEST(SvgPicture, ManyCurvesAreLabelledAtTheirEndsAndEachHasAColourOfItsOwn) {
   }
   EXPECT_EQ(colours.size(), CURVES);
   EXPECT_NE(svg.find("<title>base current 1990 uA</title>"), std::string::npos);
+}
+
+TEST(SvgPicture, EndLabelsStandAtRoundBaseCurrents) {
+  // 200 curves a microampere apart, 0.4 mA apart at the right edge: every
+  // tenth curve is labelled, and the highest.
+  constexpr std::size_t CURVES = 200;
+  CurveReducer reducer(CURVES);
+  std::vector<double> currents(CURVES);
+  for (double v : {0.0, 20.0}) {
+    for (std::size_t j = 0; j < CURVES; ++j) currents[j] = v == 0.0 ? 0.0 : 0.4 * j;
+    reducer.addRow(v, currents);
+  }
+  std::vector<CurveName> names;
+  for (std::size_t j = 0; j < CURVES; ++j) names.push_back({1.0 * j, std::to_string(j) + " uA"});
+  PictureContent content;
+  content.tableName = "t.csv";
+  content.names = names;
+  content.axes = chooseAxes(reducer, std::nullopt, std::nullopt);
+  StringSink sink;
+  drawPicture(content, reducer, sink);
+  std::vector<std::string> expected{"199 uA"};
+  for (int j = 190; j >= 0; j -= 10) expected.push_back(std::to_string(j) + " uA");
+  EXPECT_EQ(legendLabels(sink.text), expected);
+}
+
+TEST(SvgPicture, EachOperatingPointIsToldOnceInsideThePlot) {
+  CurveReducer reducer(4);
+  for (double v : {0.0, 20.0}) {
+    const double currents[] = {v, 2 * v, 2 * v, 3 * v};
+    reducer.addRow(v, currents);
+  }
+  const std::vector<CurveName> names = namesFor(4);
+  const LoadLine line{20.0, 500.0};
+  // The middle two curves meet the line at one point; the last near the
+  // right edge, where its label goes to the left of it.
+  const OperatingPoint points[] = {{0, {13.333, 13.333}}, {1, {8.0, 16.0}}, {2, {8.0, 16.0}}, {3, {19.9, 0.2}}};
+  PictureContent content;
+  content.tableName = "t.csv";
+  content.names = names;
+  content.axes = chooseAxes(reducer, std::nullopt, std::nullopt);
+  content.loadLine = &line;
+  content.operatingPoints = points;
+  StringSink sink;
+  drawPicture(content, reducer, sink);
+  const std::regex label("class=\"operating-point-label\" x=\"([0-9.]+)\" y=\"([0-9.]+)\">([^<]*)<");
+  std::vector<std::string> texts;
+  for (auto m = std::sregex_iterator(sink.text.begin(), sink.text.end(), label); m != std::sregex_iterator(); ++m) {
+    texts.push_back((*m)[3]);
+    const double x = std::stod((*m)[1]);
+    EXPECT_GE(x, PLOT_LEFT);
+    EXPECT_LE(x + textWidth((*m)[3].str(), 10), PLOT_LEFT + PLOT_WIDTH) << (*m)[3];
+  }
+  // The point two curves share first.
+  EXPECT_EQ(texts, (std::vector<std::string>{"8 V, 16 mA", "13.3 V, 13.3 mA", "19.9 V, 0.2 mA"}));
+}
+
+TEST(SvgPicture, TextsStayInsideThePicture) {
+  CurveReducer reducer(2);
+  for (double v : {0.0, 20.0}) {
+    const double currents[] = {v, NAN};
+    reducer.addRow(v, currents);
+  }
+  const std::string name = std::string(300, 'd') + "/the_end.csv";
+  const std::vector<CurveName> names = {{0.0, "0 \xc2\xb5" "A"}, {100.0, "100 \xc2\xb5" "A"}};
+  const LoadLine line{13.8, 2212.5};
+  PictureContent content;
+  content.tableName = name;
+  content.names = names;
+  content.axes = chooseAxes(reducer, std::nullopt, std::nullopt);
+  content.loadLine = &line;
+  content.note = "Neighbouring curves lie 0.084 mA apart at 20 V, closer than the table's 0.1 mA shows: drawn from the "
+                 "model";
+  StringSink sink;
+  drawPicture(content, reducer, sink);
+  const std::string& svg = sink.text;
+  // A long table name keeps its end; the document's own title keeps it whole.
+  std::smatch title;
+  ASSERT_TRUE(std::regex_search(svg, title, std::regex("id=\"title\"[^>]*>([^<]*)<")));
+  EXPECT_TRUE(title[1].str().ends_with("dddd/the_end.csv"));
+  EXPECT_LE(textWidth(title[1].str(), 18), PICTURE_WIDTH - 16);
+  EXPECT_NE(svg.find("<title>BJT collector v-i curves: " + name + "</title>"), std::string::npos);
+  // "R_C = 2.212 kOhm" on a line of its own below "V_CC = 13.8 V,".
+  EXPECT_NE(svg.find(" = 13.8 V, </tspan><tspan x=\"828\" dy=\"15\">R<tspan"), std::string::npos);
+  // A label with " (no point)" too wide at 12 is drawn smaller.
+  std::smatch none;
+  ASSERT_TRUE(std::regex_search(svg, none, std::regex("x=\"([0-9.]+)\" y=\"[0-9.]+\" font-size=\"([0-9.]+)\">"
+                                                      "100 \xc2\xb5" "A \\(no point\\)<")));
+  EXPECT_LE(std::stod(none[1]) + textWidth("100 \xc2\xb5" "A (no point)", std::stod(none[2])), PICTURE_WIDTH - 8);
+  EXPECT_NE(svg.find("id=\"resolution-note\""), std::string::npos);
 }
 
 TEST(SvgPicture, TheDocumentComesInBoundedPieces) {

@@ -61,5 +61,22 @@ TEST(NumberForms, SignificantFixedAndPrefixed) {
   for (const auto& c : cases) EXPECT_EQ(formatWithPrefix(c.value, c.unit), c.text) << c.value;
 }
 
+TEST(TextWidth, DejaVuSansAdvancesAndTheCutThatKeepsTheEnd) {
+  EXPECT_DOUBLE_EQ(textWidth("0", 2048), 1303);
+  EXPECT_DOUBLE_EQ(textWidth("I_{C}", 2048), 604 + 1430 * 2.0 / 3.0);  // a subscript at two thirds
+  EXPECT_DOUBLE_EQ(textWidth("\xc2\xb5", 2048), 2100);                  // beyond ASCII: the widest
+  EXPECT_EQ(fittingFontSize("abc", 12, 1000, 7), 12);
+  EXPECT_EQ(fittingFontSize(std::string(100, 'm'), 12, 100, 7), 7);
+  const double size = fittingFontSize("100 \xc2\xb5" "A (no point)", 12, 96, 7);
+  EXPECT_LT(size, 12);
+  EXPECT_LE(textWidth("100 \xc2\xb5" "A (no point)", size), 96);
+  const std::string cut = cutToFit("runs/\xc3\xa4\xc3\xa4\xc3\xa4/BJT_Transistor_vi.csv", 10, 120);
+  EXPECT_TRUE(cut.starts_with("\xe2\x80\xa6"));
+  EXPECT_TRUE(cut.ends_with("BJT_Transistor_vi.csv"));
+  EXPECT_LE(textWidth(cut, 10), 120);
+  EXPECT_EQ(xmlText(cut), cut);  // cut between characters, never inside one
+  EXPECT_EQ(cutToFit("short.csv", 10, 120), "short.csv");
+}
+
 }  // namespace
 }  // namespace plot

@@ -30,7 +30,8 @@ constexpr platform::Handle STDERR_HANDLE = 2;
 const char* opName(Op op) {
   static const char* const names[] = {"openFile",     "readFile",  "writeFile",  "seekFile", "fileSize",
                                       "truncateFile", "fileKind",  "closeFile",  "deleteFile",
-                                      "createReplacement", "commitReplacement", "discardReplacement"};
+                                      "createReplacement", "commitReplacement", "discardReplacement",
+                                      "endKeptReplacement", "writeRefusal"};
   return names[static_cast<int>(op)];
 }
 
@@ -255,8 +256,36 @@ bool FakePlatform::commitReplacement(platform::Replacement& replacement) {
   if (it == files.end()) return !fail(platform::FILE_NOT_FOUND);
   FakeFile made = std::move(it->second);
   files.erase(it);
+  auto standing = files.find(replacement.target);
+  if (replacement.keepReplaced && standing != files.end()) {
+    replacement.keptName = temporaryNameFor(replacement.target, ++temporariesMade_);
+    files[replacement.keptName] = std::move(standing->second);
+  }
   files[replacement.target] = std::move(made);
   return true;
+}
+
+bool FakePlatform::endKeptReplacement(platform::Replacement& replacement, bool undo) {
+  if (faulted(Op::endKeptReplacement)) return false;
+  auto kept = files.find(replacement.keptName);
+  if (undo && kept != files.end()) {
+    files[replacement.target] = std::move(kept->second);
+  } else if (undo) {
+    files.erase(replacement.target);
+  }
+  if (kept != files.end()) files.erase(kept);
+  replacement.keptName.clear();
+  replacement.keepReplaced = false;
+  return true;
+}
+
+std::int32_t FakePlatform::writeRefusal(const char* name, bool replacing) {
+  if (faulted(Op::writeRefusal)) return error_;
+  auto link = links.find(name);
+  auto it = files.find(link == links.end() ? std::string(name) : link->second);
+  if (it == files.end()) return !replacing ? platform::FILE_NOT_FOUND : noNewFiles ? platform::ACCESS_DENIED : 0;
+  if (it->second.kind != platform::FileKind::disk) return 0;
+  return it->second.readOnly || it->second.unreadable ? platform::ACCESS_DENIED : 0;
 }
 
 bool FakePlatform::discardReplacement(platform::Replacement& replacement) {
@@ -319,6 +348,12 @@ std::int64_t FakePlatform::steadyMilliseconds() {
 }
 
 std::int64_t FakePlatform::spaceForFile(const char*) { return freeSpace; }
+
+bool FakePlatform::followedName(const char* name, std::string& reached) {
+  auto link = links.find(name);
+  reached = link == links.end() ? name : link->second;
+  return true;
+}
 
 bool FakePlatform::sameFile(const char* first, const char* second) {
   auto reached = [this](const std::string& name) {

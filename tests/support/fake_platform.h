@@ -32,6 +32,8 @@ enum class Op {
   createReplacement,
   commitReplacement,
   discardReplacement,
+  endKeptReplacement,
+  writeRefusal,
   count_,
 };
 inline constexpr int OP_COUNT = static_cast<int>(Op::count_);
@@ -124,6 +126,16 @@ class FakePlatform final : public platform::Platform {
   bool createReplacement(const char* name, platform::Replacement& replacement) override;
   bool commitReplacement(platform::Replacement& replacement) override;
   bool discardReplacement(platform::Replacement& replacement) override;
+  // A commit asked to keep what it replaces moves the old file to a name of
+  // its own (another temporary's name, see temporaryNameFor), which the end
+  // of the kept commit removes or, undone, gives the target back. A failed
+  // end leaves both as they are.
+  bool endKeptReplacement(platform::Replacement& replacement, bool undo) override;
+  // Refused as the real platform refuses: a file that refuses writing or
+  // reading (ACCESS_DENIED); nothing there without `replacing`
+  // (FILE_NOT_FOUND), or with it under `noNewFiles` (ACCESS_DENIED). A name
+  // in `links` is followed.
+  std::int32_t writeRefusal(const char* name, bool replacing) override;
   platform::Handle standardHandle(platform::StandardStream stream) override;
   std::int32_t lastError() override { return error_; }
   bool environmentVariable(const char* name, std::string& value) override;
@@ -144,6 +156,8 @@ class FakePlatform final : public platform::Platform {
   std::map<std::string, std::string> links;  // link name -> the name it reaches
   std::int64_t spaceForFile(const char* name) override;
   bool sameFile(const char* first, const char* second) override;
+  // A name listed in `links` reaches its entry there, any other itself.
+  bool followedName(const char* name, std::string& reached) override;
 
   [[noreturn]] void exitProcess(std::int32_t status) override;
 

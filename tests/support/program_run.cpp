@@ -186,7 +186,9 @@ std::string ProgramRun::file(const std::string& name) const {
 std::map<std::string, std::string> ProgramRun::files() const {
   std::map<std::string, std::string> all;
   for (const auto& entry : fs::directory_iterator(directory_)) {
-    if (entry.is_regular_file()) all[entry.path().filename().string()] = fileBytes(entry.path().string());
+    // A link that cannot be followed (one that leads to itself) is no file.
+    std::error_code unfollowed;
+    if (entry.is_regular_file(unfollowed)) all[entry.path().filename().string()] = fileBytes(entry.path().string());
   }
   return all;
 }

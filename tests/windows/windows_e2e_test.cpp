@@ -1,6 +1,7 @@
 // bjt_vi.exe and bjt_plot.exe as a Windows user meets them: the exit code,
 // files held by other programs, and the failures Windows can show.
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,66 @@ TEST(Sharing, AFileAnotherProgramHoldsIsRefusedWithCode32) {
     EXPECT_EQ(run.file("BJT_Transistor_vi.csv"), "the table on the screen\r\n") << c.held;
     EXPECT_EQ(run.files().size(), 2u) << c.held;
   }
+}
+
+// A file another program holds with no sharing at all cannot be opened
+// even by the probe (code 32): it is there all the same. The run's OPEN
+// meets the hold and nothing is written over the file; --check says so, as
+// the run stops, with status 1.
+TEST(Sharing, AFileHeldWithNoSharingIsThereAndRefusedAtItsOpen) {
+  const std::string parameters = joined(defaultParameterRecords());
+  const std::string held = "The process cannot access the file because it is being used by another process.";
+  struct {
+    const char* held;
+    bool reading;  // the parameter file is there
+    const char* unit;
+    const char* checked;  // the check's line of the held file
+    const char* unwritten;
+  } const cases[] = {
+      {"BJT_input_data.txt", true, "13", "is there but cannot be opened for reading.", "no table"},
+      {"BJT_Transistor_vi.csv", true, "11", "cannot be opened for reading and writing, as a run opens it.",
+       "no table"},
+      {"ReadMe2Use.txt", false, "12", "cannot be opened for reading and writing, as a run opens it.", "no file"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    if (c.reading) run.putFile("BJT_input_data.txt", parameters);
+    run.putFile(c.held, "the user's own\r\n");
+    const auto before = run.files();
+    HANDLE holder = CreateFileA(run.path(c.held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    wintest::Process check;
+    EXPECT_EQ(runIn(check, run.directory(), wintest::programPath(), {"--check"}), 1u) << c.held << check.out;
+    EXPECT_EQ(run.run(), 255) << c.held;
+    CloseHandle(holder);
+    EXPECT_NE(check.out.find(std::string(c.held) + " " + c.checked + "\nA run would stop at its OPEN with \"" + held +
+                             "\" (status 255) and write " + c.unwritten + ".\n"),
+              std::string::npos)
+        << c.held << "\n" << check.out;
+    EXPECT_EQ(check.err, "") << c.held;
+    EXPECT_EQ(run.err(), SHARING_VIOLATION + "? OPEN(UNIT=" + c.unit + ",...\n") << c.held;
+    EXPECT_EQ(run.out(), "") << c.held;
+    EXPECT_EQ(run.files(), before) << c.held;
+  }
+}
+
+// A viewer that keeps the older notes open (letting readers and writers
+// in, but no rename over them) stops a first run where the notes take their
+// name: the table, which took its name first, is put back, nothing new is
+// left, and the report names the notes' unit.
+TEST(WholeFiles, AFirstRunStoppedAtTheNotesPutsTheTableBack) {
+  ProgramRun run;
+  const std::map<std::string, std::string> older = {{"ReadMe2Use.txt", "older notes\r\n"},
+                                                    {"BJT_Transistor_vi.csv", "an older table\r\n"}};
+  for (const auto& [name, bytes] : older) run.putFile(name, bytes);
+  HANDLE viewer = CreateFileA(run.path("ReadMe2Use.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(run.run(), 255);
+  CloseHandle(viewer);
+  EXPECT_EQ(run.err(), SHARING_VIOLATION + "? CLOSE(UNIT=12,...\n");
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(run.files(), older);
 }
 
 // The first run is stopped while it writes the table; the second, started

@@ -164,6 +164,83 @@ TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
   EXPECT_EQ(content("picture.svg"), "new");
 }
 
+// A group of files takes its names all or none: a commit asked to keep what
+// it replaces keeps the old file beside the target (a second name of it)
+// until its end says whether it goes or comes back; where nothing stood,
+// the undo removes the new file. A file another program holds without
+// letting it be moved is refused before a second name is made.
+// Repeated on purpose: the same calls as on the POSIX platform.
+TEST_F(WindowsPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
+  for (const bool undo : {false, true}) {
+    for (const auto& [name, bytes] : wintest::filesIn(dir)) DeleteFileA(path(name.c_str()).c_str());
+    put("old.csv", "old");
+    Replacement over;
+    Replacement fresh;
+    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
+    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
+    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
+    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
+    over.keepReplaced = fresh.keepReplaced = true;
+    ASSERT_TRUE(os.commitReplacement(over));
+    ASSERT_TRUE(os.commitReplacement(fresh));
+    EXPECT_EQ(content("old.csv"), "new");
+    EXPECT_EQ(wintest::fileBytes(over.keptName), "old");
+    EXPECT_EQ(fresh.keptName, "");
+    EXPECT_TRUE(os.endKeptReplacement(over, undo));
+    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
+    if (undo) {
+      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+      EXPECT_EQ(content("old.csv"), "old");
+    } else {
+      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
+      EXPECT_EQ(content("old.csv"), "new");
+    }
+  }
+  HANDLE viewer = CreateFileA(path("old.csv").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  Replacement held;
+  ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), held));
+  held.keepReplaced = true;
+  EXPECT_FALSE(os.commitReplacement(held));
+  EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  CloseHandle(viewer);
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
+  EXPECT_EQ(content("old.csv"), "old");
+}
+
+// What the program's writes would meet, asked without write access and
+// with every sharing, so that another program's open is never refused for
+// it: a directory, a read-only file, a missing folder, a file held with no
+// sharing; a file held as the program holds its own is no refusal.
+TEST_F(WindowsPlatformTest, WriteRefusalSaysWhatAWriteWouldMeet) {
+  CreateDirectoryA(path("dir").c_str(), nullptr);
+  put("fine", "x");
+  put("locked", "x");
+  SetFileAttributesA(path("locked").c_str(), FILE_ATTRIBUTE_READONLY);
+  put("alone", "x");
+  HANDLE alone = CreateFileA(path("alone").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(alone, INVALID_HANDLE_VALUE);
+  const Handle unit = os.openFile(path("fine").c_str(), OpenMode::existing);
+  ASSERT_NE(unit, INVALID_HANDLE);
+  const struct {
+    const char* name;
+    bool replacing;
+    std::int32_t code;
+  } cases[] = {
+      {"fine", true, 0},       {"missing", true, 0},       {"missing", false, FILE_NOT_FOUND},
+      {"dir", true, ACCESS_DENIED}, {"locked", false, ACCESS_DENIED}, {"nofolder\\new", true, PATH_NOT_FOUND},
+      {"alone", false, SHARING_VIOLATION},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os.writeRefusal(path(c.name).c_str(), c.replacing), c.code) << c.name;
+  EXPECT_EQ(os.writeRefusal("NUL", true), 0);
+  // The unit's hold stands: nobody else writes the file.
+  EXPECT_EQ(os.openFile(path("fine").c_str(), OpenMode::existing), INVALID_HANDLE);
+  os.closeFile(unit);
+  CloseHandle(alone);
+  SetFileAttributesA(path("locked").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // Memory that runs out inside a replacement's calls: a create that fails at
 // any of its allocations leaves no file behind, and the commit and the
 // discard, which end a run's files, need none.
@@ -221,8 +298,10 @@ TEST_F(WindowsPlatformTest, ALinkIsFollowedAndItsTargetReplaced) {
 }
 
 // Temporaries of processes that no longer run are removed by the next
-// replacement of the same name; those of running processes, and what only
-// looks like one, are left alone.
+// replacement of the same name (which Windows tells without case); those of
+// running processes, and what only looks like one, are left alone. The
+// folder is searched once while the process writes there: a second name
+// written meanwhile still finds its own.
 TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   wintest::Process ended;
   childDoing(ended, "exit-zero").start();
@@ -231,14 +310,18 @@ TEST_F(WindowsPlatformTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   const std::string alive = std::to_string(GetCurrentProcessId()) + "-7";
   for (const std::string& name : {".t.csv.incomplete-" + dead, ".t.csv.incomplete-" + dead + "-3",
                                   ".t.csv.incomplete-" + alive, std::string(".t.csv.incomplete-held"),
-                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x"}) {
+                                  ".other.incomplete-" + dead, ".t.csv.incomplete-" + dead + "x",
+                                  ".T.CSV.incomplete-" + dead + "-5", ".u.csv.incomplete-" + dead}) {
     put(name.c_str(), "left");
   }
   Replacement made;
+  Replacement second;
   ASSERT_TRUE(os.createReplacement(path("t.csv").c_str(), made));
+  ASSERT_TRUE(os.createReplacement(path("u.csv").c_str(), second));
   ASSERT_TRUE(os.commitReplacement(made));
+  ASSERT_TRUE(os.commitReplacement(second));
   std::vector<std::string> left = {".other.incomplete-" + dead, ".t.csv.incomplete-" + alive,
-                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv"};
+                                   ".t.csv.incomplete-" + dead + "x", ".t.csv.incomplete-held", "t.csv", "u.csv"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(entries(), left);
 }
@@ -387,22 +470,36 @@ TEST_F(WindowsPlatformTest, SameFileKnowsAFileByItsIdentity) {
 
 // Room for a file: the free space of its volume, whether or not a file
 // stands there (its replacement is written beside it); a name that leads
-// to no disk file answers unknown.
+// to no disk file answers unknown. Measured on a small volume of the
+// test's own (BJT_SMALL_DISK, mounted by the set-up), whose free space
+// no other writer moves between the questions.
 TEST_F(WindowsPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
-  put("held", std::string(1 << 20, 'h'));
-  // Others share the volume: asked again until it held still between the questions.
-  std::int64_t difference = 1;
-  for (int tries = 0; tries < 200 && difference != 0; ++tries) {
-    const std::int64_t before = os.spaceForFile(path("new").c_str());
-    const std::int64_t room = os.spaceForFile(path("held").c_str());
-    const std::int64_t after = os.spaceForFile(path("new").c_str());
-    ASSERT_GT(room, 0);
-    if (before == after) difference = room - after;
-  }
-  EXPECT_EQ(difference, 0);
   EXPECT_EQ(os.spaceForFile("NUL"), -1);
   EXPECT_EQ(os.spaceForFile(dir.c_str()), -1);
   EXPECT_EQ(os.spaceForFile(path("no\\such\\directory\\file").c_str()), -1);
+
+  const char* disk = std::getenv("BJT_SMALL_DISK");
+  ULARGE_INTEGER free{}, total{};
+  if (disk == nullptr || !GetDiskFreeSpaceExA(disk, &free, &total, nullptr) || total.QuadPart > (1u << 20)) {
+    GTEST_SKIP() << "no small volume of this test's own at BJT_SMALL_DISK (the set-up mounts one under Wine as "
+                    "root): the free space of a shared one moves under it";
+  }
+  const std::string place = std::string(disk) + "\\space";
+  wintest::removeTree(place);
+  ASSERT_TRUE(CreateDirectoryA(place.c_str(), nullptr));
+  const std::string fresh = place + "\\new";
+  const std::string held = place + "\\held";
+  const std::int64_t before = os.spaceForFile(fresh.c_str());
+  const std::string bytes(16384, 'h');
+  wintest::putFileBytes(held, bytes);
+  const std::int64_t room = os.spaceForFile(fresh.c_str());
+  EXPECT_EQ(os.spaceForFile(held.c_str()), room);
+  // The volume the file lands on, not the test's folder's: its bytes are
+  // gone from the room.
+  EXPECT_EQ(before - room, static_cast<std::int64_t>(bytes.size()));
+  ASSERT_TRUE(GetDiskFreeSpaceExA(place.c_str(), &free, &total, nullptr));
+  EXPECT_EQ(room, static_cast<std::int64_t>(free.QuadPart));
+  wintest::removeTree(place);
 }
 
 TEST(Environment, ReadsSetEmptyLongAndUnsetVariables) {

@@ -67,7 +67,15 @@ struct ScaledMagnitude {
   }
   std::int32_t point;
   if (v < 10.0) {
-    point = q + 1;
+    // The estimate runs a little high for large negative exponents (19728 /
+    // 65536 lies just above log10(2)): below about 1e-205 a value can scale
+    // to just under 1, and its digits would begin with a zero.
+    if (v < 1.0) [[unlikely]] {
+      v = v * 10.0;
+      point = q;
+    } else {
+      point = q + 1;
+    }
   } else {
     v = v / 10.0;
     point = q + 2;

@@ -56,7 +56,11 @@ void holdFileNamesStatement() {
 void closeAndReleaseStatement(std::int32_t number) {
   (void)runStatement(StatementKind::close, StatementUnit::ofNumber(number), OnFailure::report, [&] {
     if (std::int32_t rc = closeUnit(number)) return rc;
-    return releaseFileNames();
+    std::int32_t failedUnit = number;
+    const std::int32_t rc = releaseFileNames(failedUnit);
+    // The report names the unit whose file could not take its name.
+    if (rc != 0) statementInProgress().name.unit = StatementUnit::ofNumber(failedUnit);
+    return rc;
   });
 }
 

@@ -68,6 +68,9 @@ Reference referenceDigits(double x) {
   if (v >= 10.0) {
     v = v / 10.0;
     point = q + 2;
+  } else if (v < 1.0) {
+    v = v * 10.0;
+    point = q;
   }
   // v = m * 2^-k exactly, so v = m * 5^k / 10^k: its decimal digits are
   // those of m * 5^k with the point k places from the right.
@@ -140,7 +143,7 @@ TEST(Digits, KnownStrings) {
       {0x3FB999999999999A, "10000000000000000000", 0},   // 0.1 times 10: 1.0 after rounding
       {0x0000000000000001, "00000000000000000000", 0},   // subnormal
       {0x8000000000000000, "00000000000000000000", 0},   // -0.0
-      {0x09201F4D0FF1038D, "09999999999999998000", -263},  // scaled below 1: a leading zero digit
+      {0x09201F4D0FF1038D, "99999999999999982000", -264},  // scaled just below 1, then once by ten
       {0x7FEFFFFFFFFFFFFF, "17976931348623146000", 309},  // the scaling by 10^307 is not exact
       {0x0010000000000000, "22250738585072027000", -307},
   };

@@ -1,6 +1,8 @@
 // The unit table: lookup and the console, connection, CLOSE, INQUIRE, close-all.
 #include "recio/units/unit_table.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
@@ -318,36 +320,41 @@ TEST_F(FakeLayer, InquireFindsConnectedFilesByExactName) {
   // Case matters: the disk decides, and it has no such file.
   ASSERT_EQ(inquireFileExists("params.txt", 10, exists), 0);
   EXPECT_FALSE(exists);
-  // A file that cannot be opened for reading counts as absent.
+  // A file that cannot be opened for reading is there all the same.
   os.files["locked.txt"] = fake::FakeFile{"x", false, true};
   ASSERT_EQ(inquireFileExists("locked.txt", 10, exists), 0);
-  EXPECT_FALSE(exists);
+  EXPECT_TRUE(exists);
   EXPECT_EQ(os.openHandles(), 1);
 }
 
-// A probe that fails for a reason other than a missing or refused file has
-// not seen the file: the statement fails with that code, and OPEN neither
-// creates nor empties anything.
+// The probe tells three answers apart: nothing stands under the name; a
+// file is there that would not open for reading (another program holds it,
+// this user may not read it), which exists, so that nobody writes a new file
+// over it; and a probe that could not look at all, whose code is the
+// statement's failure, so that OPEN neither creates nor empties anything.
 TEST_F(FakeLayer, AProbeThatCouldNotLookIsAFailureNotAMissingFile) {
   os.files["params.txt"] = fake::FakeFile{"user data"};
   const std::int32_t TOO_MANY_FILES = platform::ERRNO_CODE_BASE + EMFILE;
   const struct {
     std::int32_t code;
-    std::int32_t result;  // 0: the file counts as absent
+    std::int32_t result;
+    bool exists;
   } cases[] = {
-      {TOO_MANY_FILES, TOO_MANY_FILES},
-      {platform::ERRNO_CODE_BASE + EIO, platform::ERRNO_CODE_BASE + EIO},
-      {platform::FILE_NOT_FOUND, 0},
-      {platform::PATH_NOT_FOUND, 0},
-      {platform::INVALID_NAME, 0},
-      {platform::ACCESS_DENIED, 0},
-      {platform::SHARING_VIOLATION, 0},
+      {TOO_MANY_FILES, TOO_MANY_FILES, false},
+      {platform::ERRNO_CODE_BASE + EIO, platform::ERRNO_CODE_BASE + EIO, false},
+      {platform::FILE_NOT_FOUND, 0, false},
+      {platform::PATH_NOT_FOUND, 0, false},
+      {platform::INVALID_NAME, 0, true},
+      {platform::ACCESS_DENIED, 0, true},
+      {platform::SHARING_VIOLATION, 0, true},
+      {platform::ERRNO_CODE_BASE + ELOOP, 0, true},
+      {platform::ERRNO_CODE_BASE + ENAMETOOLONG, 0, true},
   };
   for (const auto& c : cases) {
     os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, c.code);
-    bool exists = true;
+    bool exists = !c.exists;
     EXPECT_EQ(inquireFileExists("params.txt", 10, exists), c.result) << c.code;
-    EXPECT_FALSE(exists) << c.code;
+    EXPECT_EQ(exists, c.exists) << c.code;
   }
 
   os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, TOO_MANY_FILES);
@@ -357,6 +364,15 @@ TEST_F(FakeLayer, AProbeThatCouldNotLookIsAFailureNotAMissingFile) {
   os.failCall(fake::Op::openFile, os.calls(fake::Op::openFile) + 1, TOO_MANY_FILES);
   EXPECT_EQ(openUnit(12, "new.txt", 7), TOO_MANY_FILES);
   EXPECT_FALSE(os.files.count("new.txt"));
+  EXPECT_EQ(os.openHandles(), 0);
+
+  // A file that would not open for reading is opened as one that is there:
+  // the OPEN fails with the reason, and the file keeps its content.
+  os.files["params.txt"].unreadable = true;
+  EXPECT_EQ(openUnit(13, "params.txt", 10), platform::ACCESS_DENIED);
+  EXPECT_TRUE(unitTable().units.empty());
+  EXPECT_EQ(os.calls(fake::Op::createReplacement), 0);
+  EXPECT_EQ(os.files["params.txt"].data, "user data");
   EXPECT_EQ(os.openHandles(), 0);
 }
 
