@@ -86,10 +86,10 @@ std::int32_t openUnit(std::int32_t number, const char* name, std::size_t length)
 // (STATUS_NEW_FOR_EXISTING_FILE), a unit connected to the same file under
 // other specifiers (OPEN_SPECIFICATIONS_MISMATCH; the connection stays), and
 // a unit that only reads a file that is not there (NO_SUCH_FILE: nothing
-// would be read, and a file made for it would stand empty). A file that
-// only reads is opened for reading alone when this user may not write it.
-// A file replaced takes the name at the CLOSE, as a file written does, even
-// when nothing was written to it.
+// would be read, and a file made for it would stand empty). A unit that
+// only reads opens its file for reading alone when this user may not write
+// it. A file replaced takes the name at the CLOSE, as a file written does,
+// even when nothing was written to it.
 std::int32_t openUnitWith(std::int32_t number, const char* name, std::size_t length,
                           const OpenSpecifiers& specifiers);
 // REWIND: a unit not connected is left alone; a disk file's buffer is
