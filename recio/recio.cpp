@@ -28,6 +28,37 @@ namespace recio {
 
 using detail::OnFailure;
 
+// The names of the face are the codes the rooms below return.
+static_assert(Code::fileNotOpenForRead == detail::FILE_NOT_OPEN_FOR_READ);
+static_assert(Code::fileNotOpenForWrite == detail::FILE_NOT_OPEN_FOR_WRITE);
+static_assert(Code::fileNotFound == detail::NO_SUCH_FILE);
+static_assert(Code::openSpecificationsMismatch == detail::OPEN_SPECIFICATIONS_MISMATCH);
+static_assert(Code::statusNewForExistingFile == detail::STATUS_NEW_FOR_EXISTING_FILE);
+static_assert(Code::commandNotAllowedForUnitType == detail::COMMAND_NOT_ALLOWED_FOR_UNIT);
+static_assert(Code::bufferAllocationFailed == detail::BUFFER_ALLOCATION_FAILED);
+static_assert(Code::formatStringError == detail::FORMAT_STRING_ERROR);
+static_assert(Code::illegalRepeatCount == detail::ILLEGAL_REPEAT_COUNT);
+static_assert(Code::hollerithCountExceedsFormat == detail::HOLLERITH_COUNT_EXCEEDS);
+static_assert(Code::formatMissingOpeningParenthesis == detail::FORMAT_MISSING_OPEN_PAREN);
+static_assert(Code::formatUnmatchedParentheses == detail::FORMAT_UNMATCHED_PARENS);
+static_assert(Code::formatUnmatchedQuotes == detail::FORMAT_UNMATCHED_QUOTES);
+static_assert(Code::nonRepeatableDescriptor == detail::NON_REPEATABLE_DESCRIPTOR);
+static_assert(Code::readPastEndOfFile == detail::READ_PAST_END_OF_FILE);
+static_assert(Code::badFileSpecification == detail::BAD_FILE_SPECIFICATION);
+static_assert(Code::formatGroupTableOverflow == detail::FORMAT_GROUP_OVERFLOW);
+static_assert(Code::illegalNumericCharacter == detail::ILLEGAL_NUMERIC_CHARACTER);
+static_assert(Code::typeOrSizeMismatch == detail::TYPE_MISMATCH);
+static_assert(Code::illegalInternalFileUse == detail::ILLEGAL_INTERNAL_FILE_USE);
+static_assert(Code::illegalUnit == detail::ILLEGAL_UNIT);
+static_assert(Code::cannotImplicitlyOpenDirectAccess == detail::CANNOT_IMPLICITLY_OPEN_DIRECT);
+static_assert(Code::readPastEndOfRecord == detail::READ_PAST_END_OF_RECORD);
+static_assert(Code::internalError == detail::INTERNAL_ERROR);
+static_assert(Code::recordTooLong == detail::RECORD_TOO_LONG);
+static_assert(Code::integerOutOfRange == detail::INTEGER_OUT_OF_RANGE);
+// Every code of the layer has its name, the last one included.
+static_assert(static_cast<std::int32_t>(Code::fileNotOpenForRead) == detail::CATALOGUE_FIRST);
+static_assert(static_cast<std::int32_t>(Code::integerOutOfRange) == detail::LAYER_LAST);
+
 void write(const IoStatement& statement) { (void)detail::writeStatement(statement, OnFailure::report); }
 std::int32_t executeWrite(const IoStatement& statement) {
   return detail::writeStatement(statement, OnFailure::handBack);
@@ -35,12 +66,32 @@ std::int32_t executeWrite(const IoStatement& statement) {
 void read(const IoStatement& statement) { (void)detail::readStatement(statement, OnFailure::report); }
 std::int32_t executeRead(const IoStatement& statement) { return detail::readStatement(statement, OnFailure::handBack); }
 
-void openStatement(std::int32_t number, std::string_view name) {
-  (void)detail::openStatement(number, name, OnFailure::report);
+namespace {
+
+detail::OpenSpecifiers specifiersOf(OpenOptions options) {
+  detail::OpenSpecifiers specifiers;
+  switch (options.status) {
+    case OpenStatus::unknown: specifiers.status = detail::FileStatus::unknown; break;
+    case OpenStatus::old: specifiers.status = detail::FileStatus::old; break;
+    case OpenStatus::newFile: specifiers.status = detail::FileStatus::isNew; break;
+    case OpenStatus::replace: specifiers.status = detail::FileStatus::replace; break;
+  }
+  specifiers.read = options.action != OpenAction::write;
+  specifiers.write = options.action != OpenAction::read;
+  return specifiers;
 }
-std::int32_t executeOpen(std::int32_t number, std::string_view name) {
-  return detail::openStatement(number, name, OnFailure::handBack);
+
+}  // namespace
+
+void openStatement(std::int32_t number, std::string_view name, OpenOptions options) {
+  (void)detail::openStatement(number, name, specifiersOf(options), OnFailure::report);
 }
+std::int32_t executeOpen(std::int32_t number, std::string_view name, OpenOptions options) {
+  return detail::openStatement(number, name, specifiersOf(options), OnFailure::handBack);
+}
+
+void rewindStatement(std::int32_t number) { (void)detail::rewindStatement(number, OnFailure::report); }
+std::int32_t executeRewind(std::int32_t number) { return detail::rewindStatement(number, OnFailure::handBack); }
 
 void closeStatement(std::int32_t number) { (void)detail::closeStatement(number, OnFailure::report); }
 std::int32_t executeClose(std::int32_t number) { return detail::closeStatement(number, OnFailure::handBack); }
@@ -58,6 +109,7 @@ void holdFileNamesStatement() { detail::holdFileNamesStatement(); }
 void closeAndReleaseStatement(std::int32_t number) { detail::closeAndReleaseStatement(number); }
 
 std::string errorMessage(std::int32_t code) {
+  if (code == 0) return "No error";
   if (detail::isCatalogueCode(code)) return std::string(detail::catalogueText(code));
   return detail::systemErrorText(code);
 }

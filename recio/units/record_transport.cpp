@@ -200,8 +200,11 @@ std::int32_t writeUnitBuffer(Unit& unit) {
 
 std::int32_t cutFileAfterWrite(Unit& unit) {
   unit.clear(Unit::truncatePending);
-  // A replacement holds only what was written to it: nothing to cut.
-  if (unit.has(Unit::consoleUnit) || unit.has(Unit::unbuffered) || unit.replacementHidden()) return 0;
+  // A replacement holds only what was written to it, nothing to cut, unless
+  // it was rewound and is written again from its start.
+  const bool rewound = unit.has(Unit::rewound);
+  unit.clear(Unit::rewound);
+  if (unit.has(Unit::consoleUnit) || unit.has(Unit::unbuffered) || (unit.replacementHidden() && !rewound)) return 0;
   platform::Platform& os = platform::current();
   // blockCount still names the block just written.
   const std::int64_t end = unit.baseOffset + unit.blockCount * unit.bufferSize + unit.fill;
@@ -209,6 +212,26 @@ std::int32_t cutFileAfterWrite(Unit& unit) {
   // Without the size the old tail could survive unseen: that is a failure.
   if (size < 0) return os.lastError();
   if (end < size && (!os.seekFile(unit.handle, end) || !os.truncateFile(unit.handle))) return os.lastError();
+  return 0;
+}
+
+std::int32_t rewindFile(Unit& unit) {
+  if (unit.has(Unit::bufferDirty)) {
+    if (std::int32_t rc = writeUnitBuffer(unit)) return rc;
+  }
+  platform::Platform& os = platform::current();
+  if (!os.seekFile(unit.handle, unit.baseOffset)) return os.lastError();
+  // Records written stand in the file (or its replacement) now: the first
+  // write from the start cuts what lies behind it.
+  if (unit.replacement.active() || !unit.has(Unit::truncatePending)) {
+    unit.set(Unit::truncatePending);
+    unit.set(Unit::rewound);
+  }
+  unit.fill = unit.position = 0;
+  unit.blockCount = 0;
+  unit.recordCount = 0;
+  unit.clear(Unit::bufferFromFile);
+  unit.clear(Unit::atEndOfFile);
   return 0;
 }
 

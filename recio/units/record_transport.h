@@ -42,6 +42,12 @@ std::int32_t writeUnitBuffer(Unit& unit);
 // connection (a replacement holds nothing to cut).
 std::int32_t cutFileAfterWrite(Unit& unit);
 
+// REWIND of a disk file's unit: the buffer written out, the file positioned
+// at its start, the unit's counts back to those of a fresh connection. Records
+// written before stay for a READ to read; a WRITE from the start cuts the
+// file behind what it writes. Returns 0 or the code of the write or seek.
+std::int32_t rewindFile(Unit& unit);
+
 // Reads the next input record into `record` (length = record length,
 // position 0); 10013 when the file ends before a terminator.
 std::int32_t readRecord(Unit& unit, RecordBuffer& record);

@@ -56,6 +56,10 @@ struct Unit {
     padRecords = 1u << 9,
     blanksAreZeros = 1u << 10,
     deleteOnClose = 1u << 11,
+    // A REWIND came after records were written: the file holds them, and the
+    // next buffer write cuts it behind what it writes (truncatePending set
+    // again), a replacement too.
+    rewound = 1u << 12,
   };
   // Kind flags (the bits of `kindFlags`).
   enum KindFlag : std::uint32_t {

@@ -120,23 +120,50 @@ bool leavesQuestionOpen(std::int32_t code) {
   }
 }
 
-// The connection of a unit that has its number and file name, for OPEN and
-// the implicit connection alike: open or create the file, note its kind, make
-// the buffer. The unit is removed again on failure.
-std::int32_t connectFile(UnitTable& table, Unit* unit) {
+// What STATUS= and ACTION= refuse of a file that is there, or is not; 0
+// when they refuse nothing.
+std::int32_t statusRefusal(const OpenSpecifiers& specifiers, bool existing) {
+  switch (specifiers.status) {
+    case FileStatus::old: return existing ? 0 : NO_SUCH_FILE;
+    case FileStatus::isNew: return existing ? STATUS_NEW_FOR_EXISTING_FILE : 0;
+    case FileStatus::replace: return 0;
+    case FileStatus::unknown: break;
+  }
+  // A unit that only reads would read nothing from a file made for it.
+  return existing || specifiers.write ? 0 : NO_SUCH_FILE;
+}
+
+// An existing file opened as it is, for reading and writing and held; one
+// the unit only reads and this user may not write, for reading alone.
+platform::Handle openExisting(const std::string& name, const OpenSpecifiers& specifiers) {
+  platform::Platform& os = platform::current();
+  const platform::Handle handle = os.openFile(name.c_str(), platform::OpenMode::existing);
+  if (handle != platform::INVALID_HANDLE || specifiers.write || os.lastError() != platform::ACCESS_DENIED) {
+    return handle;
+  }
+  return os.openFile(name.c_str(), platform::OpenMode::probe);
+}
+
+// The connection of a unit that has its number, its flags and its file name,
+// for OPEN and the implicit connection alike: open or create the file, note
+// its kind, make the buffer. The unit is removed again on failure.
+std::int32_t connectFile(UnitTable& table, Unit* unit, const OpenSpecifiers& specifiers = {}) {
   platform::Platform& os = platform::current();
   bool existing = false;
-  if (std::int32_t rc = fileExists(unit->fileName.c_str(), existing)) {
+  std::int32_t refusal = fileExists(unit->fileName.c_str(), existing);
+  if (refusal == 0) refusal = statusRefusal(specifiers, existing);
+  if (refusal != 0) {
     removeUnit(table, unit);
-    return rc;
+    return refusal;
   }
   unit->recordLimit = NO_RECORD_LIMIT;
   unit->bufferSize = FILE_BUFFER_SIZE;
   // An existing file is opened as it is (for reading, and held); what is
   // written goes to its replacement from the first buffer write on. A new
-  // file is written under a hidden name until it is complete.
-  if (existing) {
-    unit->handle = os.openFile(unit->fileName.c_str(), platform::OpenMode::existing);
+  // file, and one replaced, is written under a hidden name until it is
+  // complete.
+  if (existing && specifiers.status != FileStatus::replace) {
+    unit->handle = openExisting(unit->fileName, specifiers);
   } else {
     unit->handle = os.createReplacement(unit->fileName.c_str(), unit->replacement) ? unit->replacement.handle
                                                                                     : platform::INVALID_HANDLE;
@@ -263,6 +290,13 @@ std::int32_t disconnect(UnitTable& table, Unit* unit) {
   return code;
 }
 
+// An OPEN of the file a unit is connected to keeps the connection as it is:
+// it may say the file is there, and must ask for what the unit does.
+bool sameSpecifiers(const Unit& unit, const OpenSpecifiers& specifiers) {
+  const bool status = specifiers.status == FileStatus::unknown || specifiers.status == FileStatus::old;
+  return status && specifiers.read == unit.has(Unit::canRead) && specifiers.write == unit.has(Unit::canWrite);
+}
+
 std::string_view trimmed(const char* text, std::size_t length) {
   std::string_view name(text, length);
   std::size_t first = name.find_first_not_of(BLANK);
@@ -374,21 +408,34 @@ std::int32_t fileExists(const char* name, bool& exists) {
 }
 
 std::int32_t openUnit(std::int32_t number, const char* text, std::size_t length) {
+  return openUnitWith(number, text, length, OpenSpecifiers{});
+}
+
+std::int32_t openUnitWith(std::int32_t number, const char* text, std::size_t length,
+                          const OpenSpecifiers& specifiers) {
   UnitTable& table = unitTable();
   std::string name;
   if (std::int32_t rc = normalizeFileName(text, length, name)) return rc;
   Unit* unit = nullptr;
   if (std::int32_t rc = findUnit(number, StatementKind::open, unit)) return rc;
   if (unit != nullptr) {
-    if (unit->fileName == name) return 0;
+    if (unit->fileName == name) return sameSpecifiers(*unit, specifiers) ? 0 : OPEN_SPECIFICATIONS_MISMATCH;
     // Another file on the same number: the old connection ends as by CLOSE.
     if (std::int32_t rc = disconnect(table, unit)) return rc;
   }
   if (std::int32_t rc = appendUnit(table, unit)) return rc;
   unit->number = number;
-  unit->flags = Unit::canRead | Unit::canWrite | Unit::padRecords;
+  unit->flags = Unit::padRecords | (specifiers.read ? Unit::canRead : 0u) | (specifiers.write ? Unit::canWrite : 0u);
   unit->fileName = std::move(name);
-  return connectFile(table, unit);
+  return connectFile(table, unit, specifiers);
+}
+
+std::int32_t rewindUnit(std::int32_t number) {
+  Unit* unit = nullptr;
+  if (std::int32_t rc = findUnit(number, StatementKind::rewind, unit)) return rc;
+  if (unit == nullptr) return 0;
+  if (unit->has(Unit::consoleUnit) || !unit->isDiskFile()) return COMMAND_NOT_ALLOWED_FOR_UNIT;
+  return rewindFile(*unit);
 }
 
 std::int32_t closeUnit(std::int32_t number) {

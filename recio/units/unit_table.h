@@ -70,8 +70,34 @@ std::int32_t normalizeFileName(const char* text, std::size_t length, std::string
 // a file it could not see were not there.
 std::int32_t fileExists(const char* name, bool& exists);
 
+// STATUS= and ACTION= of an OPEN: whether the file must be there (old), must
+// not be (isNew), is written anew whatever stands there (replace) or is taken
+// as it is found (unknown); whether the unit reads, writes or both.
+enum class FileStatus : std::uint8_t { unknown, old, isNew, replace };
+struct OpenSpecifiers {
+  FileStatus status = FileStatus::unknown;
+  bool read = true;
+  bool write = true;
+};
+
 // The work of OPEN, CLOSE and INQUIRE by file name.
 std::int32_t openUnit(std::int32_t number, const char* name, std::size_t length);
+// OPEN with STATUS= and ACTION= as well. Refused: a file that must be there
+// and is not (NO_SUCH_FILE), one that must not be and is
+// (STATUS_NEW_FOR_EXISTING_FILE), a unit connected to the same file under
+// other specifiers (OPEN_SPECIFICATIONS_MISMATCH; the connection stays), and
+// a unit that only reads a file that is not there (NO_SUCH_FILE: nothing
+// would be read, and a file made for it would stand empty). A unit that
+// only reads opens its file for reading alone when this user may not write
+// it. A file replaced takes the name at the CLOSE, as a file written does,
+// even when nothing was written to it.
+std::int32_t openUnitWith(std::int32_t number, const char* name, std::size_t length,
+                          const OpenSpecifiers& specifiers);
+// REWIND: a unit not connected is left alone; a disk file's buffer is
+// written out and the unit positioned at the file's start, so that a READ
+// reads it from its first record and a WRITE writes it anew from there;
+// another unit (the console, a device, a FIFO) is COMMAND_NOT_ALLOWED_FOR_UNIT.
+std::int32_t rewindUnit(std::int32_t number);
 std::int32_t closeUnit(std::int32_t number);
 std::int32_t inquireFileExists(const char* name, std::size_t length, bool& exists);
 

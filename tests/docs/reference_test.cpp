@@ -8,7 +8,8 @@
 // text, a KeptFormat, and begin, one call per item, end), which must agree.
 // Rows with a ZEPHRA_RT_FLAGS or TABSIZE column run in a process of their
 // own with the variables set, since both are read once per process. The
-// table of codes holds each code to its text and to its name in the layer.
+// table of codes holds each code to its text, to its name in the layer and
+// to its name in recio::Code. A READ of text reads into a character variable.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -224,12 +225,17 @@ Outcome runWrite(const std::string& templateText, std::vector<ExampleValue> valu
 // of the kinds the expected values have.
 Outcome runRead(const std::string& templateText, const std::vector<std::string>& records, bool lastUnterminated,
                 std::vector<ExampleValue> targets, const std::string& unitCell, Form form) {
+  // A text target is a character variable as long as the text the row
+  // shows, filled with '#' so that one the READ leaves alone shows it.
   for (ExampleValue& t : targets) {
     t.real = REAL_BEFORE;
     t.integer = INTEGER_BEFORE;
+    t.text.assign(t.text.size(), '#');
   }
   std::vector<recio::DataItem> items;
-  for (ExampleValue& t : targets) items.push_back(itemOf(t));
+  for (ExampleValue& t : targets) {
+    items.push_back(t.kind == ExampleValue::Kind::text ? recio::item(std::span<char>(t.text)) : itemOf(t));
+  }
   Outcome outcome;
   std::size_t count = 0, length = 0;
   if (internalShape(unitCell, count, length)) {
@@ -251,7 +257,7 @@ Outcome runRead(const std::string& templateText, const std::vector<std::string>&
     }
     if (std::int32_t rc = recio::executeOpen(EXAMPLE_UNIT, file.string())) return {rc, {}, false, {}};
     outcome.code = transfer(true, recio::UnitDesignation::unit(EXAMPLE_UNIT), templateText, items, form);
-    recio::executeClose(EXAMPLE_UNIT);
+    (void)recio::executeClose(EXAMPLE_UNIT);
   }
   outcome.values = targets;
   return outcome;
@@ -393,6 +399,21 @@ TEST(ReferenceExamples, RowsWithAnEnvironmentGiveWhatTheySayUnderIt) {
   }
 }
 
+// recio/recio.h, read as text: each code's name in recio::Code.
+std::map<std::int32_t, std::string> publicNames() {
+  std::map<std::int32_t, std::string> names;
+  std::ifstream in(RECIO_HEADER);
+  static const std::regex enumerator(R"(^  (\w+) = (\d+),)");
+  bool inCodes = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("enum class Code", 0) == 0) inCodes = true;
+    if (inCodes && line.rfind("};", 0) == 0) break;
+    std::smatch m;
+    if (inCodes && std::regex_search(line, m, enumerator)) names[std::stoi(m[2])] = m[1];
+  }
+  return names;
+}
+
 // recio/units/error_codes.h, read as text: each code's name in the layer,
 // and the bounds of the layer's codes (CATALOGUE_FIRST, LAYER_LAST), which
 // share their numbers with codes and name none.
@@ -439,6 +460,9 @@ TEST(ReferenceExamples, CodesHaveTheTextsAndNamesTheReferenceGives) {
         const std::string name = codeSpan(r.cell("name"));
         EXPECT_EQ(name == "—" ? "" : name, layer.names[code]) << where << ": the name of " << code;
         listed.insert(code);
+      }
+      if (t.column("recio::Code") >= 0) {
+        EXPECT_EQ(codeSpan(r.cell("recio::Code")), publicNames()[code]) << where << ": the public name of " << code;
       }
     }
   }

@@ -1,11 +1,11 @@
 # Run by ctest: cmake --install of the build into WORK_DIR/prefix, and the
 # installed layout checked (the program, the public headers and nothing else
 # of recio, the libraries, both package files); then built there as outside
-# projects: the examples by find_package(recio), run against the example
-# built in the tree (the same file and the same console bytes); the README's
-# project as the README gives it (configured without a warning) and its
-# program by pkg-config and by -I<prefix>/include, each writing the records
-# the README says.
+# projects: the examples by find_package(recio), run against the examples
+# built in the tree (the same files and the same console bytes); the README's
+# project as the README gives it (configured without a warning), its two
+# programs writing the records the README says, and its first program by
+# pkg-config and by -I<prefix>/include.
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -52,46 +52,93 @@ endif()
 set(configure ${CMAKE_COMMAND} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${prefix})
 
-# The examples.
+# The examples, each with the files it leaves.
 run("configuring the examples" ${configure} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/build)
 run("building the examples" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-foreach(side IN ITEMS outside tree)
-  set(program ${WORK_DIR}/build/temperature_table)
-  if(side STREQUAL "tree")
-    set(program ${IN_TREE_EXAMPLE})
-  endif()
-  file(MAKE_DIRECTORY ${WORK_DIR}/run-${side})
-  execute_process(COMMAND ${program} WORKING_DIRECTORY ${WORK_DIR}/run-${side} RESULT_VARIABLE status
-                  OUTPUT_FILE ${WORK_DIR}/${side}.out ERROR_FILE ${WORK_DIR}/${side}.err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the ${side} example ended with ${status}")
-  endif()
+set(files_temperature_table temperatures.txt)
+set(files_station_means stations.txt means.txt)
+foreach(example IN ITEMS temperature_table station_means)
+  foreach(side IN ITEMS outside tree)
+    set(program ${WORK_DIR}/build/${example})
+    if(side STREQUAL "tree")
+      get_filename_component(inTree ${IN_TREE_EXAMPLE} DIRECTORY)
+      set(program ${inTree}/${example})
+    endif()
+    set(place ${WORK_DIR}/${example}-${side})
+    file(MAKE_DIRECTORY ${place})
+    execute_process(COMMAND ${program} WORKING_DIRECTORY ${place} RESULT_VARIABLE status
+                    OUTPUT_FILE ${place}.out ERROR_FILE ${place}.err)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "the ${side} ${example} ended with ${status}")
+    endif()
+    # Only the files it says, nothing hidden beside them.
+    file(GLOB left RELATIVE ${place} ${place}/* ${place}/.*)
+    list(SORT left)
+    set(said ${files_${example}})
+    list(SORT said)
+    if(NOT left STREQUAL said)
+      message(FATAL_ERROR "the ${side} ${example} left ${left}")
+    endif()
+  endforeach()
+  foreach(compared IN ITEMS ${files_${example}} .out .err)
+    set(within "")
+    if(NOT compared MATCHES "^[.]")
+      set(within "/")
+    endif()
+    run("comparing ${example}'s ${compared}" ${CMAKE_COMMAND} -E compare_files
+        ${WORK_DIR}/${example}-outside${within}${compared} ${WORK_DIR}/${example}-tree${within}${compared})
+  endforeach()
 endforeach()
-foreach(compared IN ITEMS run-%/temperatures.txt %.out %.err)
-  string(REPLACE "%" "outside" outside ${compared})
-  string(REPLACE "%" "tree" tree ${compared})
-  run("comparing ${compared}" ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${outside} ${WORK_DIR}/${tree})
+# station_means's table and console lines, as its header says them.
+string(CONCAT said_means.txt "station       n    mean\r\n" "North ridge   3   13.25\r\n" "Valley        2    9.50\r\n"
+       "South, lake   2   10.50  (1 missing)\r\n" "Plain         1    4.50\r\n")
+string(CONCAT said_.out " Hill: Illegal character in numeric input\r\n"
+       " Stations:           5  with a mean:           4\r\n" " The first again: North ridge\r\n")
+foreach(file IN ITEMS means.txt .out)
+  set(within "/")
+  if(file MATCHES "^[.]")
+    set(within "")
+  endif()
+  file(READ ${WORK_DIR}/station_means-outside${within}${file} written HEX)
+  string(HEX "${said_${file}}" said)
+  if(NOT written STREQUAL said)
+    message(FATAL_ERROR "station_means's ${file}: '${written}', its header says '${said}'")
+  endif()
 endforeach()
 
-# The README's project: the first cmake and cpp blocks of its section on
-# another project, and the records it says the program writes.
+# The README's project: the blocks of its section on another project, in
+# order: the cmake block, volts.cpp, pairs.cpp, the pairs.txt it reads and the
+# products.txt it writes; and the records it says volts writes.
 file(READ ${README} readme)
 string(FIND "${readme}" "## Using recio from another project" at)
 string(SUBSTRING "${readme}" ${at} -1 section)
-foreach(language IN ITEMS cmake cpp)
-  string(FIND "${section}" "```${language}\n" start)
+string(FIND "${section}" "\n## " next)
+string(SUBSTRING "${section}" 0 ${next} section)
+# Takes the next block of `language` from `rest` into `into`.
+function(take_block language into)
+  string(FIND "${rest}" "```${language}\n" start)
   if(start LESS 0)
-    message(FATAL_ERROR "no ${language} block in the README's section")
+    message(FATAL_ERROR "the README's section has no ${language} block for ${into}")
   endif()
   string(LENGTH "```${language}\n" fence)
   math(EXPR start "${start} + ${fence}")
-  string(SUBSTRING "${section}" ${start} -1 rest)
-  string(FIND "${rest}" "```" end)
-  string(SUBSTRING "${rest}" 0 ${end} block_${language})
-endforeach()
+  string(SUBSTRING "${rest}" ${start} -1 tail)
+  string(FIND "${tail}" "```" end)
+  string(SUBSTRING "${tail}" 0 ${end} block)
+  string(SUBSTRING "${tail}" ${end} -1 tail)
+  set(${into} "${block}" PARENT_SCOPE)
+  set(rest "${tail}" PARENT_SCOPE)
+endfunction()
+set(rest "${section}")
+take_block(cmake block_cmake)
+take_block(cpp block_volts)
+take_block(cpp block_pairs)
+take_block(text pairs_input)
+take_block(text pairs_output)
 set(project ${WORK_DIR}/readme)
 file(WRITE ${project}/CMakeLists.txt "${block_cmake}")
-file(WRITE ${project}/volts.cpp "${block_cpp}")
+file(WRITE ${project}/volts.cpp "${block_volts}")
+file(WRITE ${project}/pairs.cpp "${block_pairs}")
 # "  0.50 V", "  1.25 V", " 20.00 V", each ended by CR LF, as hexadecimal bytes.
 set(volts "2020302e353020560d0a2020312e323520560d0a2032302e303020560d0a")
 function(expect_volts how program)
@@ -109,6 +156,39 @@ if(run_output MATCHES "Warning")
 endif()
 run("building the README's project" ${CMAKE_COMMAND} --build ${project}/build)
 expect_volts(cmake ${project}/build/volts)
+
+# pairs reads the README's pairs.txt (its lines ended by LF alone) and writes
+# products.txt as the README shows it, each record ended by CR LF, and leaves
+# nothing else; without pairs.txt it says why, ends with 1 and makes no file.
+# Its standard output as hexadecimal bytes (an OUTPUT_VARIABLE drops CR).
+function(run_pairs place)
+  execute_process(COMMAND ${project}/build/pairs WORKING_DIRECTORY ${place} RESULT_VARIABLE status
+                  OUTPUT_FILE ${place}.out ERROR_VARIABLE err)
+  file(READ ${place}.out out HEX)
+  file(GLOB left RELATIVE ${place} ${place}/* ${place}/.*)
+  list(SORT left)
+  set(status ${status} PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(left "${left}" PARENT_SCOPE)
+endfunction()
+file(MAKE_DIRECTORY ${WORK_DIR}/pairs)
+file(WRITE ${WORK_DIR}/pairs/pairs.txt "${pairs_input}")
+run_pairs(${WORK_DIR}/pairs)
+file(READ ${WORK_DIR}/pairs/products.txt products HEX)
+string(REPLACE "\n" "\r\n" expected "${pairs_output}")
+string(HEX "${expected}" expected)
+if(NOT status EQUAL 0 OR NOT products STREQUAL expected OR NOT left STREQUAL "pairs.txt;products.txt"
+   OR NOT out STREQUAL "" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the README's pairs ended with ${status}, left ${left}, wrote '${products}' "
+                      "where the README says '${expected}'; its output: ${out}${err}")
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/no-pairs)
+run_pairs(${WORK_DIR}/no-pairs)
+string(HEX " pairs.txt: File not found\r\n" said)
+if(NOT status EQUAL 1 OR NOT out STREQUAL said OR NOT left STREQUAL "")
+  message(FATAL_ERROR "the README's pairs without pairs.txt ended with ${status}, left '${left}', said: ${out}${err}")
+endif()
 
 # By pkg-config, and by the include directory alone.
 run("pkg-config" ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcDir} ${PKG_CONFIG} --cflags --libs recio)

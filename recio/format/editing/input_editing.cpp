@@ -97,6 +97,13 @@ std::int32_t insertImpliedPoint(RecordBuffer& field, std::size_t d) {
   return 0;
 }
 
+// Inf, NaN and their kin (a sign may stand first): text that the layer
+// reads by its first letter, whatever follows.
+bool isTextValue(std::string_view text) {
+  const std::size_t lead = !text.empty() && isSign(text.front()) ? 1 : 0;
+  return lead < text.size() && isTextLetter(text[lead]);
+}
+
 bool hasExponentMark(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return isExponentLetter(c) || isSign(c); });
 }
@@ -121,6 +128,14 @@ double truncatedToDouble(std::uint64_t m) {
 double withSign(double magnitude, bool negative) {
   if (!negative) return magnitude;
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | SIGN_BIT);
+}
+
+// The character check and the conversion of a real's text. Whether it is a
+// textValue was settled before its blanks went: "+ inf" is none.
+std::int32_t convertReal(std::string_view text, std::int64_t adjustment, bool textValue, double* item) {
+  if (!textValue && !std::all_of(text.begin(), text.end(), isRealCharacter)) return ILLEGAL_NUMERIC_CHARACTER;
+  *item = decimalToBinary(text, adjustment);
+  return 0;
 }
 
 std::string_view fieldText(const RecordBuffer& field) {
@@ -158,14 +173,42 @@ std::int32_t readRealField(RecordBuffer& field, std::int32_t d, std::int32_t k, 
   const std::string_view text = fieldText(field);
   // The scale factor moves only a value that carries no exponent of its own.
   const std::int64_t adjustment = hasExponentMark(text) ? 0 : -static_cast<std::int64_t>(k);
-  if (!textValue && !std::all_of(text.begin(), text.end(), isRealCharacter)) return ILLEGAL_NUMERIC_CHARACTER;
-  *item = decimalToBinary(text, adjustment);
-  return 0;
+  return convertReal(text, adjustment, textValue, item);
 }
 
 std::int32_t readIntegerField(RecordBuffer& field, bool blankZero, std::int32_t* item) {
   editBlanks(field, blankZero);
-  std::string_view text = fieldText(field);
+  return integerFromText(fieldText(field), item);
+}
+
+std::int32_t readCharacterField(RecordBuffer& record, std::int32_t w, bool padRecords, char* variable,
+                                std::size_t length) {
+  const std::size_t pos = std::min(record.position, record.length);
+  const std::size_t remaining = record.length - pos;
+  const std::size_t width = w > 0 ? static_cast<std::size_t>(w) : length;
+  if (width > remaining && !padRecords) return READ_PAST_END_OF_RECORD;
+  const std::size_t held = std::min(width, remaining);
+  // The columns of the field the variable takes, from `first` on; those
+  // past `held` are the record's padding.
+  const std::size_t first = width >= length ? width - length : 0;
+  const std::size_t copied = first < held ? std::min(held - first, length) : 0;
+  if (copied > 0) record.copyColumns(pos + first, copied, variable);
+  if (length > copied) std::memset(variable + copied, ' ', length - copied);
+  record.position = pos + held;
+  return 0;
+}
+
+std::int32_t realFromText(std::string_view text, std::int64_t adjustment, double* item) {
+  return convertReal(text, adjustment, isTextValue(text), item);
+}
+
+void characterFromText(std::string_view text, char* variable, std::size_t length) {
+  const std::size_t copied = std::min(text.size(), length);
+  if (copied > 0) std::memcpy(variable, text.data(), copied);
+  if (length > copied) std::memset(variable + copied, ' ', length - copied);
+}
+
+std::int32_t integerFromText(std::string_view text, std::int32_t* item) {
   const bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && isSign(text.front())) text.remove_prefix(1);
   if (!std::all_of(text.begin(), text.end(), isDigit)) return ILLEGAL_NUMERIC_CHARACTER;

@@ -1,6 +1,7 @@
-// recio/format/statements/file_statements.cpp: OPEN, CLOSE and INQUIRE as whole statements.
+// recio/format/statements/file_statements.cpp: OPEN, CLOSE, INQUIRE and REWIND as whole statements.
 #include "recio/format/statements/file_statements.h"
 
+#include "recio/format/statements/stop_statement.h"
 #include "recio/units/unit_table.h"
 
 namespace recio::detail {
@@ -20,16 +21,24 @@ std::int32_t runStatement(StatementKind kind, StatementUnit unit, OnFailure onFa
 
 }  // namespace
 
-std::int32_t openStatement(std::int32_t number, std::string_view name, OnFailure onFailure) {
+std::int32_t openStatement(std::int32_t number, std::string_view name, const OpenSpecifiers& specifiers,
+                           OnFailure onFailure) {
   return runStatement(StatementKind::open, StatementUnit::ofNumber(number), onFailure, [&] {
     if (std::int32_t rc = allocateStatementBuffers()) return rc;
-    return openUnit(number, name.data(), name.size());
+    if (std::int32_t rc = openUnitWith(number, name.data(), name.size(), specifiers)) return rc;
+    arrangeNormalEnd();
+    return 0;
   });
 }
 
 std::int32_t closeStatement(std::int32_t number, OnFailure onFailure) {
   return runStatement(StatementKind::close, StatementUnit::ofNumber(number), onFailure,
                       [&] { return closeUnit(number); });
+}
+
+std::int32_t rewindStatement(std::int32_t number, OnFailure onFailure) {
+  return runStatement(StatementKind::rewind, StatementUnit::ofNumber(number), onFailure,
+                      [&] { return rewindUnit(number); });
 }
 
 std::int32_t inquireStatement(std::string_view name, bool& exists, OnFailure onFailure) {

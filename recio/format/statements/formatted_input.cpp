@@ -7,6 +7,7 @@
 #include "recio/format/editing/default_widths.h"
 #include "recio/format/editing/input_editing.h"
 #include "recio/format/statements/item_kind.h"
+#include "recio/format/statements/list_input.h"
 #include "recio/format/statements/statement_in_progress.h"
 #include "recio/units/error_codes.h"
 #include "recio/units/record_transport.h"
@@ -14,8 +15,6 @@
 namespace recio::detail {
 
 namespace {
-
-std::int32_t nextInputRecord(StatementInProgress& state);
 
 std::int32_t nextInternalRecord(StatementInProgress& state) {
   if (state.internalRecordsLeft == 0) return READ_PAST_END_OF_FILE;
@@ -63,19 +62,28 @@ struct InputSteps {
 };
 
 // One element: its field taken from the record and converted into it. Only
-// 64-bit reals (F, E, D, ES, EN, G) and 32-bit integers (I, G) are read.
-std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descriptor, std::uint32_t typeClass,
-                         std::size_t size, void* element) {
+// 64-bit reals (F, E, D, ES, EN, G), 32-bit integers (I, G) and character
+// variables (A, G) are read.
+std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descriptor, const DataItem& item,
+                         void* element) {
+  const std::uint32_t typeClass = typeClassOf(item.kind);
+  const std::size_t size = elementSize(item);
   const bool integer = typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT;
   const bool real = typeClass == TYPE_REAL;
   const bool realField = real && size == sizeof(double) && isRealDescriptor(descriptor.kind) &&
                          descriptor.kind != DescriptorKind::ExponentQ;
   const bool integerField = integer && size == sizeof(std::int32_t) &&
                             (descriptor.kind == DescriptorKind::Integer || descriptor.kind == DescriptorKind::General);
-  if (!realField && !integerField) return TYPE_MISMATCH;
+  const bool characterField = typeClass == TYPE_CHARACTER && !item.constant &&
+                              (descriptor.kind == DescriptorKind::Character || descriptor.kind == DescriptorKind::General);
+  if (!realField && !integerField && !characterField) return TYPE_MISMATCH;
+  const bool padRecords = state.unit == nullptr || (state.unit->flags & Unit::padRecords) != 0;
+  if (characterField) {
+    const std::int32_t w = descriptor.widthGiven ? descriptor.w : 0;
+    return readCharacterField(state.record, w, padRecords, static_cast<char*>(element), item.length);
+  }
   const EditDescriptor field =
       withDefaultWidth(descriptor, integer ? ValueKind::Integer : ValueKind::Real, static_cast<std::int32_t>(size));
-  const bool padRecords = state.unit == nullptr || (state.unit->flags & Unit::padRecords) != 0;
   if (std::int32_t rc = takeInputField(state.record, state.field, field.w, padRecords)) return rc;
   if (realField) {
     return readRealField(state.field, field.d, state.editing.scaleFactor, state.blankZero, static_cast<double*>(element));
@@ -83,40 +91,37 @@ std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descr
   return readIntegerField(state.field, state.blankZero, static_cast<std::int32_t*>(element));
 }
 
-// Makes the next record of the statement's unit the current record.
-std::int32_t nextInputRecord(StatementInProgress& state) {
-  if (state.internal) return nextInternalRecord(state);
-  if (std::int32_t rc = readRecord(*state.unit, state.record)) return rc;
-  state.record.position = 0;
-  return 0;
-}
-
 std::int32_t startRead(const IoStatement& statement) {
   if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
   StatementInProgress& state = statementInProgress();
-  // List-directed input is not offered.
-  if (state.format == nullptr) return INTERNAL_ERROR;
   if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
+  if (state.listDirected) startListInput(state);
   // The first record is read at once: an empty file fails before any item.
   return nextInputRecord(state);
 }
 
 std::int32_t readItem(StatementInProgress& state, const DataItem& item) {
   if (std::int32_t rc = checkItem(item)) return rc;
-  const std::uint32_t typeClass = typeClassOf(item.kind);
   const std::size_t size = elementSize(item);
   const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
   auto* bytes = static_cast<char*>(item.address);
   for (std::size_t i = 0; i < count; ++i) {
+    if (state.listDirected) {
+      if (std::int32_t rc = readListElement(state, item, bytes + i * size)) return rc;
+      continue;
+    }
     const EditDescriptor* data = nullptr;
     InputSteps steps{state};
     if (std::int32_t rc = advanceToData(state.walk, steps, data)) return rc;
-    if (std::int32_t rc = readElement(state, *data, typeClass, size, bytes + i * size)) return rc;
+    if (std::int32_t rc = readElement(state, *data, item, bytes + i * size)) return rc;
   }
   return 0;
 }
 
+// The controls after the last item; a list-directed READ has none, its
+// record left where its last value ended.
 std::int32_t finishRead(StatementInProgress& state) {
+  if (state.listDirected) return 0;
   InputSteps steps{state};
   return finishControls(state.walk, steps);
 }
@@ -125,7 +130,7 @@ std::int32_t finishRead(StatementInProgress& state) {
 // for the caller to report or to abandon.
 std::int32_t transferRead(const IoStatement& statement) {
   StatementInProgress& state = statementInProgress();
-  if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
+  if (std::int32_t rc = 0; laterCallOfStatement(statement, rc)) return rc;
   if (statement.begin) {
     if (std::int32_t rc = startRead(statement)) return rc;
   }
@@ -141,8 +146,15 @@ std::int32_t transferRead(const IoStatement& statement) {
 
 }  // namespace
 
+std::int32_t nextInputRecord(StatementInProgress& state) {
+  if (state.internal) return nextInternalRecord(state);
+  if (std::int32_t rc = readRecord(*state.unit, state.record)) return rc;
+  state.record.position = 0;
+  return 0;
+}
+
 std::int32_t readStatement(const IoStatement& statement, OnFailure onFailure) {
-  return endOfTransferCall(transferRead(statement), onFailure);
+  return endOfTransferCall(transferRead(statement), onFailure, statement);
 }
 
 }  // namespace recio::detail

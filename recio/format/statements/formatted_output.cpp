@@ -187,7 +187,7 @@ bool writeOnFastRoad(const IoStatement& statement, WriteRoad road, bool withoutB
 // stays as it is, for the caller to report or to abandon.
 std::int32_t transferWrite(const IoStatement& statement) {
   StatementInProgress& state = statementInProgress();
-  if (!statement.begin && !state.active) return 0;  // the rest of a statement that failed
+  if (std::int32_t rc = 0; laterCallOfStatement(statement, rc)) return rc;
   if (statement.begin) {
     const bool compiled = chooseWriteRoad(statement, false) == WriteRoad::compiledPass;
     if (std::int32_t rc = beginTransfer(statement, StatementKind::write, !compiled)) return rc;
@@ -218,7 +218,7 @@ std::int32_t transferWrite(const IoStatement& statement) {
 }  // namespace
 
 std::int32_t writeStatement(const IoStatement& statement, OnFailure onFailure) {
-  return endOfTransferCall(transferWrite(statement), onFailure);
+  return endOfTransferCall(transferWrite(statement), onFailure, statement);
 }
 
 void writeWithoutBlanks(const IoStatement& statement, std::size_t recordLength) {

@@ -29,6 +29,9 @@ struct DataItem {
   void* address = nullptr;
   std::size_t length = 0;  // characters of a character item (of each element)
   std::size_t count = 1;   // elements of an array, in storage order
+  // A character item made of text the program may not change (character):
+  // a READ refuses to store into it, as into an item of no readable kind.
+  bool constant = false;
 
   static DataItem real64(double& value);
   static DataItem real64(const double& value);
@@ -37,6 +40,9 @@ struct DataItem {
   static DataItem integer32(const std::int32_t& value);
   static DataItem integer32Array(const std::int32_t* values, std::size_t n);
   static DataItem character(std::string_view text);
+  // A character variable of the program's, which a READ fills (blank-padded
+  // as its descriptor says) and a WRITE writes as it stands.
+  static DataItem characterVariable(std::span<char> variable);
 };
 
 enum class UnitForm : std::uint8_t { number, defaultUnit, internal, internalArray };

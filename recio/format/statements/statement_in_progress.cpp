@@ -5,6 +5,7 @@
 
 #include "recio/errors/report.h"
 #include "recio/format/statements/item_kind.h"
+#include "recio/format/statements/stop_statement.h"
 #include "recio/units/error_codes.h"
 #include "recio/units/record_transport.h"
 #include "recio/units/runtime_options.h"
@@ -36,6 +37,9 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
   }
   if (std::int32_t rc = findOrConnectUnit(number, kind, false, unit)) return rc;
   if (unit == nullptr) return ILLEGAL_UNIT;
+  // A unit connected on the spot is closed at the program's end as STOP
+  // would close it.
+  if (!unit->has(Unit::consoleUnit)) arrangeNormalEnd();
   statement.foundUnit = unit;
   statement.foundNumber = number;
   statement.foundKind = kind;
@@ -47,23 +51,33 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
 
 RECIO_PROCESS_WIDE StatementInProgress processStatement;
 constinit thread_local int fpModeHeld = 0;
+constinit thread_local std::int32_t failedStatementCode = 0;
+constinit thread_local bool statementLockHeldHere = false;
 
 void beginStatement(StatementKind kind, StatementUnit unit) {
   StatementInProgress& statement = statementInProgress();
   statement.lock.take();
+  statementLockHeldHere = true;
   statement.name = StatementName{kind, unit};
   loadRuntimeOptions();
 }
 
-void beginStatement() { statementInProgress().lock.take(); }
+void beginStatement() {
+  statementInProgress().lock.take();
+  statementLockHeldHere = true;
+}
 
 void beginStop() {
   StatementInProgress& statement = statementInProgress();
   statement.lock.take();
+  statementLockHeldHere = true;
   statement.name = StatementName{};
 }
 
-void endStatement() { statementInProgress().lock.release(); }
+void endStatement() {
+  statementLockHeldHere = false;
+  statementInProgress().lock.release();
+}
 
 void reportError(std::int32_t code) { reportError(code, statementInProgress().name); }
 
@@ -161,12 +175,25 @@ void finishTransfer() {
   endStatement();
 }
 
-std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure) {
+std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure, const IoStatement& call) {
   if (rc == 0) return 0;
   if (onFailure == OnFailure::report) reportError(rc);
-  // Every way out of the statement releases what it took.
+  // Every way out of the statement releases what it took; its code stays
+  // for the calls still to come.
   finishTransfer();
+  failedStatementCode = call.end ? 0 : rc;
   return rc;
+}
+
+bool laterCallOfStatement(const IoStatement& call, std::int32_t& rc) {
+  if (call.begin) {
+    failedStatementCode = 0;
+    return false;
+  }
+  rc = failedStatementCode;
+  if (rc == 0 && statementInProgress().active) return false;
+  if (call.end) failedStatementCode = 0;
+  return true;
 }
 
 void resetRecordLayer() {
@@ -174,6 +201,8 @@ void resetRecordLayer() {
   forgetReport();
   statementInProgress() = StatementInProgress{};
   fpModeHeld = 0;
+  failedStatementCode = 0;
+  statementLockHeldHere = false;
 }
 
 }  // namespace recio::detail

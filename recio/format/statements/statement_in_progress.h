@@ -66,6 +66,15 @@ struct StatementInProgress {
   bool suppressTerminator = false;
   bool afterCharacterItem = false;  // list-directed: a character item needs no separator
   bool blankZero = false;
+  // List-directed input between its items (list_input.h). The value of an
+  // r*c stays in `field` while its repeats are owed.
+  struct ListInput {
+    bool afterValue = false;    // a value was taken and its separator not yet
+    bool ended = false;         // a slash ended the values: the items left keep theirs
+    std::size_t repeatsLeft = 0;
+    bool repeatIsNull = false;  // r* without a value: r null values
+    bool quoted = false;        // the value in `field` was written between quotes
+  } listInput;
 
   RecordBuffer record;  // recordBuffer
   RecordBuffer field;   // fieldBuffer
@@ -84,6 +93,14 @@ inline StatementInProgress& statementInProgress() { return processStatement; }
 // thread's own, and so is the count: another thread's sequence says nothing
 // of this thread's mode.
 extern constinit thread_local int fpModeHeld;
+
+// This thread holds the statement lock: a statement of its own is under way.
+extern constinit thread_local bool statementLockHeldHere;
+
+// The code of this thread's READ or WRITE that failed, its code handed back,
+// before its end call; 0 when there is none. Each thread's own: the failed
+// statement is the one the thread goes on calling.
+extern constinit thread_local std::int32_t failedStatementCode;
 
 // The start of OPEN, CLOSE, INQUIRE, READ and WRITE: the lock taken, the
 // statement named, the run-time options read if no statement has yet.
@@ -134,8 +151,17 @@ std::int32_t startTemplate(const IoStatement& statement);
 void finishTransfer();
 
 // The end of a READ's or WRITE's call that returned `rc`: 0 as it is; a
-// failure reported, or handed back with the transfer finished.
-std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure);
+// failure reported, or handed back with the transfer finished. A statement
+// that fails so keeps its code for its later calls (laterCallOfStatement)
+// unless this call was its end.
+std::int32_t endOfTransferCall(std::int32_t rc, OnFailure onFailure, const IoStatement& call);
+
+// A READ's or WRITE's call that is not a begin call, of a statement that is
+// not in progress: one that failed with its code handed back, whose later
+// calls do nothing and return that code (the end call for the last time),
+// or one that never began (0). False for a call of the statement in
+// progress, which goes on.
+bool laterCallOfStatement(const IoStatement& call, std::int32_t& rc);
 
 // INTERNAL_ERROR for an item of a type class or shape the layer does not
 // know, else 0. A known class of a width the editing cannot take (an integer

@@ -1,14 +1,44 @@
 // recio/format/statements/stop_statement.cpp: STOP, the statement that ends the program.
 #include "recio/format/statements/stop_statement.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
+#include "recio/errors/report.h"
 #include "recio/errors/termination.h"
 #include "recio/format/statements/statement_in_progress.h"
 #include "recio/units/runtime_options.h"
+#include "recio/units/unit_table.h"
 
 namespace recio::detail {
+
+namespace {
+
+// closeUnitsAtNormalEnd is registered with atexit, and has not run since.
+// Both under the statement lock.
+bool normalEndArranged = false;
+
+}  // namespace
+
+void arrangeNormalEnd() {
+  if (normalEndArranged) return;
+  // Registration fails only when the C library's table is full; the units
+  // are then closed at STOP alone, as before.
+  normalEndArranged = std::atexit(closeUnitsAtNormalEnd) == 0;
+}
+
+void closeUnitsAtNormalEnd() {
+  StatementInProgress& statement = statementInProgress();
+  // Exit from inside a statement of this thread's own (between its calls):
+  // waiting for the lock would wait for ever, and the statement is over.
+  if (!statementLockHeldHere) beginStatement();
+  statement.active = false;
+  statement.unit = nullptr;
+  normalEndArranged = false;
+  if (std::int32_t failure = closeAllUnits(true)) reportClosingFailure(failure);
+  endStatement();
+}
 
 void stopStatement() {
   beginStop();

@@ -257,7 +257,8 @@ TEST_F(FormattedRead, ElementsReadBeforeAFailureKeepTheirValues) {
 }
 
 // A READ that returns its code (here at its first record, an empty file)
-// gives back the lock; the calls left of the statement do nothing.
+// gives back the lock; the calls left of the statement do nothing and
+// return its code, the end call for the last time.
 TEST_F(FormattedRead, AReadThatReturnsItsCodeReleasesTheLockAndItsLaterCallsDoNothing) {
   connect("");
   std::int32_t value = SENTINEL;
@@ -266,11 +267,42 @@ TEST_F(FormattedRead, AReadThatReturnsItsCodeReleasesTheLockAndItsLaterCallsDoNo
                           .format = FormatDesignation::of("(I4)")};
   EXPECT_EQ(executeRead(begin), READ_PAST_END_OF_FILE);
   EXPECT_EQ(os.lockDepth(), 0);
-  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&item, 1)}), 0);
-  EXPECT_EQ(executeRead({.begin = false, .end = true}), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&item, 1)}), READ_PAST_END_OF_FILE);
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), READ_PAST_END_OF_FILE);
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), 0);  // no statement is left to end
   EXPECT_EQ(value, SENTINEL);
   EXPECT_EQ(os.lockDepth(), 0);
   closeStatement(UNIT);
+  EXPECT_EQ(os.lockDepth(), 0);
+}
+
+// An item that fails: the items after it are not read and the end call
+// returns the item's code. A statement whose end call never came is left
+// behind by the next begin, which starts afresh.
+TEST_F(FormattedRead, AFailedItemIsTheWholeStatementsStatus) {
+  connect("1\r\nx\r\n3\r\ny\r\n5\r\n");
+  std::int32_t values[3] = {SENTINEL, SENTINEL, SENTINEL};
+  const DataItem items[] = {DataItem::integer32(values[0]), DataItem::integer32(values[1]),
+                            DataItem::integer32(values[2])};
+  const IoStatement begin{.begin = true, .end = false, .unit = UnitDesignation::unit(UNIT),
+                          .format = FormatDesignation::of("(I4)")};
+  ASSERT_EQ(executeRead(begin), 0);
+  const std::int32_t codes[] = {0, ILLEGAL_NUMERIC_CHARACTER, ILLEGAL_NUMERIC_CHARACTER};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[i], 1)}), codes[i]) << i;
+  }
+  EXPECT_EQ(executeRead({.begin = false, .end = true}), Code::illegalNumericCharacter);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[2], SENTINEL);
+
+  // The next READ takes the record after the one that failed, and fails at
+  // the one after; its end call never comes.
+  ASSERT_EQ(executeRead(begin), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[1], 2)}), ILLEGAL_NUMERIC_CHARACTER);
+  EXPECT_EQ(values[1], 3);
+  ASSERT_EQ(executeRead(begin), 0);
+  EXPECT_EQ(executeRead({.begin = false, .end = true, .items = std::span(&items[2], 1)}), 0);
+  EXPECT_EQ(values[2], 5);
   EXPECT_EQ(os.lockDepth(), 0);
 }
 
@@ -355,6 +387,51 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
     EXPECT_EQ(executeRead(wholeRead(text, std::span(&item, 1))), TYPE_MISMATCH) << text;
     EXPECT_EQ(std::string(buffer), "-----") << text;
   }
+}
+
+// A character variable takes the field's rightmost characters when the
+// field is at least as wide, else the field and blanks after it; the
+// record's end reads as blanks, and a comma is a character like any other.
+TEST_F(FormattedRead, CharacterVariablesAreFilledAsAEditingSays) {
+  struct Case {
+    const char* text;
+    const char* record;
+    std::string value;  // of the five-character variable
+  } const cases[] = {
+      {"(A)", "abcdefg", "abcde"},     // the variable's own width
+      {"(A)", "abc", "abc  "},
+      {"(A3)", "abcdef", "abc  "},
+      {"(A7)", "abcdefg", "cdefg"},
+      {"(A7)", "abcd", "cd   "},       // "abcd" and three blanks: its last five
+      {"(A9)", "abc", "     "},
+      {"(G5.0)", "a,b,c", "a,b,c"},
+      {"(2X,A2)", "abcdefgh", "cd   "},
+  };
+  for (const Case& c : cases) {
+    resetRecordLayer();
+    connect(std::string(c.record) + "\r\n");
+    std::string value = "#####";
+    const DataItem item = DataItem::characterVariable(value);
+    EXPECT_EQ(executeRead(wholeRead(c.text, std::span(&item, 1))), 0) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+
+  // A field leaves the position after it, as a numeric one does.
+  resetRecordLayer();
+  connect("abcdefgh\r\n");
+  std::string first = "#####", second = "#####";
+  const DataItem both[] = {DataItem::characterVariable(first), DataItem::characterVariable(second)};
+  ASSERT_EQ(executeRead(wholeRead("(A2,1X,A)", both)), 0);
+  EXPECT_EQ(first + second, "ab   defgh");
+
+  // Without padding a short record fails, the variable as it was.
+  resetRecordLayer();
+  connect("abc\r\n");
+  unit().clear(Unit::padRecords);
+  std::string value = "#####";
+  const DataItem item = DataItem::characterVariable(value);
+  EXPECT_EQ(executeRead(wholeRead("(A)", std::span(&item, 1))), READ_PAST_END_OF_RECORD);
+  EXPECT_EQ(value, "#####");
 }
 
 // --- Internal buffers ----------------------------------------------------------

@@ -446,7 +446,8 @@ TEST_F(WriteStatement, AStatementThatReturnsItsCodeReleasesWhatItTook) {
   EXPECT_EQ(os.lockDepth(), 0);
 
   // A failure in the middle of a statement split over calls: the calls left
-  // do nothing, and the lock is released once.
+  // do nothing and return the statement's code, its end call too, and the
+  // lock is released once.
   const std::string character = "x";
   const DataItem wrongItem = DataItem::character(character);
   ASSERT_EQ(executeWrite({.begin = true, .end = false, .unit = UnitDesignation::unit(6),
@@ -455,7 +456,8 @@ TEST_F(WriteStatement, AStatementThatReturnsItsCodeReleasesWhatItTook) {
                           .format = FormatDesignation::of("(f4.1)"), .items = std::span(&wrongItem, 1)}),
             TYPE_MISMATCH);
   EXPECT_EQ(executeWrite({.begin = false, .end = true, .unit = UnitDesignation::unit(6),
-                          .format = FormatDesignation::of("(f4.1)"), .items = std::span(&item, 1)}), 0);
+                          .format = FormatDesignation::of("(f4.1)"), .items = std::span(&item, 1)}),
+            TYPE_MISMATCH);
   EXPECT_EQ(os.lockDepth(), 0);
   EXPECT_EQ(os.standardOutput, "");
 

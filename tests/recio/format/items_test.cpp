@@ -2,6 +2,7 @@
 // and WRITE that take them: what each kind of value becomes, and the values
 // that are refused when the program is compiled because an item of them
 // would edit the wrong text, store into a constant or outlive its value.
+// And the codes those statements return, compared by their names.
 #include "recio/recio.h"
 
 #include <array>
@@ -42,6 +43,21 @@ static_assert(!Writable<float> && !Writable<const long&> && !Writable<bool> && !
 static_assert(Readable<double, std::int32_t, std::array<double, 3>, std::vector<std::int32_t>>);
 static_assert(!Readable<const double> && !Readable<const std::int32_t> && !Readable<const std::array<double, 3>>);
 static_assert(!Readable<float> && !Readable<std::string_view> && !Readable<char[6]>);
+// A character variable is a span of the program's characters, a variable or
+// made on the spot; a span of constant characters is none.
+static_assert(Readable<std::span<char>, std::span<char, 4>, std::span<double>>);
+static_assert(requires(char (&buffer)[4]) {
+  read(UnitDesignation::defaultUnit(), FormatDesignation::listDirected(), std::span(buffer));
+});
+static_assert(!Readable<std::span<const char>> && !Readable<std::string>);
+static_assert(Writable<std::span<char>&, std::span<char, 4>>);
+
+// What an execute form returns compares with 0 and with a code's name.
+static_assert(requires(std::int32_t rc) {
+  requires std::same_as<decltype(rc == Code::readPastEndOfFile), bool>;
+  requires std::same_as<decltype(Code::readPastEndOfFile != rc), bool>;
+  requires std::same_as<decltype(rc == 0), bool>;
+});
 
 class OneCallStatements : public FakeLayer {};
 
@@ -68,6 +84,30 @@ TEST_F(OneCallStatements, EachValueBecomesTheItemOfItsKind) {
   EXPECT_EQ(b, 7);
   EXPECT_EQ(c, (std::array<double, 2>{1.0, -0.5}));
   EXPECT_EQ(d, (std::vector<std::int32_t>{-3, 40}));
+}
+
+TEST_F(OneCallStatements, ACharacterVariableIsReadBlankPadded) {
+  char record[] = "ab12";
+  char name[4] = {'#', '#', '#', '#'};
+  std::int32_t number = 0;
+  ASSERT_EQ(executeRead(UnitDesignation::internal(record, 4), FormatDesignation::of("(a2,i2)"), std::span(name),
+                        number),
+            0);
+  EXPECT_EQ(std::string(name, 4), "ab  ");
+  EXPECT_EQ(number, 12);
+}
+
+TEST_F(OneCallStatements, CodesAreComparedByTheirNamesAndSaidInWords) {
+  char record[] = "x";
+  double value = 0;
+  const std::int32_t rc = executeRead(UnitDesignation::internal(record, 1), FormatDesignation::of("(f1.0)"), value);
+  EXPECT_TRUE(rc == Code::illegalNumericCharacter);
+  EXPECT_FALSE(rc == Code::readPastEndOfFile);
+  EXPECT_EQ(errorMessage(rc), "Illegal character in numeric input");
+  EXPECT_EQ(errorMessage(Code::fileNotFound), "File not found");
+  EXPECT_EQ(errorMessage(Code::integerOutOfRange), "Integer value out of range in numeric input");
+  EXPECT_EQ(errorMessage(0), "No error");
+  EXPECT_EQ(errorMessage(platform::FILE_NOT_FOUND), "The system cannot find the file specified.");
 }
 
 }  // namespace

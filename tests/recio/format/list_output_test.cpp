@@ -1,5 +1,6 @@
 // List-directed WRITE: the record's leading blank, the separator rule, the
-// forms of 64-bit reals, and the program's two console lines byte for byte.
+// forms of 64-bit reals and integers, and the program's two console lines
+// byte for byte.
 #include "recio/format/statements/list_output.h"
 
 #include <bit>
@@ -176,6 +177,22 @@ TEST_F(ListWrite, IntoAnInternalBufferTheRecordIsFilledUpWithBlanks) {
   EXPECT_EQ(buffer, " abab   ####");
 }
 
+// Integers stand in columns of 12 whatever stands before them, so even the
+// longest is parted from its neighbour.
+TEST_F(ListWrite, IntegersAreRightJustifiedInTwelveColumns) {
+  const std::int32_t values[] = {7, 0, -2147483648, 2147483647};
+  const std::int32_t one = -5;
+  const double real = 3.5;
+  const std::int64_t wide = -9223372036854775807 - 1;
+  const DataItem items[] = {DataItem::character("n:"),   DataItem::integer32Array(values, 4),
+                            DataItem::character("x"),    DataItem::integer32(one),
+                            DataItem::real64(real),      DataItem::integer32(one),
+                            {ItemShape::single, kindWord(TYPE_INTEGER, 64), const_cast<std::int64_t*>(&wide), 0, 1}};
+  EXPECT_EQ(lineOf(items),
+            " n:           7           0 -2147483648  2147483647 x          -5  3.50000000000000          -5"
+            " -9223372036854775808\r\n");
+}
+
 TEST_F(ListWrite, KindsWithoutAListFormAreRefused) {
   const std::int32_t integer = 6;
   const float single = 1.5f;
@@ -185,7 +202,6 @@ TEST_F(ListWrite, KindsWithoutAListFormAreRefused) {
     std::int32_t code;
   };
   const Case cases[] = {
-      {"32-bit integer", DataItem::integer32(integer), TYPE_MISMATCH},
       {"32-bit real", {ItemShape::single, kindWord(TYPE_REAL, 32), const_cast<float*>(&single), 0, 1}, TYPE_MISMATCH},
       {"type class 9", {ItemShape::single, kindWord(9, 32), const_cast<std::int32_t*>(&integer), 0, 1},
        INTERNAL_ERROR},
