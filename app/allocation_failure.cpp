@@ -4,7 +4,6 @@
 #include <new>
 
 #include "recio/recio.h"
-#include "recio/units/error_codes.h"
 
 namespace bjt {
 
@@ -14,7 +13,7 @@ namespace {
 // The report needs no memory: its lines are composed on the stack, closing
 // the units only frees. An allocation that fails while the report runs ends
 // the process at once, with the same status.
-void allocationFailed() { recio::reportFailure(recio::detail::BUFFER_ALLOCATION_FAILED); }
+void allocationFailed() { recio::reportFailure(recio::Code::bufferAllocationFailed); }
 
 }  // namespace
 

@@ -22,7 +22,6 @@
 #include "app/value_text.h"
 #include "platform/platform.h"
 #include "recio/recio.h"
-#include "recio/units/error_codes.h"
 
 namespace bjt {
 
@@ -100,7 +99,7 @@ FileLines readLines(recio::FileRecords& records) {
   while (file.lines.size() < RECORDS) {
     if (std::int32_t rc = records.next()) {
       file.stop = rc;
-      file.unterminated = rc == recio::detail::READ_PAST_END_OF_FILE && records.length() > 0;
+      file.unterminated = rc == recio::Code::readPastEndOfFile && records.length() > 0;
       return file;
     }
     file.lines.push_back(lineOf(records));
@@ -109,7 +108,7 @@ FileLines readLines(recio::FileRecords& records) {
   // end is looked at too.
   while (file.later.size() < LATER_RECORDS) {
     const std::int32_t rc = records.next();
-    if (rc == 0 || (rc == recio::detail::READ_PAST_END_OF_FILE && records.length() > 0)) {
+    if (rc == 0 || (rc == recio::Code::readPastEndOfFile && records.length() > 0)) {
       file.later.push_back(lineOf(records));
     }
     if (rc != 0) break;
@@ -135,7 +134,7 @@ ReadOutcome readAsARun(const FileLines& file) {
   outcome.code = readParameters(unit, outcome.values, recio::executeRead, outcome.failedCall);
   // Call n needs record n + 1. When that is the record the file could not
   // give, the run's READ fails with what stopped the reading.
-  if (outcome.code == recio::detail::READ_PAST_END_OF_FILE &&
+  if (outcome.code == recio::Code::readPastEndOfFile &&
       static_cast<std::size_t>(outcome.failedCall) + 1 > file.lines.size()) {
     outcome.code = file.stop;
   }
@@ -303,7 +302,7 @@ bool explainRunOn(Report& report, int index, const Line& line) {
 
 // What a failed field says, with a hint at the usual cause.
 void explainFailure(Report& report, std::int32_t code, const Line& line, bool integer) {
-  const bool fieldFault = code == recio::detail::ILLEGAL_NUMERIC_CHARACTER || code == recio::detail::INTEGER_OUT_OF_RANGE;
+  const bool fieldFault = code == recio::Code::illegalNumericCharacter || code == recio::Code::integerOutOfRange;
   const std::size_t column = fieldFault ? failingColumn(line.field, integer) : 0;
   if (column == 0) {
     report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\"");
@@ -312,7 +311,7 @@ void explainFailure(Report& report, std::int32_t code, const Line& line, bool in
   const char c = line.field[column - 1];
   report.warn("the READ fails here: \"" + recio::errorMessage(code) + "\" at column " + std::to_string(column) + " (" +
               quoted(std::string_view(&c, 1)) + ")");
-  if (code == recio::detail::INTEGER_OUT_OF_RANGE) {
+  if (code == recio::Code::integerOutOfRange) {
     report.note("  NIBase must lie between -2147483648 and 2147483647 (and above 32766 is refused)");
   } else if (c == 'O' || c == 'o') {
     report.note("  a letter O where a zero was meant?");
@@ -641,7 +640,7 @@ std::string lineHeading(int index) {
 // Why the READ could not have the record it needed: the file's end, or what
 // stopped the reading of the record (a line past the length limit, say).
 std::string missingRecord(const FileLines& file, std::int32_t code, std::string_view what) {
-  if (code != recio::detail::READ_PAST_END_OF_FILE) {
+  if (code != recio::Code::readPastEndOfFile) {
     return std::string(what) + " cannot be read: the READ fails with\n\"" + recio::errorMessage(code) + "\"";
   }
   if (file.unterminated) {
@@ -798,7 +797,7 @@ void checkParameterFile() {
   if (outcome.failedCall == 9) {
     report.line("line 10: not in the file");
     report.warn(missingRecord(file, outcome.code, "line 10") +
-                (outcome.code == recio::detail::READ_PAST_END_OF_FILE
+                (outcome.code == recio::Code::readPastEndOfFile
                      ? ":\nthe READ needs a tenth line, which may be empty but must end (an editor may\nhave dropped it)"
                      : ""));
   }

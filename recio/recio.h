@@ -378,6 +378,7 @@ class FileRecords {
 // three lines on standard error, status -1. For a failure the program finds
 // outside a statement that belongs to one, as memory that runs out.
 [[noreturn]] void reportFailure(std::int32_t code);
+[[noreturn]] inline void reportFailure(Code code) { reportFailure(static_cast<std::int32_t>(code)); }
 
 // A failure of the program's own, reported in the layer's manner: every unit
 // closed as a failed program leaves it (a file being written is dropped,

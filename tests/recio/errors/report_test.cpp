@@ -7,7 +7,7 @@
 
 #include "recio/errors/catalogue.h"
 #include "recio/errors/termination.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;
@@ -68,6 +68,25 @@ TEST_F(Termination, StopClosesEveryFileBeforeTheHookAndEndsWithZero) {
 TEST_F(Termination, EndProgramPassesItsStatusOn) {
   EXPECT_EQ(exitStatusOf([] { endProgram(3); }), 3);
   EXPECT_EQ(seen.status, 3);
+}
+
+// A program's own failure in the layer's manner: nothing it was writing
+// takes a name, the held files included, and the lines are a report's.
+TEST_F(Termination, AProgramsOwnFailureLeavesEveryNameAsItWas) {
+  os.files["table.csv"].data = "old\r\n";
+  holdFileNamesStatement();
+  openStatement(12, "notes.txt", 9);
+  writeStatement(12, {"notes"});
+  closeStatement(12);
+  openStatement(11, "table.csv", 9);
+  writeStatement(11, {"new"});
+  const std::string_view lines[] = {"Table refused:", "because."};
+  EXPECT_EQ(exitStatusOf([&] { recio::reportFailure(lines); }), -1);
+  EXPECT_EQ(os.standardError, "? Table refused:\r\n? because.\r\n");
+  EXPECT_EQ(os.files["table.csv"].data, "old\r\n");
+  EXPECT_EQ(os.files.count("notes.txt"), 0u);
+  EXPECT_EQ(os.openHandles(), 0);
+  EXPECT_EQ(seen.status, -1);
 }
 
 TEST_F(Termination, ABufferThatCannotBeWrittenAtTheEndIsReportedOnceWithMinusOne) {

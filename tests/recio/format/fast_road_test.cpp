@@ -33,7 +33,7 @@
 #include "recio/format/statements/statement_sequence.h"
 #include "recio/format/statements/write_roads.h"
 #include "tests/recio/format/output_editing_cases.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;

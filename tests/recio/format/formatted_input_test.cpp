@@ -19,7 +19,7 @@
 #include "recio/format/statements/item_kind.h"
 #include "recio/format/statements/statement.h"
 #include "recio/format/statements/statement_in_progress.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;

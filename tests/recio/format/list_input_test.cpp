@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/format/statements/item_kind.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;

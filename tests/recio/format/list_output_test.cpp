@@ -15,7 +15,7 @@
 #include "recio/errors/catalogue.h"
 #include "recio/format/statements/formatted_output.h"
 #include "recio/format/statements/item_kind.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 using namespace recio::detail;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace recio::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 #include "tests/support/param_name.h"
 
 namespace recio::testing {

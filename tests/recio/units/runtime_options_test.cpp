@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/recio/units/layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 #include "tests/support/param_name.h"
 
 namespace recio::testing {

@@ -1,4 +1,5 @@
-// tests/recio/units/layer_fixture.h: what the unit-layer tests share.
+// tests/support/layer_fixture.h: what the record layer's tests share, from
+// the units to the statements and the reports.
 //
 // Each test is a "program" of its own: the table is emptied and the options
 // forgotten before and after it. FakeLayer runs on the in-memory platform;
