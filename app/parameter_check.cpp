@@ -27,8 +27,8 @@ namespace bjt {
 
 namespace {
 
-constexpr std::size_t FIELD_COLUMNS = 25;
-constexpr std::size_t RECORDS = 10;         // what the READ takes: a title, eight values, one more
+constexpr std::size_t FIELD_COLUMNS = VALUE_COLUMNS;
+constexpr std::size_t RECORDS = PARAMETER_RECORDS;
 constexpr std::size_t LABEL_COLUMNS = 200;  // columns past the field kept, to compare with the labels
 constexpr std::size_t SHOWN_COLUMNS = 60;   // of them shown
 constexpr std::size_t WRITTEN_RECORD = 160;  // room for a record as a first run writes it
@@ -39,25 +39,7 @@ constexpr std::size_t LATER_RECORDS = 10;   // records after the tenth looked at
 constexpr double WALKED_STEPS = 3e7;
 constexpr double EDITED_VALUES = 3e6;
 
-constexpr int VALUES = 8;
-
-struct ParameterName {
-  std::string_view name;
-  std::string_view fileUnit;  // after the value as the file holds it
-  std::string_view siUnit;    // after the value in SI; empty when the file holds SI
-  bool integer;
-};
-
-constexpr ParameterName NAMES[VALUES] = {
-    {"beta", "", "", false},
-    {"Saturation_Resistance", " ohms", "", false},
-    {"Early_Voltage", " V", "", false},
-    {"IC0", " (units of 1e-9 A)", " A", false},
-    {"IBDelta", " uA", " A", false},
-    {"NIBase", "", "", true},
-    {"V_CEDelta", " V", "", false},
-    {"V_CEMax", " V", "", false},
-};
+constexpr int VALUES = PARAMETER_VALUES;
 enum { BETA, RSAT, EARLY, IC0, IBDELTA, NIBASE, V_CEDELTA, V_CEMAX };
 
 // One record of the file as the READ sees it: tabs expanded, the
@@ -116,22 +98,13 @@ FileLines readLines(recio::FileRecords& records) {
   return file;
 }
 
-struct ReadOutcome {
-  TransistorParameters values;  // as the READ stored them, in the file's units
-  std::int32_t code = 0;
-  int failedCall = -1;  // 0 the begin call, 1 to 8 the values, 9 the end call
-};
+using ReadOutcome = ValueColumnsRead;
 
-// The run's READ, statement and template, over the records as an internal
-// file of 25-column records: the READ looks at nothing past column 25, and a
-// record cut there reads as the whole one.
+// The run's READ over the records read.
 ReadOutcome readAsARun(const FileLines& file) {
-  std::string records;
-  for (const Line& line : file.lines) records += line.field;
-  ReadOutcome outcome;
-  const recio::UnitDesignation unit =
-      recio::UnitDesignation::internalArray(records.data(), FIELD_COLUMNS, file.lines.size());
-  outcome.code = readParameters(unit, outcome.values, recio::executeRead, outcome.failedCall);
+  std::vector<std::string> records;
+  for (const Line& line : file.lines) records.push_back(line.field);
+  ReadOutcome outcome = readValueColumns(records);
   // Call n needs record n + 1. When that is the record the file could not
   // give, the run's READ fails with what stopped the reading.
   if (outcome.code == recio::Code::readPastEndOfFile &&
@@ -234,13 +207,7 @@ std::string keptText(std::string_view field) {
 
 // The field's text as the READ keeps it, with a point after its digits, in
 // front of any exponent: what to type instead.
-std::string withPoint(std::string_view field) {
-  std::string kept = keptText(field);
-  std::size_t at = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
-  while (at < kept.size() && std::string_view("EeDd+-").find(kept[at]) == std::string_view::npos) ++at;
-  kept.insert(at, ".");
-  return kept;
-}
+std::string withPoint(std::string_view field) { return withDecimalPoint(keptText(field)); }
 
 // The line as typed: columns 1-25, then what follows them.
 std::string lineText(const Line& line) { return line.field + line.beyond; }
@@ -291,7 +258,7 @@ std::string writtenHint(const std::string& meant, const Line& line, bool integer
 bool explainRunOn(Report& report, int index, const Line& line) {
   const std::string_view rest = runOn(line);
   if (rest.empty()) return false;
-  const bool integer = NAMES[index].integer;
+  const bool integer = PARAMETER_LINES[index].integer();
   std::string whole = keptText(line.field) + std::string(rest.substr(0, rest.find_first_of(" \t")));
   if (!integer && whole.find('.') == std::string::npos) whole = withPoint(whole);
   const std::string hint = writtenHint(whole, line, integer, " in columns 1-25");
@@ -360,10 +327,10 @@ void explainBeyond(Report& report, int index, const Line& line, const std::vecto
   for (int other = 0; other < VALUES; ++other) {
     if (other != index && carries(other)) {
       if (report.labelsOff) {
-        report.note("(the label of " + std::string(NAMES[other].name) + ")");
+        report.note("(the label of " + std::string(PARAMETER_LINES[other].name) + ")");
       } else {
         report.labelsOff = true;
-        report.warn("this line carries the label of " + std::string(NAMES[other].name) +
+        report.warn("this line carries the label of " + std::string(PARAMETER_LINES[other].name) +
                     ", which a complete file has on line " + std::to_string(other + 2) +
                     ":\na line above is missing or one too many, so the values are read a line off");
       }
@@ -404,13 +371,13 @@ void explainValue(Report& report, int index, const Line& line, const FieldRead& 
   if (!decimals.empty()) {
     // After a point the comma is no decimal sign, and no value is offered.
     if (taken.find('.') == std::string_view::npos) {
-      commaHint = writtenHint(keptText(taken) + "." + decimals, line, NAMES[index].integer);
+      commaHint = writtenHint(keptText(taken) + "." + decimals, line, PARAMETER_LINES[index].integer());
     }
     report.warn("the comma in column " + std::to_string(line.field.find(',') + 1) + " ends the field: " +
                 quoted(decimals) + " after it is not read\n(the decimal sign is a point" +
                 (commaHint.empty() ? "" : ": " + commaHint) + ")");
   }
-  if (NAMES[index].integer) return;
+  if (PARAMETER_LINES[index].integer()) return;
 
   const std::string kept = trimmedText(taken);
   const std::size_t first = !kept.empty() && (kept[0] == '+' || kept[0] == '-') ? 1 : 0;
@@ -488,18 +455,18 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
 
 // The field's heading, its value in the file's units and in SI.
 void showValue(Report& report, int index, const Line& line, const FieldRead& read) {
-  report.line("line " + std::to_string(index + 2) + ", " + std::string(NAMES[index].name) + ": " +
+  report.line("line " + std::to_string(index + 2) + ", " + std::string(PARAMETER_LINES[index].name) + ": " +
               quoted(line.field));
-  if (NAMES[index].integer) {
+  if (PARAMETER_LINES[index].integer()) {
     report.note("reads " + std::to_string(read.integer));
     return;
   }
-  std::string text = "reads " + valueText(read.real) + std::string(NAMES[index].fileUnit);
-  if (!NAMES[index].siUnit.empty()) {
+  std::string text = "reads " + valueText(read.real) + std::string(PARAMETER_LINES[index].fileUnit);
+  if (!PARAMETER_LINES[index].siUnit.empty()) {
     TransistorParameters one;
-    (index == IC0 ? one.IC0 : one.IBDelta) = read.real;
+    one.*PARAMETER_LINES[index].real = read.real;
     convertFileUnits(one);
-    text += " = " + valueText(index == IC0 ? one.IC0 : one.IBDelta) + std::string(NAMES[index].siUnit);
+    text += " = " + valueText(one.*PARAMETER_LINES[index].real) + std::string(PARAMETER_LINES[index].siUnit);
   }
   report.note(text);
 }
@@ -634,7 +601,7 @@ Line lineOf(const std::string& record) {
 }
 
 std::string lineHeading(int index) {
-  return "line " + std::to_string(index + 2) + ", " + std::string(NAMES[index].name);
+  return "line " + std::to_string(index + 2) + ", " + std::string(PARAMETER_LINES[index].name);
 }
 
 // Why the READ could not have the record it needed: the file's end, or what
@@ -665,7 +632,7 @@ std::string missingRecord(const FileLines& file, std::int32_t code, std::string_
   if (!sharedFiles && !refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
   for (int i = 0; i < VALUES; ++i) {
     const Line line = lineOf(written[static_cast<std::size_t>(i) + 1]);
-    showValue(report, i, line, readField(line.field, NAMES[i].integer));
+    showValue(report, i, line, readField(line.field, PARAMETER_LINES[i].integer()));
     report.note(role(i, parameters(), table));
   }
   // A first run writes all three files or none.
@@ -681,17 +648,15 @@ void checkLine(Report& report, int index, const Line& line, const ReadOutcome& o
   const bool failsHere = outcome.failedCall == call;
   FieldRead read;
   if (readByRun) {
-    const TransistorParameters& v = outcome.values;
-    const double values[VALUES] = {v.beta,    v.Saturation_Resistance, v.Early_Voltage, v.IC0,
-                                   v.IBDelta, 0.0,                     v.V_CEDelta,     v.V_CEMax};
-    read.real = values[index];
-    read.integer = v.NIBase;
+    const ParameterLine& parameter = PARAMETER_LINES[index];
+    read.real = parameter.integer() ? 0.0 : outcome.values.*parameter.real;
+    read.integer = outcome.values.NIBase;
   } else if (!failsHere) {
-    read = readField(line.field, NAMES[index].integer);
+    read = readField(line.field, PARAMETER_LINES[index].integer());
   }
   if (failsHere || read.code != 0) {
     report.line(lineHeading(index) + ": " + quoted(line.field));
-    explainFailure(report, failsHere ? outcome.code : read.code, line, NAMES[index].integer);
+    explainFailure(report, failsHere ? outcome.code : read.code, line, PARAMETER_LINES[index].integer());
     explainRunOn(report, index, line);
     explainBeyond(report, index, line, labels);
     return;
@@ -730,8 +695,9 @@ void checkParameterFile() {
   report.line("bjt_vi --check: " + std::string(parameterFile) + " as a run reads it; nothing is written.");
 
   const std::vector<std::string> written = writtenRecords();
-  std::vector<std::string> labels;
-  for (const std::string& record : written) labels.push_back(lineOf(record).beyond);
+  // Each value line's label, index 1 to 8 as the records are numbered.
+  std::vector<std::string> labels(1);
+  for (const ParameterLine& line : PARAMETER_LINES) labels.emplace_back(line.label);
 
   const std::string name(parameterFile);
   // Asked as the run asks it; a question that cannot be answered is the

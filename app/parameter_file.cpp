@@ -1,8 +1,11 @@
-// app/parameter_file.cpp: the two templates of the parameter file and their statements.
+// app/parameter_file.cpp: the templates of the parameter file, made from its layout, and their statements.
 #include "app/parameter_file.h"
 
+#include <algorithm>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/parameters.h"
 #include "recio/recio.h"
@@ -11,39 +14,110 @@ namespace bjt {
 
 namespace {
 
-// Nine pieces; the blanks and tabs between them are the template's own
-// layout and have no effect on the records.
-constexpr std::string_view WRITE_TEMPLATE =
-    "1000(\"Data file for BJT model and v-i courve plotter\"/\t  "
-    "g25.15,\",beta\"/\t  "
-    "g25.15,\",Saturation_Resistance, Ohms; typically 100 Ohms or less\"/\t  "
-    "g25.15,\",Early voltage, typically 50 Volts to 100 Volts\"/\t  "
-    "g25.15,\",IC0, picoamps; collector leakage current\"/\t\t\t  "
-    "g25.15,\",IBDelta, microamps; difference in base currents for v-i plots\"/\t  "
-    "I25,\",NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase\"/\t  "
-    "g25.15,\",V_CEDelta, Volts; plot granularity in constant current region\"/\t  "
-    "g25.15,\",V_CEMax, Volts; maximum drain voltage for v-i plots\"/)";
+constexpr bool labelsFitLiterals() {
+  for (const ParameterLine& line : PARAMETER_LINES) {
+    if (line.label.find('"') != std::string_view::npos) return false;
+  }
+  return PARAMETER_TITLE.find('"') == std::string_view::npos;
+}
+static_assert(labelsFitLiterals(), "the title and the labels are quoted literals of the templates");
 
-// The first "/" passes over the title; the last one needs a tenth record.
-constexpr std::string_view READ_TEMPLATE = "2000(/5(g25.15/),i25/2(g25.15/))";
+// The descriptors of the value columns: A25 for a text, I25 or G25.15.
+std::string descriptorOf(char letter, bool withDecimals) {
+  std::string text = letter + std::to_string(VALUE_COLUMNS);
+  return withDecimals ? text + "." + std::to_string(IMPLIED_DECIMALS) : text;
+}
 
-// The file's factors for IC0 (the label says picoamps; the factor is 1e9) and IBDelta.
-constexpr double IC0_FILE_FACTOR = 1.0e9;
-constexpr double IBDELTA_FILE_FACTOR = 1.0e6;
+// "1000(", the title, then for each line its descriptor (G25.15, NIBase's
+// I25) and its label, each record ended by "/"; the last "/" leaves the empty
+// tenth record for the statement's end. The tab and blanks after each "/"
+// are the template's own layout and have no effect on the records.
+std::string makeWriteTemplate(bool typed) {
+  std::string text = "1000(\"" + std::string(PARAMETER_TITLE) + "\"/";
+  for (const ParameterLine& line : PARAMETER_LINES) {
+    const std::string descriptor = typed            ? descriptorOf('a', false)
+                                   : line.integer() ? descriptorOf('I', false)
+                                                    : descriptorOf('g', true);
+    text += "\t  " + descriptor + ",\"" + std::string(line.label) + "\"/";
+  }
+  return text + ")";
+}
+
+// "2000(/", the value lines, ")": the first "/" passes over the title, each
+// value's "/" ends its line, and the last one needs the tenth record. Lines
+// of one descriptor in a row are a group: "2000(/5(g25.15/),i25/2(g25.15/))".
+std::string makeReadTemplate() {
+  std::string text = "2000(/";
+  for (std::size_t first = 0; first < PARAMETER_LINES.size();) {
+    const bool integer = PARAMETER_LINES[first].integer();
+    std::size_t end = first + 1;
+    while (end < PARAMETER_LINES.size() && PARAMETER_LINES[end].integer() == integer) ++end;
+    const std::string descriptor = (integer ? descriptorOf('i', false) : descriptorOf('g', true)) + "/";
+    const bool group = end - first > 1;
+    text += group ? std::to_string(end - first) + "(" + descriptor + ")" : descriptor;
+    if (group && end < PARAMETER_LINES.size()) text += ",";
+    first = end;
+  }
+  return text + ")";
+}
+
+// The value of line `i` of the record as the file holds it.
+double fileValue(const TransistorParameters& p, const ParameterLine& line) { return p.*line.real * line.fileFactor; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with an optional sign, and for a real an optional point among them
+// and an exponent (E or D, an optional sign, digits); a digit somewhere.
+bool isNumber(std::string_view text, bool integer) {
+  std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    if (isDigit(text[at])) {
+      digits = true;
+    } else if (text[at] == '.' && !point && !integer) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (at == text.size()) return digits;
+  if (integer || std::string_view("EeDd").find(text[at]) == std::string_view::npos) return false;
+  ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  const std::size_t exponent = at;
+  while (at < text.size() && isDigit(text[at])) ++at;
+  return digits && at > exponent && at == text.size();
+}
 
 }  // namespace
 
+std::string_view parameterWriteTemplate() {
+  static const std::string text = makeWriteTemplate(false);
+  return text;
+}
+
+std::string_view parameterReadTemplate() {
+  static const std::string text = makeReadTemplate();
+  return text;
+}
+
 void writeParameters(const recio::UnitDesignation& unit) {
-  static recio::KeptFormat format(WRITE_TEMPLATE);
+  static recio::KeptFormat format(parameterWriteTemplate());
   const TransistorParameters& p = parameters();
-  const double fileIC0 = p.IC0 * IC0_FILE_FACTOR;
-  const double fileIBDelta = p.IBDelta * IBDELTA_FILE_FACTOR;
-  const recio::DataItem items[] = {
-      recio::DataItem::real64(p.beta),      recio::DataItem::real64(p.Saturation_Resistance),
-      recio::DataItem::real64(p.Early_Voltage), recio::DataItem::real64(fileIC0),
-      recio::DataItem::real64(fileIBDelta), recio::DataItem::integer32(p.NIBase),
-      recio::DataItem::real64(p.V_CEDelta), recio::DataItem::real64(p.V_CEMax),
-  };
+  // The file's values are products computed for the statement; the record
+  // keeps amperes.
+  std::array<double, PARAMETER_LINES.size()> values{};
+  std::array<recio::DataItem, PARAMETER_LINES.size()> items{};
+  for (std::size_t i = 0; i < PARAMETER_LINES.size(); ++i) {
+    const ParameterLine& line = PARAMETER_LINES[i];
+    if (line.integer()) {
+      items[i] = recio::DataItem::integer32(p.NIBase);
+    } else {
+      values[i] = fileValue(p, line);
+      items[i] = recio::DataItem::real64(values[i]);
+    }
+  }
   recio::write({.unit = unit, .format = format.designation(), .items = items});
 }
 
@@ -51,18 +125,14 @@ void writeParameterFile(std::int32_t unit) { writeParameters(recio::UnitDesignat
 
 std::int32_t readParameters(const recio::UnitDesignation& unit, TransistorParameters& p, ReadCall call,
                             int& failedCall) {
-  static recio::KeptFormat format(READ_TEMPLATE);
+  static recio::KeptFormat format(parameterReadTemplate());
   // A begin call, one call per value in file order, an end call.
   failedCall = 0;
   if (std::int32_t rc = call({.begin = true, .end = false, .unit = unit, .format = format.designation()})) return rc;
-  const recio::DataItem items[] = {
-      recio::DataItem::real64(p.beta),      recio::DataItem::real64(p.Saturation_Resistance),
-      recio::DataItem::real64(p.Early_Voltage), recio::DataItem::real64(p.IC0),
-      recio::DataItem::real64(p.IBDelta),   recio::DataItem::integer32(p.NIBase),
-      recio::DataItem::real64(p.V_CEDelta), recio::DataItem::real64(p.V_CEMax),
-  };
-  for (const recio::DataItem& item : items) {
+  for (const ParameterLine& line : PARAMETER_LINES) {
     ++failedCall;
+    const recio::DataItem item =
+        line.integer() ? recio::DataItem::integer32(p.NIBase) : recio::DataItem::real64(p.*line.real);
     if (std::int32_t rc = call({.begin = false, .end = false, .items = std::span(&item, 1)})) return rc;
   }
   ++failedCall;
@@ -85,8 +155,64 @@ void readParameterFile(std::int32_t unit) {
 void convertFileUnits() { convertFileUnits(parameters()); }
 
 void convertFileUnits(TransistorParameters& p) {
-  p.IC0 = p.IC0 / IC0_FILE_FACTOR;
-  p.IBDelta = p.IBDelta / IBDELTA_FILE_FACTOR;
+  // In file order: IC0, then IBDelta, each one division.
+  for (const ParameterLine& line : PARAMETER_LINES) {
+    if (line.fileFactor != 1.0) p.*line.real = p.*line.real / line.fileFactor;
+  }
+}
+
+ValueColumnsRead readValueColumns(std::span<const std::string> records) {
+  const std::size_t count = std::min(records.size(), PARAMETER_RECORDS);
+  std::string columns;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string record = records[i].substr(0, VALUE_COLUMNS);
+    record.resize(VALUE_COLUMNS, ' ');
+    columns += record;
+  }
+  ValueColumnsRead read;
+  const recio::UnitDesignation unit = recio::UnitDesignation::internalArray(columns.data(), VALUE_COLUMNS, count);
+  read.code = readParameters(unit, read.values, recio::executeRead, read.failedCall);
+  return read;
+}
+
+std::string withDecimalPoint(std::string_view typed) {
+  std::string text(typed);
+  std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  while (at < text.size() && std::string_view("EeDd+-").find(text[at]) == std::string_view::npos) ++at;
+  text.insert(at, ".");
+  return text;
+}
+
+std::optional<std::array<std::string, 8>> typedFields(std::span<const std::string_view> typed, std::string& why) {
+  std::array<std::string, 8> fields;
+  for (std::size_t i = 0; i < PARAMETER_LINES.size() && i < typed.size(); ++i) {
+    const ParameterLine& line = PARAMETER_LINES[i];
+    std::string text;
+    for (const char c : typed[i]) {
+      if (c != ' ') text += c;
+    }
+    if (!isNumber(text, line.integer())) {
+      why = line.integer() ? std::string(line.name) + " '" + text + "' is no whole number"
+                           : "'" + text + "' is no number";
+      return std::nullopt;
+    }
+    if (!line.integer() && text.find('.') == std::string::npos) text = withDecimalPoint(text);
+    if (text.size() > VALUE_COLUMNS) {
+      why = "'" + text + "' is wider than columns 1-" + std::to_string(VALUE_COLUMNS);
+      return std::nullopt;
+    }
+    fields[i] = std::move(text);
+  }
+  return fields;
+}
+
+void writeTypedFields(std::int32_t unit, const std::array<std::string, 8>& fields) {
+  // A text shorter than its A25 field is written after blanks: right-justified.
+  static const std::string text = makeWriteTemplate(true);
+  static recio::KeptFormat format(text);
+  std::array<recio::DataItem, PARAMETER_LINES.size()> items{};
+  for (std::size_t i = 0; i < fields.size(); ++i) items[i] = recio::DataItem::character(fields[i]);
+  recio::write({.unit = recio::UnitDesignation::unit(unit), .format = format.designation(), .items = items});
 }
 
 }  // namespace bjt
