@@ -121,7 +121,7 @@ void prepareCurves(const TransistorParameters& p) {
   table.baseCurrents.resize(curves);
   table.activeCurrents.resize(curves);
   for (std::size_t j = 0; j < curves; ++j) {
-    table.baseCurrents[j] = p.IBDelta * static_cast<double>(j);
+    table.baseCurrents[j] = baseCurrent(p, j);
     table.activeCurrents[j] = activeCurrent(table.baseCurrents[j], p);
   }
   table.values.reserve(curves);

@@ -5,6 +5,7 @@
 // curve table only read it. Nothing checks the values for sense.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ struct TransistorParameters {
   double V_CEDelta = 0;              // volts, step of the uniform grid
   double V_CEMax = 0;                // volts, upper bound of the grid
 };
+
+// The base current of curve i, IBDelta * i (i exact in binary64); the curves
+// are i = 0 to NIBase. The table's header shows it in microamperes, times 1e6.
+inline double baseCurrent(const TransistorParameters& p, std::size_t curve) {
+  return p.IBDelta * static_cast<double>(curve);
+}
 
 // The record of the run.
 TransistorParameters& parameters();

@@ -43,7 +43,7 @@ int decimalsFor(const std::vector<double>& values, int most = MOST_DECIMALS) {
 
 std::vector<CurveName> fromParameters(const TransistorParameters& parameters, std::size_t curves) {
   std::vector<double> values(curves);
-  for (std::size_t j = 0; j < curves; ++j) values[j] = parameters.baseMicroamperes(j);
+  for (std::size_t j = 0; j < curves; ++j) values[j] = bjt::baseCurrent(parameters, j) * 1e6;
   const int decimals = decimalsFor(values);
   std::vector<CurveName> names;
   names.reserve(curves);

@@ -25,7 +25,7 @@ constexpr double FEWEST_SEGMENTS_CAP = 16.0;
 
 ModelCurves::ModelCurves(const bjt::TransistorParameters& parameters, std::size_t curves, const ValueRange& span)
     : p_(parameters), active_(curves), span_(span) {
-  for (std::size_t j = 0; j < curves; ++j) active_[j] = bjt::activeCurrent(p_.IBDelta * static_cast<double>(j), p_);
+  for (std::size_t j = 0; j < curves; ++j) active_[j] = bjt::activeCurrent(bjt::baseCurrent(p_, j), p_);
 }
 
 void ModelCurves::limitVoltages(double highest) {

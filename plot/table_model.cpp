@@ -39,7 +39,7 @@ std::string fieldWords(double value) { return std::isnan(value) ? "asterisks, Na
 
 TableModelCheck::TableModelCheck(const bjt::TransistorParameters& parameters, std::size_t curves)
     : p_(parameters), curves_(curves), active_(curves) {
-  for (std::size_t j = 0; j < curves; ++j) active_[j] = bjt::activeCurrent(p_.IBDelta * static_cast<double>(j), p_);
+  for (std::size_t j = 0; j < curves; ++j) active_[j] = bjt::activeCurrent(bjt::baseCurrent(p_, j), p_);
 }
 
 void TableModelCheck::differ(std::string words) {

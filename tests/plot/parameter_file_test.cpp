@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/parameter_file.h"
+#include "app/parameters.h"
 #include "plot/path_name.h"
+#include "recio/format/statements/statement_in_progress.h"
 #include "tests/e2e/expected_files.h"
 #include "tests/support/fake_platform.h"
 
@@ -27,28 +30,28 @@ std::string withLine(std::size_t n, const std::string& text) {
   return joined(lines);
 }
 
+// As a run of the plotter of its own: TABSIZE and the options read afresh.
 ParameterFileRead readFrom(const std::string& bytes, std::map<std::string, std::string> environment = {}) {
+  recio::detail::resetRecordLayer();
   fake::FakePlatform os;
   os.environment = std::move(environment);
   os.files["dir/BJT_input_data.txt"].data = bytes;
   return readParameterFile("dir/BJT_input_data.txt");
 }
 
-// Repeated on purpose: the values bjt_vi's defaults are
-// (tests/app/parameters_test.cpp), read by the plotter's own reader.
 TEST(ParameterFile, TheDefaultFileReadsAsTheDefaults) {
+  bjt::setDefaultParameters();
+  const bjt::TransistorParameters defaults = bjt::parameters();
   for (const char* end : {"\r\n", "\n", "\n\r"}) {
     const ParameterFileRead read = readFrom(joined(DEFAULT_FILE, end));
     ASSERT_EQ(read.status, ParameterFileRead::Status::read) << read.why;
     const TransistorParameters& p = read.parameters;
-    EXPECT_EQ(p.beta, 350.0);
-    EXPECT_EQ(p.Saturation_Resistance, 45.0);
-    EXPECT_EQ(p.Early_Voltage, 100.0);
-    EXPECT_EQ(p.IC0, 2e-7);
-    EXPECT_EQ(p.IBDelta, 1e-5);
-    EXPECT_EQ(p.NIBase, 6);
-    EXPECT_EQ(p.V_CEDelta, 1.0);
-    EXPECT_EQ(p.V_CEMax, 20.0);
+    EXPECT_EQ(p.NIBase, defaults.NIBase);
+    for (const bjt::ParameterLine& line : bjt::PARAMETER_LINES) {
+      if (!line.integer()) {
+        EXPECT_EQ(p.*line.real, defaults.*line.real) << line.name;
+      }
+    }
   }
   EXPECT_EQ(parameterFileBeside("BJT_Transistor_vi.csv"), "BJT_input_data.txt");
   EXPECT_EQ(parameterFileBeside("runs/7/t.csv"), "runs/7/BJT_input_data.txt");
@@ -84,7 +87,9 @@ TEST(ParameterFile, ARealFieldReadsAsBjtViReadsIt) {
       {" -inf", -inf},
       {"1.0e400", inf},
       {"1.0e-400", 0.0},
-      {"-12345678901234567", -12.345678901234567},
+      // 17 digits, the last truncated as the run's conversion does (not the
+      // correctly rounded -12.345678901234567).
+      {"-12345678901234567", -12.345678901234566},
       {"                        350.", 3e-15},  // only column 25 is read: "3"
       {"\t\t\t1.5", 1e-15},                    // tabs to column 25: "1" is the field's last column
   };
@@ -100,6 +105,8 @@ TEST(ParameterFile, ARealFieldReadsAsBjtViReadsIt) {
   EXPECT_EQ(readFrom(withLine(2, "\t1.5"), {{"TABSIZE", "0"}}).parameters.beta, 1.5);
   EXPECT_EQ(readFrom(withLine(2, "\t\t\t1.5"), {{"TABSIZE", "-3"}}).parameters.beta, 1e-15);
   EXPECT_EQ(readFrom(withLine(2, "\t\t\t1.5"), {{"TABSIZE", "x"}}).parameters.beta, 1.5);
+  // Beyond 32 bits: the default stops of 8, as in the run.
+  EXPECT_EQ(readFrom(withLine(2, "\t\t\t1.5"), {{"TABSIZE", "3000000000"}}).parameters.beta, 1e-15);
 }
 
 TEST(ParameterFile, WhatBjtViRefusesGivesNoParameters) {
@@ -108,6 +115,7 @@ TEST(ParameterFile, WhatBjtViRefusesGivesNoParameters) {
     std::string text;
   } const cases[] = {
       {2, "12x"}, {2, "1/2"}, {2, "+ inf"}, {2, "2OO."}, {7, "6.0"}, {7, "six"}, {7, "6e0"},
+      {7, "4294967302"},  // beyond 32 bits: out of range, not wrapped
   };
   for (const auto& c : cases) {
     const ParameterFileRead read = readFrom(withLine(c.line, c.text));
@@ -138,7 +146,7 @@ TEST(ParameterFile, NIBaseIsDigitsWithASign) {
   const struct {
     std::string field;
     std::int32_t NIBase;
-  } cases[] = {{"6", 6}, {" +6 ", 6}, {"-6", -6}, {"", 0}, {"-", 0}, {"1 2", 12}, {"4294967302", 6}};
+  } cases[] = {{"6", 6}, {" +6 ", 6}, {"-6", -6}, {"", 0}, {"-", 0}, {"1 2", 12}};
   for (const auto& c : cases) {
     const ParameterFileRead read = readFrom(withLine(7, c.field));
     ASSERT_EQ(read.status, ParameterFileRead::Status::read) << c.field;
