@@ -1,9 +1,15 @@
 // app/command_line.cpp: --help, --version and the refusal of anything else.
 #include "app/command_line.h"
 
+#include <array>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/parameter_check.h"
+#include "app/parameter_file.h"
+#include "app/program_files.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
 #include "recio/recio.h"
@@ -20,6 +26,7 @@ namespace {
 constexpr std::string_view USAGE_TEXT =
     "Usage: bjt_vi\n"
     "       bjt_vi --check\n"
+    "       bjt_vi --write-parameters VALUE...   (eight values)\n"
     "       bjt_vi --help | -h | --version\n"
     "\n"
     "Tabulates the collector voltage-current curves of a bipolar junction\n"
@@ -52,8 +59,8 @@ constexpr std::string_view USAGE_TEXT =
     "       --check found that a run would go ahead cleanly)\n"
     "  1    --check found a field that may not read as meant, an OPEN or READ\n"
     "       that would fail, or a refusal\n"
-    "  2    an argument other than --check, --help, -h or --version; no file was\n"
-    "       touched\n"
+    "  2    an argument other than those below, or a value --write-parameters\n"
+    "       cannot write; no file was touched\n"
     "  255  a parameter was refused or a file failed: three lines on standard\n"
     "       error name the cause (unit 11 the table, 12 the usage notes,\n"
     "       13 the parameter file)\n"
@@ -62,6 +69,10 @@ constexpr std::string_view USAGE_TEXT =
     "  --check     read the parameter file as a run reads it and say, line by\n"
     "              line, what each value reads as and what a run does with it,\n"
     "              then the table's size or the run's refusal; writes nothing\n"
+    "  --write-parameters VALUE...\n"
+    "              write BJT_input_data.txt with the eight values given, in file\n"
+    "              order and the file's units, each right-justified in columns\n"
+    "              1-25 (a real without a decimal point gets one); nothing else\n"
     "  -h, --help  print this text and exit\n"
     "  --version   print the version and exit\n"
     "\n"
@@ -83,6 +94,30 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
   return os.writeFile(os.standardHandle(stream), text.data(), text.size()) >= 0;
 }
 
+// The parameter file from the eight values typed, written as a first run
+// writes its own (OPEN, one WRITE, CLOSE), or refused whole before anything
+// is written.
+[[noreturn]] void writeTypedParameters(std::span<const char* const> values) {
+  if (values.size() != PARAMETER_LINES.size()) {
+    (void)writeStream(platform::StandardStream::error,
+                      "bjt_vi --write-parameters takes " + std::to_string(PARAMETER_LINES.size()) +
+                          " values in file order (got " + std::to_string(values.size()) + "); see 'bjt_vi --help'.\n");
+    recio::exitProgram(USAGE_ERROR_STATUS);
+  }
+  const std::vector<std::string_view> typed(values.begin(), values.end());
+  std::string why;
+  const std::optional<std::array<std::string, 8>> fields = typedFields(typed, why);
+  if (!fields) {
+    (void)writeStream(platform::StandardStream::error, "bjt_vi: " + controlsEscaped(why) + "\n");
+    recio::exitProgram(USAGE_ERROR_STATUS);
+  }
+  const std::string_view name = trimmed(PARAMETER_FILE_FIELD);
+  recio::openStatement(PARAMETER_FILE_UNIT, name);
+  writeTypedFields(PARAMETER_FILE_UNIT, *fields);
+  recio::closeStatement(PARAMETER_FILE_UNIT);
+  recio::stopProgram();
+}
+
 }  // namespace
 
 void printAndEnd(std::string_view text, std::int32_t status) {
@@ -102,6 +137,7 @@ void answerCommandLine(int argc, const char* const* argv) {
   const bool option = first == "--help" || first == "-h" || first == "--version" || first == "--check";
   if (argc == 2 && first == "--check") checkParameterFile();
   if (argc == 2 && option) printAndEnd(first == "--version" ? VERSION_TEXT : USAGE_TEXT, 0);
+  if (first == "--write-parameters") writeTypedParameters(std::span(argv + 2, static_cast<std::size_t>(argc - 2)));
 
   // Name the argument that spoils the line: the first, or the one after an option.
   const std::string_view refused = option ? std::string_view(argv[2]) : first;

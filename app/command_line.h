@@ -3,9 +3,11 @@
 // The program takes no arguments: with none it runs as always. --help (or -h)
 // and --version print their text on standard output and end with status 0;
 // --check reads the parameter file as a run would and explains it
-// (parameter_check.h); anything else ends with one line on standard error
-// and status 2. Either way the process ends before the first statement of a
-// run, so no file is created or replaced.
+// (parameter_check.h); --write-parameters and eight values writes the
+// parameter file alone, laid out as a run reads it (parameter_file.h), or
+// refuses them with one line and status 2; anything else ends with one line
+// on standard error and status 2. Either way the process ends before the
+// first statement of a run, and only --write-parameters writes a file.
 #pragma once
 
 #include <cstdint>

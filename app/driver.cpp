@@ -18,7 +18,6 @@ namespace bjt {
 
 namespace {
 
-constexpr std::int32_t PARAMETER_FILE_UNIT = 13;
 constexpr std::int32_t NOTES_FILE_UNIT = 12;
 constexpr std::int32_t TABLE_FILE_UNIT = 11;
 

@@ -453,10 +453,15 @@ std::string role(int index, const TransistorParameters& p, const std::optional<T
   return {};
 }
 
+// "line 2, beta": where a value stands and what it is.
+std::string lineHeading(int index) {
+  return "line " + std::to_string(static_cast<std::size_t>(index) + FIRST_VALUE_LINE) + ", " +
+         std::string(PARAMETER_LINES[index].name);
+}
+
 // The field's heading, its value in the file's units and in SI.
 void showValue(Report& report, int index, const Line& line, const FieldRead& read) {
-  report.line("line " + std::to_string(index + 2) + ", " + std::string(PARAMETER_LINES[index].name) + ": " +
-              quoted(line.field));
+  report.line(lineHeading(index) + ": " + quoted(line.field));
   if (PARAMETER_LINES[index].integer()) {
     report.note("reads " + std::to_string(read.integer));
     return;
@@ -600,9 +605,6 @@ Line lineOf(const std::string& record) {
   return line;
 }
 
-std::string lineHeading(int index) {
-  return "line " + std::to_string(index + 2) + ", " + std::string(PARAMETER_LINES[index].name);
-}
 
 // Why the READ could not have the record it needed: the file's end, or what
 // stopped the reading of the record (a line past the length limit, say).

@@ -34,6 +34,8 @@ inline constexpr int IMPLIED_DECIMALS = 15;
 // one line more, which may be empty but must end.
 inline constexpr std::size_t PARAMETER_RECORDS = 10;
 inline constexpr std::size_t FIRST_VALUE_LINE = 2;
+// The unit a run reads and writes the file through (a report names it).
+inline constexpr std::int32_t PARAMETER_FILE_UNIT = 13;
 
 struct ParameterLine {
   std::string_view name;      // the field of TransistorParameters

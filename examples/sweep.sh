@@ -8,9 +8,10 @@
 # SETS.csv has a header line, then one set a line:
 #   name,beta,Saturation_Resistance,Early_Voltage,IC0,IBDelta,NIBase,V_CEDelta,V_CEMax
 # with the values in the parameter file's units (IC0 in units of 1e-9 A, IBDelta in microamperes).
-# A real value without a decimal point gets one ("100" is written "100."): the file would read it as
-# 1e-13 otherwise. Each set runs in OUT/<name>/, which holds its parameter file, the check of it
-# (check.txt), the run's standard output and error, its exit status and its table.
+# The program writes each set's parameter file (bjt_vi --write-parameters), laid out as it reads
+# it: a real value without a decimal point gets one ("100" is written "100."), since the file would
+# read it as 1e-13 otherwise. Each set runs in OUT/<name>/, which holds its parameter file, the check
+# of it (check.txt), the run's standard output and error, its exit status and its table.
 #
 # OUT/summary.csv has one line a set, in the order of SETS.csv:
 #   name,check,status,admittance_micromhos,table_records,table_bytes,message
@@ -33,14 +34,6 @@ bjt_vi=${BJT_VI:-$here/../build/bjt_vi}
 # Each run changes into its own directory: the program by a name that holds there too.
 [[ $bjt_vi == /* ]] || bjt_vi=$PWD/$bjt_vi
 header='name,beta,Saturation_Resistance,Early_Voltage,IC0,IBDelta,NIBase,V_CEDelta,V_CEMax'
-labels=(',beta'
-        ',Saturation_Resistance, Ohms; typically 100 Ohms or less'
-        ',Early voltage, typically 50 Volts to 100 Volts'
-        ',IC0, picoamps; collector leakage current'
-        ',IBDelta, microamps; difference in base currents for v-i plots'
-        ',NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase'
-        ',V_CEDelta, Volts; plot granularity in constant current region'
-        ',V_CEMax, Volts; maximum drain voltage for v-i plots')
 
 usage() {
   sed -n '3,5s/^#   //p' "${BASH_SOURCE[0]}" >&2
@@ -73,33 +66,6 @@ name_refusals() {
     { first[key] = NR; name[key] = $0; print "" }'
 }
 
-# A real value as it goes into columns 1-25: a decimal point before any exponent.
-real_field() {
-  local value=$1 mantissa exponent
-  [[ $value == *[0-9]* && $value =~ ^([+-]?[0-9]*\.?[0-9]*)([EeDd][+-]?[0-9]+)?$ ]] ||
-    fail "$name: '$value' is no number"
-  mantissa=${BASH_REMATCH[1]} exponent=${BASH_REMATCH[2]}
-  [[ $mantissa == *.* ]] || mantissa="$mantissa."
-  printf '%s%s' "$mantissa" "$exponent"
-}
-
-# The ten records of the parameter file, CR LF each, the values right-justified in columns 1-25.
-parameter_file() {
-  local values=("$@") i value
-  printf 'Data file for BJT model and v-i courve plotter\r\n'
-  for i in 0 1 2 3 4 5 6 7; do
-    value=$(echo "${values[$i]}" | tr -d ' ')
-    if [ "$i" -eq 5 ]; then
-      [[ $value =~ ^[+-]?[0-9]+$ ]] || fail "$name: NIBase '$value' is no whole number"
-    else
-      value=$(real_field "$value") || exit 1  # set -e does not reach here, left of &&
-    fi
-    [ "${#value}" -le 25 ] || fail "$name: '$value' is wider than columns 1-25"
-    printf '%25s%s\r\n' "$value" "${labels[$i]}"
-  done
-  printf '\r\n'
-}
-
 run_one() {
   local file=$1 n=$2 out=$3 line
   line=$(sets "$file" | sed -n "${n}p")
@@ -115,12 +81,13 @@ run_one() {
   IFS=, read -r -a values <<<"$fields"
   [ "${#values[@]}" -eq 8 ] || fail "$name: eight values expected, got ${#values[@]}"
 
-  # Made whole before it is written: a set with a bad value leaves no parameter file.
-  local parameters
-  parameters=$(parameter_file "${values[@]}" && printf x)  # the x keeps the last line end
-  parameters=${parameters%x}
+  # The program refuses a set with a value it cannot write before it writes anything, and the
+  # folder made for it goes again when nothing else is in it.
   mkdir -p "$dir"
-  printf '%s' "$parameters" >"$dir/BJT_input_data.txt"
+  if ! refusal=$(cd "$dir" && "$bjt_vi" --write-parameters "${values[@]}" 2>&1 >/dev/null); then
+    rmdir "$dir" 2>/dev/null || true
+    fail "$name: ${refusal#bjt_vi: }"
+  fi
 
   # Each run in its own directory: the program's three files never meet another run's.
   local status=0

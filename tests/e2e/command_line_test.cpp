@@ -82,6 +82,48 @@ TEST(CommandLine, HelpThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// --write-parameters lays the values out as the program reads them: each
+// right-justified in columns 1-25 after its line's title, with its label, a
+// real given a decimal point; a set it cannot write leaves every file as it was.
+TEST(CommandLine, WriteParametersLaysTheValuesOutAsTheFileIsRead) {
+  ProgramRun place;
+  const ChildRun written =
+      runIn(place, {"--write-parameters", "100", " 45 ", "1e2", "+200", "10.", "-6", "0.05", "1.5D+1"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(written.err, "");
+  EXPECT_EQ(place.files(), (std::map<std::string, std::string>{
+                               {"BJT_input_data.txt",
+                                parameterFile({"                     100.", "                      45.",
+                                               "                     1.e2", "                    +200.",
+                                               "                      10.", "                       -6",
+                                               "                     0.05", "                   1.5D+1"})}}));
+
+  struct {
+    std::vector<std::string> values;
+    std::string err;
+  } const refused[] = {
+      {{"350.", "45.", "100.", "200.", "10.", "6", "1."},
+       "bjt_vi --write-parameters takes 8 values in file order (got 7); see 'bjt_vi --help'.\n"},
+      {{"35x", "45.", "100.", "200.", "10.", "6", "1.", "20."}, "bjt_vi: '35x' is no number\n"},
+      {{"350.", "45.", "100.", "200.", "10.", "6.0", "1.", "20."}, "bjt_vi: NIBase '6.0' is no whole number\n"},
+      {{"350.", "45.", "1e", "200.", "10.", "6", "1.", "20."}, "bjt_vi: '1e' is no number\n"},
+      {{"350.", "45.", "100.", "200.", "10.", "6", "1.", "1234567890123456789012345"},
+       "bjt_vi: '1234567890123456789012345.' is wider than columns 1-25\n"},
+      {{"350.", "4\x1b[2J5", "100.", "200.", "10.", "6", "1.", "20."}, "bjt_vi: '4\\x1b[2J5' is no number\n"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> arguments = {"--write-parameters"};
+    arguments.insert(arguments.end(), c.values.begin(), c.values.end());
+    ProgramRun before;
+    before.putFile("BJT_input_data.txt", "as it was\r\n");
+    const ChildRun child = runIn(before, arguments);
+    EXPECT_EQ(child.status, 2) << c.err;
+    EXPECT_EQ(child.err, c.err);
+    EXPECT_EQ(before.files(), (std::map<std::string, std::string>{{"BJT_input_data.txt", "as it was\r\n"}}));
+  }
+}
+
 TEST(CommandLine, UsageTextFitsAnEightyColumnTerminal) {
   const std::string_view usage = bjt::usageText();
   ASSERT_TRUE(usage.ends_with('\n'));
