@@ -12,6 +12,7 @@
 #include "app/program_files.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "recio/recio.h"
 
 #ifndef BJT_VI_VERSION
@@ -80,15 +81,6 @@ constexpr std::string_view USAGE_TEXT =
 
 constexpr std::string_view VERSION_TEXT = "bjt_vi " BJT_VI_VERSION "\n";
 
-// A refused argument is shown as typed, except that control characters (a
-// terminal would act on them) are written as \xNN and a long one is cut.
-std::string shownArgument(std::string_view argument) {
-  constexpr std::size_t SHOWN_BYTES = 60;
-  std::string shown = controlsEscaped(argument.substr(0, SHOWN_BYTES));
-  if (argument.size() > SHOWN_BYTES) shown += "...";
-  return shown;
-}
-
 bool writeStream(platform::StandardStream stream, std::string_view text) {
   platform::Platform& os = platform::current();
   return os.writeFile(os.standardHandle(stream), text.data(), text.size()) >= 0;
@@ -108,7 +100,7 @@ bool writeStream(platform::StandardStream stream, std::string_view text) {
   std::string why;
   const std::optional<std::array<std::string, 8>> fields = typedFields(typed, why);
   if (!fields) {
-    (void)writeStream(platform::StandardStream::error, "bjt_vi: " + controlsEscaped(why) + "\n");
+    (void)writeStream(platform::StandardStream::error, "bjt_vi: " + why + "\n");
     recio::exitProgram(USAGE_ERROR_STATUS);
   }
   const std::string_view name = trimmed(PARAMETER_FILE_FIELD);
@@ -142,7 +134,7 @@ void answerCommandLine(int argc, const char* const* argv) {
   // Name the argument that spoils the line: the first, or the one after an option.
   const std::string_view refused = option ? std::string_view(argv[2]) : first;
   const std::string line =
-      "bjt_vi takes no arguments (got '" + shownArgument(refused) + "'); see 'bjt_vi --help'.\n";
+      "bjt_vi takes no arguments (got " + platform::shownText(refused, "'") + "); see 'bjt_vi --help'.\n";
   (void)writeStream(platform::StandardStream::error, line);
   recio::exitProgram(USAGE_ERROR_STATUS);
 }

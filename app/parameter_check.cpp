@@ -21,6 +21,7 @@
 #include "app/refusal.h"
 #include "app/value_text.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "recio/recio.h"
 
 namespace bjt {
@@ -151,9 +152,10 @@ std::size_t failingColumn(std::string_view field, bool integer) {
 
 // --- Words ---------------------------------------------------------------
 
-// Text from the file as it is shown: control characters (a tab kept by
-// TABSIZE=0, the NUL bytes of a UTF-16 file) written as \xNN.
-std::string quoted(std::string_view text) { return "\"" + controlsEscaped(text) + "\""; }
+// Text from the file as it is shown: foreign bytes (a tab kept by TABSIZE=0,
+// the NUL bytes of a UTF-16 file) written as \xNN. The report cuts what it
+// shows of a line by columns of its own.
+std::string quoted(std::string_view text) { return "\"" + platform::escapedText(text) + "\""; }
 
 std::string trimmedText(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/parameters.h"
+#include "platform/shown_text.h"
 #include "recio/recio.h"
 
 namespace bjt {
@@ -192,13 +193,13 @@ std::optional<std::array<std::string, 8>> typedFields(std::span<const std::strin
       if (c != ' ') text += c;
     }
     if (!isNumber(text, line.integer())) {
-      why = line.integer() ? std::string(line.name) + " '" + text + "' is no whole number"
-                           : "'" + text + "' is no number";
+      why = line.integer() ? std::string(line.name) + " " + platform::shownText(text, "'") + " is no whole number"
+                           : platform::shownText(text, "'") + " is no number";
       return std::nullopt;
     }
     if (!line.integer() && text.find('.') == std::string::npos) text = withDecimalPoint(text);
     if (text.size() > VALUE_COLUMNS) {
-      why = "'" + text + "' is wider than columns 1-" + std::to_string(VALUE_COLUMNS);
+      why = platform::shownText(text, "'") + " is wider than columns 1-" + std::to_string(VALUE_COLUMNS);
       return std::nullopt;
     }
     fields[i] = std::move(text);

@@ -64,20 +64,4 @@ std::string wholeNumberText(double value) {
   return text;
 }
 
-std::string controlsEscaped(std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 0xf];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 }  // namespace bjt

@@ -2,8 +2,7 @@
 //
 // A refusal names the values it refused, and bjt_vi --check the values it
 // read, in the layer's own list-directed form: the digits a user sees are the
-// digits the layer makes of the number, not the C library's. Text a user
-// typed or a file holds is shown as it is, but for its control characters.
+// digits the layer makes of the number, not the C library's.
 #pragma once
 
 #include <string>
@@ -23,9 +22,5 @@ std::string shortValueText(double value);
 // A count, a size or a limit as the digits of the whole number nearest to
 // it, without a point or an exponent: 29, 1095, 4294967296.
 std::string wholeNumberText(double value);
-
-// The text with each control character (below 0x20, and 0x7f), on which a
-// terminal would act, written as \xNN: "a\x1b[2Jb".
-std::string controlsEscaped(std::string_view text);
 
 }  // namespace bjt

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/shown_text.h"
 #include "plot/curve_reducer.h"
 #include "plot/failure_reason.h"
 
@@ -41,14 +42,8 @@ bool isNotANumberWord(std::string_view text) {
 constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A field quoted in a message: printable, and short.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t SHOWN = 40;
-  std::string shown = "\"";
-  for (char c : text.substr(0, SHOWN)) shown += (c >= ' ' && c <= '~') ? c : '?';
-  if (text.size() > SHOWN) shown += "...";
-  return shown + "\"";
-}
+// A field quoted in a message, as every text from outside is shown.
+std::string quoted(std::string_view text) { return platform::shownText(text, "\""); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "plot/directory_name.h"
 #include "plot/failure_reason.h"
 #include "plot/open_file.h"
@@ -17,7 +18,6 @@
 #include "plot/picture_file.h"
 #include "plot/plot_options.h"
 #include "plot/record_reader.h"
-#include "plot/shown_text.h"
 #include "plot/table_picture.h"
 
 #ifndef BJT_PLOT_VERSION
@@ -72,7 +72,7 @@ void say(const std::string& text) {
 // What the message of memory running out names, kept where telling it
 // needs no memory of its own.
 struct OutOfMemoryNote {
-  char table[800] = "";  // a name as shownName shows it
+  char table[800] = "";  // a name as platform::shownText shows it
   std::size_t curves = 0;
   bool toOutput = false;  // the picture goes to standard output, which may have had part of it
   bool written = false;   // the picture is complete: only warnings or points were still to come
@@ -126,8 +126,8 @@ int plotCommand(std::span<const std::string_view> args) {
   const bool fromInput = options.table == STANDARD_STREAM_NAME;
   const bool toOutput = options.picture == STANDARD_STREAM_NAME;
   // As messages name them; the picture's title shows the table's name as it is.
-  const std::string table = fromInput ? "standard input" : shownName(options.table);
-  const std::string picture = toOutput ? "standard output" : shownName(options.picture);
+  const std::string table = fromInput ? "standard input" : platform::shownText(options.table);
+  const std::string picture = toOutput ? "standard output" : platform::shownText(options.picture);
   std::snprintf(outOfMemoryNote.table, sizeof outOfMemoryNote.table, "%s", table.c_str());
   outOfMemoryNote.toOutput = toOutput;
 
@@ -164,7 +164,7 @@ int plotCommand(std::span<const std::string_view> args) {
     return 1;
   }
   RecordReader records(file.handle());
-  TablePicture drawing(options, {fromInput ? table : options.table, table, shownName(parameterFile)});
+  TablePicture drawing(options, {fromInput ? table : options.table, table, platform::shownText(parameterFile)});
   const auto tableProblem = [&drawing, &table] {
     const TableProblem& problem = drawing.problem();
     say(table + ":" + std::to_string(problem.line) + ": " + problem.message);

@@ -8,8 +8,8 @@
 // argument gets one line and status 2. Warnings (fields left out of the
 // curves, a parameter file that did not make the table) come after the
 // picture is written, and the operating points of a load line after them
-// on standard output. File names in messages are shown as shownName shows
-// them. Files and the standard streams are reached through the platform
+// on standard output. File names in messages are shown as every text from
+// outside is (platform/shown_text.h). Files and the standard streams are reached through the platform
 // layer alone; the drawing itself (table_picture.h) reaches none.
 #pragma once
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/shown_text.h"
 #include "plot/path_name.h"
-#include "plot/shown_text.h"
 
 namespace plot {
 
@@ -77,7 +77,7 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
       if (equals != std::string_view::npos && (name == "--knee" || name == "--help" || name == "--version")) {
         return refuse(std::string(name) + " takes no value");
       }
-      return refuse("unknown option " + quotedArgument(arg));
+      return refuse("unknown option " + platform::shownText(arg, "\""));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -90,13 +90,13 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
     if (name == "--vce-max") {
       const std::optional<double> volts = number(value);
       if (!positiveFinite(volts)) {
-        return refuse("--vce-max wants a voltage in V above 0, not " + quotedArgument(value));
+        return refuse("--vce-max wants a voltage in V above 0, not " + platform::shownText(value, "\""));
       }
       line.options.vceMax = volts;
     } else if (name == "--ic-max") {
       const std::optional<double> milliamperes = number(value);
       if (!positiveFinite(milliamperes)) {
-        return refuse("--ic-max wants a current in mA above 0, not " + quotedArgument(value));
+        return refuse("--ic-max wants a current in mA above 0, not " + platform::shownText(value, "\""));
       }
       line.options.icMax = milliamperes;
     } else {
@@ -106,13 +106,13 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
       if (comma != std::string_view::npos) resistance = number(value.substr(comma + 1));
       if (!positiveFinite(supply) || !positiveFinite(resistance)) {
         return refuse("--load-line wants VCC,RC (the supply in V and the collector resistor in ohms, both above 0, "
-                      "e.g. 12,1000), not " + quotedArgument(value));
+                      "e.g. 12,1000), not " + platform::shownText(value, "\""));
       }
       const LoadLine load{*supply, *resistance};
       // Its end at 0 V is a point of the picture: the line and each
       // crossing with it are computed from it.
       if (!drawable(load.milliamperesAt(0.0))) {
-        return refuse("--load-line " + quotedArgument(value) + " meets V_CE = 0 at more than 1e300 mA, beyond what the "
+        return refuse("--load-line " + platform::shownText(value, "\"") + " meets V_CE = 0 at more than 1e300 mA, beyond what the "
                       "picture draws");
       }
       line.options.loadLine = load;

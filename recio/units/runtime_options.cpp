@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "recio/units/option_reading.h"
 
 namespace recio::detail {
@@ -81,29 +82,11 @@ void apply(Switch which, RuntimeOptions& options) {
   }
 }
 
-// The longest part of an unknown token a warning repeats.
-constexpr std::size_t WARNED_TOKEN_LIMIT = 64;
-
-// The token as a warning shows it: printable ASCII as it is, every other
-// byte (an escape sequence that would reach the terminal, a NUL, a byte of
-// another encoding) and the backslash as \xHH and \\; a long token cut, with
-// its length said.
+// The token as every text from outside is shown (platform/shown_text.h):
+// an escape sequence that would reach the terminal, a NUL or a byte of
+// another encoding as \xNN, a long token cut, with its length said.
 void warnUnknown(std::string_view token) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string line = "Warning: unknown runtime option ";
-  for (const char byte : token.substr(0, WARNED_TOKEN_LIMIT)) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == '\\') {
-      line += "\\\\";
-    } else if (code < 0x20 || code > 0x7e) {
-      line += "\\x";
-      line += HEX[code >> 4];
-      line += HEX[code & 0xf];
-    } else {
-      line += byte;
-    }
-  }
-  if (token.size() > WARNED_TOKEN_LIMIT) line += "... (" + std::to_string(token.size()) + " bytes)";
+  std::string line = "Warning: unknown runtime option " + platform::shownText(token);
   line += LINE_FEED;
   platform::Platform& os = platform::current();
   (void)os.writeFile(os.standardHandle(platform::StandardStream::error), line.data(), line.size());

@@ -44,7 +44,10 @@ TEST(CommandLine, AnswersOrRefusesWithoutCreatingAFile) {
       {{"BJT_input_data.txt", "--help"}, 2, "", refusal("BJT_input_data.txt")},
       // A terminal would act on the escape; it is shown, not sent.
       {{"a\x1b[2Jb"}, 2, "", refusal("a\\x1b[2Jb")},
-      {{std::string(70, 'x')}, 2, "", refusal(std::string(60, 'x') + "...")},
+      {{std::string(170, 'x')},
+       2,
+       "",
+       "bjt_vi takes no arguments (got '" + std::string(160, 'x') + "'... (170 bytes)); see 'bjt_vi --help'.\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = c.arguments.size() == 1 ? c.arguments[0] : c.arguments[0] + " " + c.arguments[1];

@@ -174,7 +174,7 @@ TEST_F(TableFile, HeaderThatIsNoCurveTableIsRefusedOnLineOne) {
       {"V_CE V, 0.0 uA,,10.0 uA\r\n", "not a curve table: header field 3 \"\" is not a base current in uA"},
       {"V_CE V, x.y uA\r\n", "not a curve table: header field 2 \"x.y uA\" is not a base current in uA"},
       {"V_CE V, uA\r\n", "not a curve table: header field 2 \"uA\" is not a base current in uA"},
-      {"V_CE V,\x1b[31m uA\r\n", "not a curve table: header field 2 \"?[31m uA\" is not a base current in uA"},
+      {"V_CE V,\x1b[31m uA\r\n", "not a curve table: header field 2 \"\\x1b[31m uA\" is not a base current in uA"},
   };
   for (const auto& c : cases) {
     open(c.file);

@@ -72,7 +72,7 @@ TEST(PlotOptions, WrongArgumentsAreOneLineEach) {
       {{"--knee=2"}, "--knee takes no value"},
       {{"--version=1"}, "--version takes no value"},
       {{"--\x1b[31m"}, "unknown option \"--\\x1b[31m\""},
-      {{"--" + std::string(100, 'x')}, "unknown option \"--" + std::string(38, 'x') + "\"... (102 bytes)"},
+      {{"--" + std::string(200, 'x')}, "unknown option \"--" + std::string(158, 'x') + "\"... (202 bytes)"},
       {{"a.csv", "b.svg", "c"}, "too many arguments"},
       {{""}, "an empty name"},
       {{"--vce-max"}, "--vce-max needs a value"},

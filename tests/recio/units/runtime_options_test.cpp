@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
       return value->starts_with(' ') ? "Blanks_" + name : name;
     });
 
-// A warning repeats a token so that it cannot act on the terminal and stays
-// one short line: bytes other than printable ASCII escaped, the backslash
-// doubled, a long token cut with its length said.
+// A warning repeats a token as every text from outside is shown, so that it
+// cannot act on the terminal and stays one short line: foreign bytes
+// escaped, a long token cut with its length said.
 TEST(OptionWarnings, ShowTokensEscapedAndCut) {
   struct Case {
     std::string token;
@@ -100,13 +100,13 @@ TEST(OptionWarnings, ShowTokensEscapedAndCut) {
   } const cases[] = {
       {"-\x1b]0;owned\x07", "-\\x1b]0;owned\\x07"},
       {std::string("-a\0b", 4), "-a\\x00b"},
-      {"-back\\slash", "-back\\\\slash"},
-      {"-caf\xc3\xa9\x7f", "-caf\\xc3\\xa9\\x7f"},
-      {std::string(64, 'x'), std::string(64, 'x')},
-      {std::string(65, 'x'), std::string(64, 'x') + "... (65 bytes)"},
+      {"-back\\slash", "-back\\slash"},
+      {"-caf\xc3\xa9\x7f", "-caf\xc3\xa9\\x7f"},
+      {std::string(160, 'x'), std::string(160, 'x')},
+      {std::string(161, 'x'), std::string(160, 'x') + "... (161 bytes)"},
       {"-" + std::string(130000, '\x1b'), "-" + [] {
          std::string escaped;
-         for (int i = 0; i < 63; ++i) escaped += "\\x1b";
+         for (int i = 0; i < 159; ++i) escaped += "\\x1b";
          return escaped;
        }() + "... (130001 bytes)"},
   };
