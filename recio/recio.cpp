@@ -50,10 +50,8 @@ static_assert(Code::illegalNumericCharacter == detail::ILLEGAL_NUMERIC_CHARACTER
 static_assert(Code::typeOrSizeMismatch == detail::TYPE_MISMATCH);
 static_assert(Code::illegalInternalFileUse == detail::ILLEGAL_INTERNAL_FILE_USE);
 static_assert(Code::illegalUnit == detail::ILLEGAL_UNIT);
-static_assert(Code::cannotImplicitlyOpenDirectAccess == detail::CANNOT_IMPLICITLY_OPEN_DIRECT);
 static_assert(Code::readPastEndOfRecord == detail::READ_PAST_END_OF_RECORD);
 static_assert(Code::internalError == detail::INTERNAL_ERROR);
-static_assert(Code::recordTooLong == detail::RECORD_TOO_LONG);
 static_assert(Code::integerOutOfRange == detail::INTEGER_OUT_OF_RANGE);
 // Every code of the layer has its name, the last one included.
 static_assert(static_cast<std::int32_t>(Code::fileNotOpenForRead) == detail::CATALOGUE_FIRST);
@@ -110,7 +108,7 @@ void closeAndReleaseStatement(std::int32_t number) { detail::closeAndReleaseStat
 
 std::string errorMessage(std::int32_t code) {
   if (code == 0) return "No error";
-  if (detail::isCatalogueCode(code)) return std::string(detail::catalogueText(code));
+  if (detail::isLayerCode(code)) return std::string(detail::catalogueText(code));
   return detail::systemErrorText(code);
 }
 

@@ -190,11 +190,6 @@ concept ReadTarget =
      (std::convertible_to<Target, std::span<double>> || std::convertible_to<Target, std::span<std::int32_t>>)) ||
     isSpanReadInto<std::remove_cvref_t<Target>>;
 
-// The items of a list, one per value, in order.
-template <ItemValue... Values>
-std::array<DataItem, sizeof...(Values)> items(Values&... values) {
-  return {item(values)...};
-}
 
 // ------------------------------------------------------------ READ, WRITE
 

@@ -97,7 +97,7 @@ static_assert(std::size(LAYER_EXTENSIONS) == LAYER_LAST - CATALOGUE_LAST);
 }  // namespace
 
 std::string_view catalogueText(std::int32_t code) {
-  if (!isCatalogueCode(code)) return {};
+  if (!isLayerCode(code)) return {};
   if (code > CATALOGUE_LAST) return LAYER_EXTENSIONS[code - CATALOGUE_LAST - 1];
   return ERROR_CATALOGUE[code - CATALOGUE_FIRST];
 }

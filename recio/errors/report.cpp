@@ -15,8 +15,8 @@ namespace recio::detail {
 namespace {
 
 // Indexed by StatementKind.
-constexpr std::string_view STATEMENT_NAMES[] = {"REWIND", "BACKSPACE", "OPEN",  "CLOSE",
-                                                "INQUIRE", "READ",      "WRITE", "ENDFILE"};
+constexpr std::string_view STATEMENT_NAMES[] = {"REWIND", "OPEN", "CLOSE", "INQUIRE", "READ", "WRITE"};
+static_assert(std::size(STATEMENT_NAMES) == static_cast<std::size_t>(StatementKind::write) + 1);
 
 void writeStandardError(const char* bytes, std::size_t count) {
   platform::Platform& os = platform::current();
@@ -80,7 +80,7 @@ void beginReport() {
 
 // The header and the message of a code.
 void writeReportLines(std::int32_t code) {
-  if (isCatalogueCode(code)) {
+  if (isLayerCode(code)) {
     writeReportLine("MERIDEX Runtime Error:");
     writeReportLine(catalogueText(code));
   } else {

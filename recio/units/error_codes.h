@@ -1,8 +1,9 @@
 // recio/units/error_codes.h: the codes of the layer's own failures.
 //
 // Operations of the layer return 0 or a code: 10000 to 10075 are the layer's
-// catalogue codes (their texts are in recio/errors/catalogue.h), every other
-// code is a platform code (platform/platform.h). The numbers live here, in
+// catalogue codes (their texts are in recio/errors/catalogue.h) and the
+// codes past its end up to LAYER_LAST the layer's too; every other code is a
+// platform code (platform/platform.h). The numbers live here, in
 // the lowest room of the layer, so that the unit code can return them without
 // reaching up to the error report.
 #pragma once
@@ -34,18 +35,18 @@ inline constexpr std::int32_t TYPE_MISMATCH = 10022;
 inline constexpr std::int32_t ILLEGAL_INTERNAL_FILE_USE = 10024;
 inline constexpr std::int32_t ILLEGAL_UNIT = 10029;
 inline constexpr std::int32_t OPEN_SPECIFICATIONS_MISMATCH = 10030;
-inline constexpr std::int32_t CANNOT_IMPLICITLY_OPEN_DIRECT = 10031;
 inline constexpr std::int32_t STATUS_NEW_FOR_EXISTING_FILE = 10032;
 inline constexpr std::int32_t COMMAND_NOT_ALLOWED_FOR_UNIT = 10033;
 inline constexpr std::int32_t READ_PAST_END_OF_RECORD = 10038;
 inline constexpr std::int32_t INTERNAL_ERROR = 10048;
-inline constexpr std::int32_t RECORD_TOO_LONG = 10060;
 
 // Codes past the catalogue's end, for refusals the catalogue has no text for.
 // They are reported like catalogue codes.
 inline constexpr std::int32_t INTEGER_OUT_OF_RANGE = 10076;  // an integer field beyond 32 bits
 inline constexpr std::int32_t LAYER_LAST = 10076;
 
-constexpr bool isCatalogueCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= LAYER_LAST; }
+// A code of the layer's own, from the catalogue or past its end: both are
+// reported under the layer's header with a text of the layer's.
+constexpr bool isLayerCode(std::int32_t code) { return code >= CATALOGUE_FIRST && code <= LAYER_LAST; }
 
 }  // namespace recio::detail

@@ -80,7 +80,6 @@ std::int32_t ensureInput(Unit& unit) {
   if (unit.position < unit.fill) return 0;
   if (std::int32_t rc = refillUnitBuffer(unit)) return rc;
   if (unit.fill == 0) {
-    unit.set(Unit::atEndOfFile);
     unit.clear(Unit::bufferFromFile);
     return READ_PAST_END_OF_FILE;
   }
@@ -111,7 +110,6 @@ std::int32_t startOutputTransfer(Unit& unit) {
 std::int32_t startInputTransfer(Unit& unit) { return unit.has(Unit::canRead) ? 0 : FILE_NOT_OPEN_FOR_READ; }
 
 std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerminator, bool listDirected) {
-  if (record.length > static_cast<std::size_t>(unit.recordLimit)) return RECORD_TOO_LONG;
   // The usual record of a buffered file, which fits the room left in the
   // unit's buffer with its terminator: copied there at once, the terminator
   // after it, as the general way below would leave the unit.
@@ -124,7 +122,6 @@ std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerm
     if (count > 0) std::memcpy(at, record.data.get(), count);
     at[count] = options.terminatorCompanion;
     at[count + 1] = options.recordTerminator;
-    ++unit.recordCount;
     unit.position += static_cast<std::int32_t>(count + 2);
     unit.fill = std::max(unit.fill, unit.position);
     unit.set(Unit::bufferDirty);
@@ -143,7 +140,6 @@ std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerm
 }
 
 std::int32_t putRecord(Unit& unit, RecordBuffer& record, bool listDirected) {
-  ++unit.recordCount;
   // Bytes behind the write position are dropped while the file is still to
   // be cut behind the new data.
   if (unit.has(Unit::truncatePending) && unit.fill > unit.position) unit.fill = unit.position;
@@ -193,7 +189,6 @@ std::int32_t writeUnitBuffer(Unit& unit) {
   unit.lastError = code;
   unit.clear(Unit::bufferDirty);
   unit.clear(Unit::bufferFromFile);
-  unit.clear(Unit::atEndOfFile);
   ++unit.blockCount;
   return code;
 }
@@ -229,14 +224,11 @@ std::int32_t rewindFile(Unit& unit) {
   }
   unit.fill = unit.position = 0;
   unit.blockCount = 0;
-  unit.recordCount = 0;
   unit.clear(Unit::bufferFromFile);
-  unit.clear(Unit::atEndOfFile);
   return 0;
 }
 
 std::int32_t readRecord(Unit& unit, RecordBuffer& record) {
-  ++unit.recordCount;
   record.clear();
   const char terminator = runtimeOptions().recordTerminator;
   const char companion = runtimeOptions().terminatorCompanion;
@@ -275,12 +267,6 @@ std::int32_t readRecord(Unit& unit, RecordBuffer& record) {
       return 0;
     }
   }
-}
-
-std::int32_t nextInputByte(Unit& unit, char& byte) {
-  if (std::int32_t rc = ensureInput(unit)) return rc;
-  byte = unit.buffer[static_cast<std::size_t>(unit.position++)];
-  return 0;
 }
 
 std::int32_t refillUnitBuffer(Unit& unit) {

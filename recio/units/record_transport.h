@@ -24,8 +24,8 @@ std::int32_t startOutputTransfer(Unit& unit);
 // The start of a READ: 10000 unless the unit can be read.
 std::int32_t startInputTransfer(Unit& unit);
 
-// Ends an output record: the length check against recordLimit, the
-// terminator bytes unless the template suppressed them, then putRecord.
+// Ends an output record: the terminator bytes unless the template
+// suppressed them, then putRecord.
 std::int32_t endOutputRecord(Unit& unit, RecordBuffer& record, bool suppressTerminator, bool listDirected);
 
 // Hands a terminated record to the unit (carriage control included) and
@@ -51,9 +51,6 @@ std::int32_t rewindFile(Unit& unit);
 // Reads the next input record into `record` (length = record length,
 // position 0); 10013 when the file ends before a terminator.
 std::int32_t readRecord(Unit& unit, RecordBuffer& record);
-
-// The next byte of the unit's input; 10013 at the end of the file.
-std::int32_t nextInputByte(Unit& unit, char& byte);
 
 // Reads the next buffer load (a dirty buffer is first written back in place).
 std::int32_t refillUnitBuffer(Unit& unit);

@@ -13,9 +13,8 @@
 namespace recio::detail {
 
 // Numbered from 0 in the order of the error report's statement names:
-// REWIND, BACKSPACE, OPEN, CLOSE, INQUIRE, READ, WRITE, ENDFILE.
-enum class StatementKind : std::int8_t { none = -1, rewind, backspace, open, close, inquire, read, write, endfile };
-static_assert(static_cast<int>(StatementKind::rewind) == 0 && static_cast<int>(StatementKind::endfile) == 7);
+// REWIND, OPEN, CLOSE, INQUIRE, READ, WRITE.
+enum class StatementKind : std::int8_t { none = -1, rewind, open, close, inquire, read, write };
 
 // The unit a statement names, as its error report shows it.
 struct StatementUnit {

@@ -16,7 +16,6 @@ namespace recio::detail {
 
 inline constexpr std::int32_t FILE_BUFFER_SIZE = 8192;
 inline constexpr std::int32_t CONSOLE_BUFFER_SIZE = 256;
-inline constexpr std::int32_t NO_RECORD_LIMIT = 2147483647;
 
 // Reserved unit numbers. A statement writes * as DEFAULT_UNIT and reaches the
 // console through *, 0, 5 and 6 (and 9 under -connectunit9).
@@ -48,14 +47,11 @@ struct Unit {
     unbuffered = 1u << 3,       // every record goes to the platform at its end
     bufferDirty = 1u << 4,      // the buffer holds bytes not yet written
     bufferFromFile = 1u << 5,   // the buffer was filled by a read
-    atEndOfFile = 1u << 6,
     consoleUnit = 1u << 7,      // never matched by file name
     // No buffer written yet: the first write begins an existing disk file's
     // replacement, or cuts a file written in place behind its data.
     truncatePending = 1u << 8,
     padRecords = 1u << 9,
-    blanksAreZeros = 1u << 10,
-    deleteOnClose = 1u << 11,
     // A REWIND came after records were written: the file holds them, and the
     // next buffer write cuts it behind what it writes (truncatePending set
     // again), a replacement too.
@@ -89,9 +85,7 @@ struct Unit {
   // The existing file a replacement takes the place of, still open and held
   // while the replacement is written.
   platform::Handle replaced = platform::INVALID_HANDLE;
-  std::int32_t recordLimit = NO_RECORD_LIMIT;
   std::int64_t baseOffset = 0;  // file offset of block 0
-  std::int64_t recordCount = 0;
   std::uint32_t kindFlags = 0;
 
   bool has(Flag flag) const { return (flags & flag) != 0; }

@@ -55,7 +55,6 @@ std::int32_t createConsoleUnit(UnitTable& table, std::int32_t number) {
   if (std::int32_t rc = appendUnit(table, unit)) return rc;
   unit->number = number;
   unit->bufferSize = CONSOLE_BUFFER_SIZE;
-  unit->recordLimit = NO_RECORD_LIMIT;
   unit->tabSize = readTabSize();
   unit->flags = Unit::consoleUnit | Unit::unbuffered | Unit::padRecords;
   switch (number) {
@@ -156,7 +155,6 @@ std::int32_t connectFile(UnitTable& table, Unit* unit, const OpenSpecifiers& spe
     removeUnit(table, unit);
     return refusal;
   }
-  unit->recordLimit = NO_RECORD_LIMIT;
   unit->bufferSize = FILE_BUFFER_SIZE;
   // An existing file is opened as it is (for reading, and held); what is
   // written goes to its replacement from the first buffer write on. A new
@@ -265,23 +263,20 @@ std::int32_t endHeldNames(UnitTable& table, bool take, std::int32_t& failedUnit)
   return failure;
 }
 
-// CLOSE of one unit: the buffer written out, the handle closed (and the file
-// deleted when asked), the unit removed. The first failure is the result; the
+// CLOSE of one unit: the buffer written out, the handle closed, the unit
+// removed. The first failure is the result; the
 // unit is gone whatever happened.
 std::int32_t disconnect(UnitTable& table, Unit* unit) {
   std::int32_t code = 0;
   if (unit->has(Unit::bufferDirty)) code = writeUnitBuffer(*unit);
   if (!unit->has(Unit::consoleUnit)) {
     platform::Platform& os = platform::current();
-    const bool complete = code == 0 && !unit->has(Unit::deleteOnClose);
-    const bool created = unit->createdFile();
+    const bool complete = code == 0;
     if (complete && table.holdingNames && unit->replacementHidden()) {
       // Complete, but its name waits for the end of the run.
       if (std::int32_t rc = holdForStop(table, *unit)) code = rc;
     } else if (!unit->closeHandle(complete)) {
       // A replacement takes its name only when all of it was written.
-      unit->lastError = os.lastError();
-    } else if (unit->has(Unit::deleteOnClose) && !created && !os.deleteFile(unit->fileName.c_str())) {
       unit->lastError = os.lastError();
     }
   }
@@ -373,11 +368,9 @@ std::int32_t connectImplicitly(std::int32_t number, Unit*& unit) {
   return 0;
 }
 
-std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit) {
+std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, Unit*& unit) {
   if (std::int32_t rc = findUnit(number, kind, unit)) return rc;
   if (unit != nullptr || (kind != StatementKind::read && kind != StatementKind::write)) return 0;
-  // Without a record length a direct-access file cannot be laid out.
-  if (directAccess) return CANNOT_IMPLICITLY_OPEN_DIRECT;
   return connectImplicitly(number, unit);
 }
 

@@ -50,8 +50,8 @@ inline UnitTable& unitTable() { return processUnitTable; }
 std::int32_t findUnit(std::int32_t number, StatementKind kind, Unit*& unit);
 
 // findUnit, and for a READ or WRITE on an unconnected ordinary number the
-// implicit connection; `directAccess` refuses that with 10031.
-std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, bool directAccess, Unit*& unit);
+// implicit connection.
+std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, Unit*& unit);
 
 // Connects `number` to its default file name ("fort.N", or "FORnnn.DAT"
 // under -vaxnames) as an OPEN would.

@@ -70,7 +70,7 @@ inline void openOrFail(std::int32_t number, const std::string& name) {
 inline void writeStatement(std::int32_t number, const std::vector<std::string>& records) {
   beginStatement(StatementKind::write, StatementUnit::ofNumber(number));
   Unit* unit = nullptr;
-  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::write, false, unit)) reportError(rc);
+  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::write, unit)) reportError(rc);
   if (std::int32_t rc = startOutputTransfer(*unit)) reportError(rc);
   for (const std::string& text : records) {
     if (std::int32_t rc = writeRecord(*unit, text, number == DEFAULT_UNIT)) reportError(rc);
@@ -82,7 +82,7 @@ inline void writeStatement(std::int32_t number, const std::vector<std::string>& 
 inline std::vector<std::string> readStatement(std::int32_t number, int count) {
   beginStatement(StatementKind::read, StatementUnit::ofNumber(number));
   Unit* unit = nullptr;
-  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::read, false, unit)) reportError(rc);
+  if (std::int32_t rc = findOrConnectUnit(number, StatementKind::read, unit)) reportError(rc);
   if (std::int32_t rc = startInputTransfer(*unit)) reportError(rc);
   std::vector<std::string> texts;
   RecordBuffer record;

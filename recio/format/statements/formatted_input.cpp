@@ -68,7 +68,7 @@ std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descr
                          void* element) {
   const std::uint32_t typeClass = typeClassOf(item.kind);
   const std::size_t size = elementSize(item);
-  const bool integer = typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT;
+  const bool integer = typeClass == TYPE_INTEGER;
   const bool real = typeClass == TYPE_REAL;
   const bool realField = real && size == sizeof(double) && isRealDescriptor(descriptor.kind) &&
                          descriptor.kind != DescriptorKind::ExponentQ;
@@ -94,7 +94,6 @@ std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descr
 std::int32_t startRead(const IoStatement& statement) {
   if (std::int32_t rc = beginTransfer(statement, StatementKind::read)) return rc;
   StatementInProgress& state = statementInProgress();
-  if (state.unit != nullptr) state.blankZero = (state.unit->flags & Unit::blanksAreZeros) != 0;
   if (state.listDirected) startListInput(state);
   // The first record is read at once: an empty file fails before any item.
   return nextInputRecord(state);

@@ -101,9 +101,7 @@ struct OutputSteps {
 
 ValueKind valueKindOf(std::uint32_t typeClass) {
   switch (typeClass) {
-    case TYPE_INTEGER:
-    case TYPE_INTEGER_ALT: return ValueKind::Integer;
-    case TYPE_LOGICAL: return ValueKind::Logical;
+    case TYPE_INTEGER: return ValueKind::Integer;
     case TYPE_CHARACTER: return ValueKind::Character;
     default: return ValueKind::Real;
   }
@@ -112,14 +110,8 @@ ValueKind valueKindOf(std::uint32_t typeClass) {
 std::int32_t writeItem(StatementInProgress& state, const DataItem& item) {
   if (std::int32_t rc = checkItem(item)) return rc;
   const std::uint32_t typeClass = typeClassOf(item.kind);
-  std::size_t size = elementSize(item);
-  const std::size_t count = item.shape == ItemShape::array ? item.count : 1;
-  // A complex element is two reals, each with a descriptor of its own.
-  std::size_t values = count;
-  if (typeClass == TYPE_COMPLEX) {
-    size /= 2;
-    values *= 2;
-  }
+  const std::size_t size = elementSize(item);
+  const std::size_t values = item.shape == ItemShape::array ? item.count : 1;
   const auto* bytes = static_cast<const char*>(item.address);
   const ValueKind kind = valueKindOf(typeClass);
   for (std::size_t i = 0; i < values; ++i) {

@@ -8,12 +8,10 @@
 
 namespace recio::detail {
 
+// The classes the DataItem makers give; any other is no item of the layer's.
 enum TypeClass : std::uint32_t {
   TYPE_INTEGER = 1,
-  TYPE_INTEGER_ALT = 2,
   TYPE_REAL = 3,
-  TYPE_COMPLEX = 4,
-  TYPE_LOGICAL = 5,
   TYPE_CHARACTER = 6,
 };
 

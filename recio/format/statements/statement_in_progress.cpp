@@ -35,7 +35,7 @@ std::int32_t findTransferUnit(StatementInProgress& statement, std::int32_t numbe
     unit = statement.foundUnit;
     return 0;
   }
-  if (std::int32_t rc = findOrConnectUnit(number, kind, false, unit)) return rc;
+  if (std::int32_t rc = findOrConnectUnit(number, kind, unit)) return rc;
   if (unit == nullptr) return ILLEGAL_UNIT;
   // A unit connected on the spot is closed at the program's end as STOP
   // would close it.
@@ -89,7 +89,7 @@ std::int32_t allocateStatementBuffers() {
 
 std::int32_t checkItem(const DataItem& item) {
   const std::uint32_t typeClass = typeClassOf(item.kind);
-  if (typeClass < TYPE_INTEGER || typeClass > TYPE_CHARACTER) return INTERNAL_ERROR;
+  if (typeClass != TYPE_INTEGER && typeClass != TYPE_REAL && typeClass != TYPE_CHARACTER) return INTERNAL_ERROR;
   if (item.shape != ItemShape::single && item.shape != ItemShape::array) return INTERNAL_ERROR;
   return 0;
 }
@@ -97,10 +97,7 @@ std::int32_t checkItem(const DataItem& item) {
 std::size_t elementSize(const DataItem& item) {
   switch (typeClassOf(item.kind)) {
     case TYPE_INTEGER:
-    case TYPE_INTEGER_ALT:
-    case TYPE_REAL:
-    case TYPE_COMPLEX:
-    case TYPE_LOGICAL: return bitsOf(item.kind) / 8;
+    case TYPE_REAL: return bitsOf(item.kind) / 8;
     case TYPE_CHARACTER: return item.length;
     default: return 0;
   }

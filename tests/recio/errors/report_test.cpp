@@ -63,9 +63,8 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
   const Case cases[] = {
       {StatementKind::write, StatementUnit::ofNumber(11), platform::DISK_FULL,
        "? System Error:\r\n? There is not enough space on the disk.\r\n? WRITE(UNIT=11,...\n"},
-      {StatementKind::write, StatementUnit::ofNumber(DEFAULT_UNIT), RECORD_TOO_LONG,
-       "? MERIDEX Runtime Error:\r\n? Attempt to write a record longer than specified record length\r\n"
-       "? WRITE(UNIT=*,...\n"},
+      {StatementKind::write, StatementUnit::ofNumber(DEFAULT_UNIT), FILE_NOT_OPEN_FOR_WRITE,
+       "? MERIDEX Runtime Error:\r\n? File not open for write\r\n? WRITE(UNIT=*,...\n"},
       {StatementKind::write, StatementUnit::internalFile(), TYPE_MISMATCH,
        "? MERIDEX Runtime Error:\r\n? Variable type or size does not match edit descriptor\r\n"
        "? WRITE(UNIT=INTERNAL,...\n"},
@@ -78,9 +77,9 @@ TEST_F(ErrorReport, HeaderMessageAndUnitLineFollowTheCodeAndTheStatement) {
       // An INQUIRE by file name names no unit.
       {StatementKind::inquire, StatementUnit{}, BUFFER_ALLOCATION_FAILED,
        "? MERIDEX Runtime Error:\r\n? Buffer allocation failed\r\n? INQUIRE(UNIT=,...\n"},
-      {StatementKind::endfile, StatementUnit::ofNumber(3), platform::INVALID_NAME,
+      {StatementKind::rewind, StatementUnit::ofNumber(3), platform::INVALID_NAME,
        "? System Error:\r\n? The file name, directory name, or volume label is not syntactically correct.\r\n"
-       "? ENDFILE(UNIT=3,...\n"},
+       "? REWIND(UNIT=3,...\n"},
       // Outside any statement there is no unit line.
       {StatementKind::none, StatementUnit{}, INTERNAL_ERROR,
        "? MERIDEX Runtime Error:\r\n? Internal or unknown runtime library error\r\n"},

@@ -67,7 +67,14 @@ class FormattedRead : public FakeLayer {
 // --- Records: the parameter file's ten calls, and where the file may end ---
 
 TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
-  connect("title\r\n1.5\r\n2.5\r\n3.5\r\n4.5\r\n5.5\r\n7\r\n8.5\r\n9.5\r\ntenth\r\n11\r\n");
+  const std::string file = "title\r\n1.5\r\n2.5\r\n3.5\r\n4.5\r\n5.5\r\n7\r\n8.5\r\n9.5\r\ntenth\r\n11\r\n";
+  connect(file);
+  // Where the unit stands in its buffer (all of the file) after n records.
+  const auto afterRecords = [&file](std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) at = file.find('\n', at) + 1;
+    return static_cast<std::int32_t>(at);
+  };
   double reals[7] = {SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL,
                      SENTINEL_REAL, SENTINEL_REAL, SENTINEL_REAL};
   std::int32_t count = SENTINEL;
@@ -77,21 +84,21 @@ TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   const IoStatement begin{.begin = true, .end = false, .unit = UnitDesignation::unit(UNIT),
                           .format = FormatDesignation::of("2000(/5(g25.15/),i25/2(g25.15/))")};
   ASSERT_EQ(executeRead(begin), 0);
-  EXPECT_EQ(unit().recordCount, 1);  // the title, before any item
+  EXPECT_EQ(unit().position, afterRecords(1));  // the title, before any item
   EXPECT_EQ(os.lockDepth(), 1);      // held across the calls
 
   // Each call reads one more record and stores its value at once.
   const double expected[] = {1.5, 2.5, 3.5, 4.5, 5.5, 7, 8.5, 9.5};
   for (std::size_t i = 0; i < std::size(items); ++i) {
     ASSERT_EQ(executeRead({.begin = false, .end = false, .items = std::span(&items[i], 1)}), 0) << "item " << i;
-    EXPECT_EQ(unit().recordCount, static_cast<std::int64_t>(i) + 2) << "item " << i;
+    EXPECT_EQ(unit().position, afterRecords(i + 2)) << "item " << i;
     const double stored = i == 5 ? count : reals[i < 5 ? i : i - 1];
     EXPECT_EQ(stored, expected[i]) << "item " << i;
   }
 
   // The end call carries out the last "/": the tenth record is read, not looked at.
   ASSERT_EQ(executeRead({.begin = false, .end = true}), 0);
-  EXPECT_EQ(unit().recordCount, 10);
+  EXPECT_EQ(unit().position, afterRecords(10));
   EXPECT_EQ(os.lockDepth(), 0);
 
   // The unit stays after the tenth record: the next READ begins with the eleventh.
@@ -190,22 +197,19 @@ TEST_F(FormattedRead, ControlDescriptorsMoveThePositionWithinTheRecord) {
   }
 }
 
-TEST_F(FormattedRead, BlankModesComeFromTheUnitAndTheTemplateForOneStatementOnly) {
+TEST_F(FormattedRead, BlankModesComeFromTheTemplateForOneStatementOnly) {
   struct Case {
     const char* text;
-    bool unitBlankZero;
     std::int32_t value;
   } const cases[] = {
-      {"(I3)", false, 12},      {"(BZ,I3)", false, 102}, {"(BZ,BN,I3)", false, 12},
-      {"(I3)", true, 102},      {"(BN,I3)", true, 12},   {"(BZ,I5)", false, 102},  // the short record gets no zeros
+      {"(I3)", 12}, {"(BZ,I3)", 102}, {"(BZ,BN,I3)", 12}, {"(BZ,I5)", 102},  // the short record gets no zeros
   };
   for (const Case& c : cases) {
     resetRecordLayer();
     connect("1 2\r\n");
-    if (c.unitBlankZero) unit().set(Unit::blanksAreZeros);
     std::vector<std::int32_t> values;
     EXPECT_EQ(readIntegers(c.text, 1, values), 0) << c.text;
-    EXPECT_EQ(values, std::vector<std::int32_t>{c.value}) << c.text << (c.unitBlankZero ? " BLANK=ZERO" : "");
+    EXPECT_EQ(values, std::vector<std::int32_t>{c.value}) << c.text;
   }
 
   // BZ of one statement does not reach the next.
@@ -358,8 +362,6 @@ TEST_F(FormattedRead, PairingsThatAreNotReadAreRefusedLeavingTheItem) {
       {"real under I", "(I5)", KIND_REAL64, TYPE_MISMATCH},
       {"64-bit integer", "(I5)", kindWord(TYPE_INTEGER, 64), TYPE_MISMATCH},
       {"32-bit real", "(F5.0)", kindWord(TYPE_REAL, 32), TYPE_MISMATCH},
-      {"logical", "(L5)", kindWord(TYPE_LOGICAL, 32), TYPE_MISMATCH},
-      {"complex", "(2F5.0)", kindWord(TYPE_COMPLEX, 128), TYPE_MISMATCH},
   };
   for (const Case& c : cases) {
     resetRecordLayer();

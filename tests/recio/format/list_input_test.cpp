@@ -122,9 +122,9 @@ TEST_F(ListRead, FromAnInternalFileAndIntoKindsItCannotTake) {
   EXPECT_EQ(values, (std::vector<Value>{7, "x     "}));
 
   // Refused before a value is taken: the next element still gets it.
-  const std::int32_t logical = 0;
+  const float single = 0;
   const DataItem refused[] = {
-      {ItemShape::single, kindWord(TYPE_LOGICAL, 32), const_cast<std::int32_t*>(&logical), 0, 1},
+      {ItemShape::single, kindWord(TYPE_REAL, 32), const_cast<float*>(&single), 0, 1},
       DataItem::character("read-only text"),
   };
   for (const DataItem& item : refused) {

@@ -90,7 +90,6 @@ TEST_F(FakeLayer, ConsoleUnitsAreMadeOnceWithTheirFlags) {
   EXPECT_EQ(output->flags, console | Unit::canWrite);
   EXPECT_EQ(input->flags, console | Unit::canRead);
   EXPECT_EQ(output->bufferSize, CONSOLE_BUFFER_SIZE);
-  EXPECT_EQ(output->recordLimit, NO_RECORD_LIMIT);
   EXPECT_EQ(output->tabSize, 4);
   EXPECT_TRUE(output->fileName.empty());
   EXPECT_EQ(output->transferHandle(), os.standardHandle(platform::StandardStream::output));
@@ -119,7 +118,7 @@ TEST_F(FakeLayer, AConnectedNumberMeansItsFileConsoleNumbersIncluded) {
 TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
   loadRuntimeOptions();
   Unit* unit = nullptr;
-  ASSERT_EQ(findOrConnectUnit(7, Kind::write, false, unit), 0);
+  ASSERT_EQ(findOrConnectUnit(7, Kind::write, unit), 0);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->fileName, "fort.7");
   // A new file: written beside its name, which it takes at CLOSE.
@@ -130,10 +129,8 @@ TEST_F(FakeLayer, ImplicitConnectionUsesTheDefaultFileName) {
   EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
 
   // CLOSE and the other non-transfer statements never connect.
-  ASSERT_EQ(findOrConnectUnit(8, Kind::close, false, unit), 0);
+  ASSERT_EQ(findOrConnectUnit(8, Kind::close, unit), 0);
   EXPECT_EQ(unit, nullptr);
-  // Direct access needs a record length that nobody gave.
-  EXPECT_EQ(findOrConnectUnit(8, Kind::read, true, unit), CANNOT_IMPLICITLY_OPEN_DIRECT);
   EXPECT_EQ(tableNumbers(), std::vector<std::int32_t>{7});
 }
 
@@ -177,7 +174,6 @@ TEST_F(RealFiles, OpenCreatesANewFileAsADiskFileUnit) {
   EXPECT_EQ(unit->flags, Unit::canRead | Unit::canWrite | Unit::padRecords | Unit::truncatePending);
   EXPECT_TRUE(unit->isDiskFile());
   EXPECT_EQ(unit->bufferSize, FILE_BUFFER_SIZE);
-  EXPECT_EQ(unit->recordLimit, NO_RECORD_LIMIT);
   EXPECT_EQ(unit->tabSize, DEFAULT_TAB_SIZE);
   EXPECT_EQ(closeUnit(13), 0);
   EXPECT_EQ(content("new.txt"), "");
@@ -273,28 +269,6 @@ TEST_F(FakeLayer, CloseFailuresAreItsResultAndTheUnitIsGoneAnyway) {
   EXPECT_EQ(closeUnit(13), platform::ERRNO_CODE_BASE + EIO);
   EXPECT_TRUE(unitTable().units.empty());
   EXPECT_EQ(os.files["old.txt"].data, "old");
-}
-
-TEST_F(FakeLayer, DeleteOnCloseRemovesTheFileAndReportsAFailedDelete) {
-  // A file the connection created never takes its name.
-  openOrFail(11, "scratch");
-  unitNumbered(11)->set(Unit::deleteOnClose);
-  EXPECT_EQ(closeUnit(11), 0);
-  EXPECT_TRUE(os.files.empty());
-  EXPECT_EQ(os.calls(fake::Op::deleteFile), 0);
-
-  os.files["scratch"] = fake::FakeFile{"old"};
-  openOrFail(11, "scratch");
-  unitNumbered(11)->set(Unit::deleteOnClose);
-  EXPECT_EQ(closeUnit(11), 0);
-  EXPECT_FALSE(os.files.count("scratch"));
-
-  os.files["scratch"] = fake::FakeFile{"old"};
-  openOrFail(11, "scratch");
-  unitNumbered(11)->set(Unit::deleteOnClose);
-  os.failCall(fake::Op::deleteFile, 2, platform::ACCESS_DENIED);
-  EXPECT_EQ(closeUnit(11), platform::ACCESS_DENIED);
-  EXPECT_TRUE(unitTable().units.empty());
 }
 
 TEST_F(RealFiles, InquireAsksTheDiskForNamesNotConnected) {
