@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/platform_contract.h"
+
 namespace platform {
 namespace {
 
@@ -79,30 +81,20 @@ class PosixPlatformTest : public ::testing::Test {
 
 // --- Files that appear only complete ---
 
-TEST_F(PosixPlatformTest, ANewFileTakesItsNameOnlyAtCommit) {
+// Beyond the contract (platform_contract_test.cpp): the process in the
+// temporary's name, the mode of a plain create, the folder's failures.
+TEST_F(PosixPlatformTest, ANewFileIsMadeAsAPlainCreateMakesIt) {
   Replacement made;
   ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
-  // Beside the name, hidden, saying what it is.
   EXPECT_EQ(made.temporaryName, path(".new.txt.incomplete-") + std::to_string(::getpid()));
   EXPECT_EQ(made.target, path("new.txt"));
-  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(made.temporaryName).filename().string()});
-  EXPECT_EQ(os.writeFile(made.handle, "whole", 5), 5);
   ASSERT_TRUE(os.commitReplacement(made));
-  EXPECT_FALSE(made.active());
-  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
-  EXPECT_EQ(content("new.txt"), "whole");
   // Made with the mode a plain create gives, not a private one.
   struct stat info {};
   ASSERT_EQ(::stat(path("new.txt").c_str(), &info), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-
-  // Discarded, nothing is left.
-  ASSERT_TRUE(os.createReplacement(path("gone.txt").c_str(), made));
-  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
-  ASSERT_TRUE(os.discardReplacement(made));
-  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
 
   // A missing directory fails as a plain create does.
   EXPECT_FALSE(os.createReplacement(path("missing/x").c_str(), made));
@@ -123,18 +115,12 @@ TEST_F(PosixPlatformTest, ACommitThatCannotNameTheFileLeavesNothing) {
   EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
 }
 
-TEST_F(PosixPlatformTest, AReplacementLeavesTheOldFileWholeUntilItsCommitAndKeepsItsMode) {
+TEST_F(PosixPlatformTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
   std::ofstream(path("picture.svg")) << "old";
   ::chmod(path("picture.svg").c_str(), 0640);
   Replacement made;
   ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
   EXPECT_EQ(made.temporaryName, path(".picture.svg.incomplete-") + std::to_string(::getpid()));
-  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
-  EXPECT_EQ(content("picture.svg"), "old");
-  ASSERT_TRUE(os.discardReplacement(made));
-  EXPECT_EQ(content("picture.svg"), "old");
-
-  ASSERT_TRUE(os.createReplacement(path("picture.svg").c_str(), made));
   EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
   ASSERT_TRUE(os.commitReplacement(made));
   EXPECT_EQ(content("picture.svg"), "new");
@@ -284,45 +270,22 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesAndEndsByItsSignal) {
   }
 }
 
-// A group of files takes its names all or none: a commit asked to keep what
-// it replaces keeps the old file beside the target until its end says
-// whether it goes (the names all taken) or comes back (a later one failed).
-// Where nothing stood, the undo removes the new file.
-// Repeated on purpose: the same calls on the Windows platform in
-// tests/windows/windows_platform_test.cpp.
-TEST_F(PosixPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
-  for (const bool undo : {false, true}) {
-    fs::remove_all(dir);
-    fs::create_directory(dir);
-    std::ofstream(path("old.csv")) << "old";
-    ::chmod(path("old.csv").c_str(), 0640);
-    Replacement over;
-    Replacement fresh;
-    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
-    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
-    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
-    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
-    over.keepReplaced = fresh.keepReplaced = true;
-    ASSERT_TRUE(os.commitReplacement(over));
-    ASSERT_TRUE(os.commitReplacement(fresh));
-    EXPECT_EQ(content("old.csv"), "new");
-    EXPECT_EQ(fs::path(over.keptName).parent_path(), fs::path(dir));
-    EXPECT_EQ(content(fs::path(over.keptName).filename().c_str()), "old");
-    EXPECT_EQ(fresh.keptName, "");
-    EXPECT_TRUE(os.endKeptReplacement(over, undo));
-    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
-    EXPECT_EQ(over.keptName, "");
-    if (undo) {
-      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
-      EXPECT_EQ(content("old.csv"), "old");
-      struct stat info {};
-      ASSERT_EQ(::stat(path("old.csv").c_str(), &info), 0);
-      EXPECT_EQ(info.st_mode & 07777, 0640u);
-    } else {
-      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
-      EXPECT_EQ(content("old.csv"), "new");
-    }
-  }
+// The kept file of a kept commit (platform_contract_test.cpp) is a second
+// name in the folder, and an undo gives back the file with its mode.
+TEST_F(PosixPlatformTest, AnUndoneKeptCommitGivesTheOldFileBackWithItsMode) {
+  std::ofstream(path("old.csv")) << "old";
+  ::chmod(path("old.csv").c_str(), 0640);
+  Replacement over;
+  ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
+  ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
+  over.keepReplaced = true;
+  ASSERT_TRUE(os.commitReplacement(over));
+  EXPECT_EQ(fs::path(over.keptName).parent_path(), fs::path(dir));
+  EXPECT_TRUE(os.endKeptReplacement(over, true));
+  EXPECT_EQ(content("old.csv"), "old");
+  struct stat info {};
+  ASSERT_EQ(::stat(path("old.csv").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 // A file system that makes no second name of the file (here: a file of
@@ -687,36 +650,6 @@ TEST_F(PosixPlatformTest, APipeWithoutReaderAndTheFileSizeLimitAreWriteErrors) {
   EXPECT_EQ(content("limited"), "more than ");  // what fitted stays
 }
 
-// Repeated on purpose: the same calls on the Windows platform in
-// tests/windows/windows_platform_test.cpp.
-TEST_F(PosixPlatformTest, CreateWriteSeekCutAndReadBack) {
-  Handle h = os.openFile(path("f").c_str(), OpenMode::create);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.fileKind(h), FileKind::disk);
-  EXPECT_EQ(os.writeFile(h, "hello world", 11), 11);
-  EXPECT_EQ(os.fileSize(h), 11);
-  ASSERT_TRUE(os.seekFile(h, 5));
-  ASSERT_TRUE(os.truncateFile(h));
-  EXPECT_EQ(os.fileSize(h), 5);
-  ASSERT_TRUE(os.seekFile(h, 0));
-  char text[16] = {};
-  EXPECT_EQ(os.readFile(h, text, sizeof text), 5);
-  EXPECT_EQ(std::string(text), "hello");
-  EXPECT_EQ(os.readFile(h, text, sizeof text), 0);  // end of file
-  EXPECT_TRUE(os.closeFile(h));
-
-  // Opening an existing file keeps its content; creating empties it.
-  h = os.openFile(path("f").c_str(), OpenMode::existing);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.fileSize(h), 5);
-  EXPECT_TRUE(os.closeFile(h));
-  h = os.openFile(path("f").c_str(), OpenMode::create);
-  EXPECT_EQ(os.fileSize(h), 0);
-  EXPECT_TRUE(os.closeFile(h));
-  EXPECT_TRUE(os.deleteFile(path("f").c_str()));
-  EXPECT_FALSE(fs::exists(path("f")));
-}
-
 TEST_F(PosixPlatformTest, FailuresCarryTheLayersCodes) {
   EXPECT_EQ(os.openFile(path("missing").c_str(), OpenMode::existing), INVALID_HANDLE);
   EXPECT_EQ(os.lastError(), FILE_NOT_FOUND);
@@ -812,15 +745,6 @@ TEST(ErrnoCodes, MapOntoThePlatformCodes) {
   EXPECT_EQ(platformErrorText(ERRNO_CODE_BASE + EIO), "Input/output error.");
 }
 
-TEST(Environment, ReadsSetAndUnsetVariables) {
-  ::setenv("BJT_PLATFORM_TEST_VAR", "  -maceol", 1);
-  std::string value = "stale";
-  EXPECT_TRUE(posixPlatform().environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-  EXPECT_EQ(value, "  -maceol");
-  ::unsetenv("BJT_PLATFORM_TEST_VAR");
-  EXPECT_FALSE(posixPlatform().environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-}
-
 TEST(Process, ExitMinusOneIsSeenAs255) {
   pid_t child = ::fork();
   if (child == 0) posixPlatform().exitProcess(-1);
@@ -830,64 +754,19 @@ TEST(Process, ExitMinusOneIsSeenAs255) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
 }
 
-// Threads that take the lock by turns, many times, each adding to a count
-// that only the holder touches (the waiting side sleeps and is woken): no
-// addition is lost and nobody is left waiting.
-TEST(StatementLock, ExcludesTheOtherThreadsAndWakesThem) {
-  Platform& os = posixPlatform();
-  constexpr int THREADS = 4;
-  constexpr int TURNS = 20000;
-  long count = 0;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < THREADS; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < TURNS; ++i) {
-        os.lockStatements();
-        const long seen = count;
-        if (i % 1000 == 0) std::this_thread::yield();  // held a while: the others wait
-        count = seen + 1;
-        os.unlockStatements();
-      }
-    });
+void setVariable(const char* name, const char* value) {
+  if (value == nullptr) {
+    ::unsetenv(name);
+  } else {
+    ::setenv(name, value, 1);
   }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(count, static_cast<long>(THREADS) * TURNS);
 }
 
-TEST(FloatingPoint, StatementModeRoundsToNearestAndIsRestored) {
-  Platform& os = posixPlatform();
-  volatile double one = 1.0;
-  std::fesetround(FE_UPWARD);  // the caller's mode
-  const double upward = one / 3.0;
-  const FpMode caller = os.enterStatementFpMode();
-  const double inside = one / 3.0;
-  os.restoreFpMode(caller);
-  const double after = one / 3.0;
-  std::fesetround(FE_TONEAREST);
-  EXPECT_EQ(inside, 1.0 / 3.0);  // to nearest inside a statement
-  EXPECT_NE(upward, inside);
-  EXPECT_EQ(after, upward);      // the caller's mode is back
-}
-
-// A caller that flushes subnormals to zero (a host built for speed) does not
-// carry that into a statement, and has its whole mode back after it.
-TEST(FloatingPoint, StatementModeComputesSubnormalsWhateverTheCallerFlushes) {
-  Platform& os = posixPlatform();
-  constexpr unsigned FLUSH_TO_ZERO = 0x8000;
-  constexpr unsigned DENORMALS_ARE_ZERO = 0x0040;
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved | FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
-  volatile double smallest = 0x1p-1022;
-  const double flushed = smallest / 2.0;
-  const FpMode caller = os.enterStatementFpMode();
-  const double inside = smallest / 2.0;
-  os.restoreFpMode(caller);
-  const unsigned after = _mm_getcsr();
-  _mm_setcsr(saved);
-  EXPECT_EQ(flushed, 0.0);
-  EXPECT_EQ(inside, 0x1p-1023);
-  EXPECT_EQ(after & (FLUSH_TO_ZERO | DENORMALS_ARE_ZERO), FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
-}
+using contract::PlatformContract;
+INSTANTIATE_TEST_SUITE_P(Posix, PlatformContract,
+                         ::testing::Values(contract::Target{
+                             "Posix", [] { return contract::realFolder(posixPlatform(), setVariable); }}),
+                         contract::targetName);
 
 }  // namespace
 }  // namespace platform

@@ -5,23 +5,15 @@
 #include <cstring>
 #include <utility>
 
-#ifdef _WIN32
+#if defined(_WIN32)
 #include "platform/windows_platform.h"
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include "platform/posix_platform.h"
 #endif
 
 namespace fake {
 
 namespace {
-// The floating-point mode is the processor's: the fake leaves it to the real platform.
-platform::Platform& realPlatform() {
-#ifdef _WIN32
-  return platform::windowsPlatform();
-#else
-  return platform::posixPlatform();
-#endif
-}
 constexpr platform::Handle STDIN_HANDLE = 0;
 constexpr platform::Handle STDOUT_HANDLE = 1;
 constexpr platform::Handle STDERR_HANDLE = 2;
@@ -312,9 +304,26 @@ bool FakePlatform::environmentVariable(const char* name, std::string& value) {
   return true;
 }
 
+// The floating-point mode is the processor's: the fake leaves it to the real
+// platform. WebAssembly has none to keep.
+#if defined(__EMSCRIPTEN__)
+platform::FpMode FakePlatform::saveFpMode() { return {}; }
+void FakePlatform::setStatementFpMode() {}
+void FakePlatform::restoreFpMode(platform::FpMode) {}
+#else
+namespace {
+platform::Platform& realPlatform() {
+#ifdef _WIN32
+  return platform::windowsPlatform();
+#else
+  return platform::posixPlatform();
+#endif
+}
+}  // namespace
 platform::FpMode FakePlatform::saveFpMode() { return realPlatform().saveFpMode(); }
 void FakePlatform::setStatementFpMode() { realPlatform().setStatementFpMode(); }
 void FakePlatform::restoreFpMode(platform::FpMode mode) { realPlatform().restoreFpMode(mode); }
+#endif
 
 void FakePlatform::lockStatements() {
   if (exited_) {

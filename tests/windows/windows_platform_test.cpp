@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "tests/platform/platform_contract.h"
 #include "tests/windows/failing_memory.h"
 #include "tests/windows/windows_process.h"
 
@@ -100,22 +101,14 @@ TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
 
 // --- Files that appear only complete ---
 
-TEST_F(WindowsPlatformTest, ANewFileTakesItsNameOnlyAtCommit) {
+// Beyond the contract (platform_contract_test.cpp): the process in the
+// temporary's name, the folder's failures.
+TEST_F(WindowsPlatformTest, ANewFileIsMadeBesideItsNameAsAPlainCreate) {
   Replacement made;
   ASSERT_TRUE(os.createReplacement(path("new.txt").c_str(), made));
   EXPECT_EQ(made.temporaryName, path(".new.txt.incomplete-") + std::to_string(GetCurrentProcessId()));
   EXPECT_EQ(made.target, path("new.txt"));
-  EXPECT_EQ(entries(), std::vector<std::string>{fs::path(made.temporaryName).filename().string()});
-  EXPECT_EQ(os.writeFile(made.handle, "whole", 5), 5);
-  ASSERT_TRUE(os.commitReplacement(made));
-  EXPECT_FALSE(made.active());
-  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
-  EXPECT_EQ(content("new.txt"), "whole");
-
-  ASSERT_TRUE(os.createReplacement(path("gone.txt").c_str(), made));
-  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
   ASSERT_TRUE(os.discardReplacement(made));
-  EXPECT_EQ(entries(), std::vector<std::string>{"new.txt"});
 
   // A missing directory fails as a plain create does; a directory is no file.
   EXPECT_FALSE(os.createReplacement(path("missing\\x").c_str(), made));
@@ -164,38 +157,11 @@ TEST_F(WindowsPlatformTest, AReplacementTakesThePlaceOfAFileNobodyHolds) {
   EXPECT_EQ(content("picture.svg"), "new");
 }
 
-// A group of files takes its names all or none: a commit asked to keep what
-// it replaces keeps the old file beside the target (a second name of it)
-// until its end says whether it goes or comes back; where nothing stood,
-// the undo removes the new file. A file another program holds without
-// letting it be moved is refused before a second name is made.
-// Repeated on purpose: the same calls as on the POSIX platform.
-TEST_F(WindowsPlatformTest, AKeptCommitIsUndoneOrItsOldFileDropped) {
-  for (const bool undo : {false, true}) {
-    for (const auto& [name, bytes] : wintest::filesIn(dir)) DeleteFileA(path(name.c_str()).c_str());
-    put("old.csv", "old");
-    Replacement over;
-    Replacement fresh;
-    ASSERT_TRUE(os.createReplacement(path("old.csv").c_str(), over));
-    ASSERT_TRUE(os.createReplacement(path("new.csv").c_str(), fresh));
-    ASSERT_EQ(os.writeFile(over.handle, "new", 3), 3);
-    ASSERT_EQ(os.writeFile(fresh.handle, "made", 4), 4);
-    over.keepReplaced = fresh.keepReplaced = true;
-    ASSERT_TRUE(os.commitReplacement(over));
-    ASSERT_TRUE(os.commitReplacement(fresh));
-    EXPECT_EQ(content("old.csv"), "new");
-    EXPECT_EQ(wintest::fileBytes(over.keptName), "old");
-    EXPECT_EQ(fresh.keptName, "");
-    EXPECT_TRUE(os.endKeptReplacement(over, undo));
-    EXPECT_TRUE(os.endKeptReplacement(fresh, undo));
-    if (undo) {
-      EXPECT_EQ(entries(), std::vector<std::string>{"old.csv"});
-      EXPECT_EQ(content("old.csv"), "old");
-    } else {
-      EXPECT_EQ(entries(), (std::vector<std::string>{"new.csv", "old.csv"}));
-      EXPECT_EQ(content("old.csv"), "new");
-    }
-  }
+// A kept commit (platform_contract_test.cpp) over a file another program
+// holds without letting it be moved is refused before a second name of it
+// is made.
+TEST_F(WindowsPlatformTest, AKeptCommitOverAFileHeldAgainstMovesIsRefused) {
+  put("old.csv", "old");
   HANDLE viewer = CreateFileA(path("old.csv").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
@@ -344,30 +310,6 @@ TEST_F(WindowsPlatformTest, AConsoleInterruptRemovesTheTemporaries) {
 
 // --- Calls and codes ---
 
-// Repeated on purpose: the same calls as on the POSIX platform
-// (tests/platform/posix_platform_test.cpp).
-TEST_F(WindowsPlatformTest, CreateWriteSeekCutAndReadBack) {
-  Handle h = os.openFile(path("f").c_str(), OpenMode::create);
-  ASSERT_NE(h, INVALID_HANDLE);
-  EXPECT_EQ(os.fileKind(h), FileKind::disk);
-  EXPECT_EQ(os.writeFile(h, "hello\r\nworld", 12), 12);
-  EXPECT_EQ(os.fileSize(h), 12);
-  ASSERT_TRUE(os.seekFile(h, 5));
-  ASSERT_TRUE(os.truncateFile(h));
-  EXPECT_EQ(os.fileSize(h), 5);
-  ASSERT_TRUE(os.seekFile(h, 0));
-  char text[16] = {};
-  EXPECT_EQ(os.readFile(h, text, sizeof text), 5);
-  EXPECT_EQ(std::string(text), "hello");
-  EXPECT_EQ(os.readFile(h, text, sizeof text), 0);  // end of file
-  EXPECT_TRUE(os.closeFile(h));
-  h = os.openFile(path("f").c_str(), OpenMode::existing);
-  EXPECT_EQ(os.fileSize(h), 5);  // an existing file keeps its content
-  EXPECT_TRUE(os.closeFile(h));
-  EXPECT_TRUE(os.deleteFile(path("f").c_str()));
-  EXPECT_TRUE(entries().empty());
-}
-
 // The codes are GetLastError's, and the layer names them in its words.
 TEST_F(WindowsPlatformTest, FailuresCarryTheSystemsCodes) {
   struct {
@@ -502,23 +444,6 @@ TEST_F(WindowsPlatformTest, SpaceForFileIsTheFreeSpaceWhereItLands) {
   wintest::removeTree(place);
 }
 
-TEST(Environment, ReadsSetEmptyLongAndUnsetVariables) {
-  Platform& os = windowsPlatform();
-  std::string value = "stale";
-  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", "  -maceol");
-  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-  EXPECT_EQ(value, "  -maceol");
-  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", "");
-  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-  EXPECT_EQ(value, "");
-  const std::string longValue(30000, 'v');
-  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", longValue.c_str());
-  EXPECT_TRUE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-  EXPECT_EQ(value, longValue);
-  SetEnvironmentVariableA("BJT_PLATFORM_TEST_VAR", nullptr);
-  EXPECT_FALSE(os.environmentVariable("BJT_PLATFORM_TEST_VAR", value));
-}
-
 // The process's exit code is the status: -1 is 0xFFFFFFFF. No atexit
 // handler runs; what the C library still buffers is written out.
 TEST(Process, ExitCodeIsTheStatusAndBufferedOutputIsWrittenOut) {
@@ -550,52 +475,17 @@ TEST(Console, ARedirectedStreamIsNoTerminal) {
   CloseHandle(file);
 }
 
-// Threads that take the lock by turns, many times, each adding to a count
-// that only the holder touches: no addition is lost and nobody is left
-// waiting.
-TEST(StatementLock, ExcludesTheOtherThreadsAndWakesThem) {
-  Platform& os = windowsPlatform();
-  constexpr int THREADS = 4;
-  constexpr int TURNS = 20000;
-  long count = 0;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < THREADS; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < TURNS; ++i) {
-        os.lockStatements();
-        const long seen = count;
-        if (i % 1000 == 0) std::this_thread::yield();
-        count = seen + 1;
-        os.unlockStatements();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(count, static_cast<long>(THREADS) * TURNS);
-}
-
-// Inside a statement: round to nearest, every exception masked, subnormals
-// kept (no flush-to-zero, no denormals-are-zero); after it, the caller's
-// whole MXCSR.
-TEST(FloatingPoint, StatementModeIsRoundToNearestWithSubnormalsAndIsRestored) {
-  Platform& os = windowsPlatform();
-  const unsigned original = _mm_getcsr();
-  const unsigned callers = (original & ~0x1F80u & ~0x6000u) | 0x4000u | 0x8000u | 0x0040u | 0x0200u;
-  _mm_setcsr(callers);  // round up, FTZ, DAZ, divide-by-zero unmasked
-  volatile double one = 1.0;
-  volatile double tiny = 0x1p-1060;  // subnormal
-  const FpMode caller = os.enterStatementFpMode();
-  const double third = one / 3.0;
-  const double half = tiny * 0.5;
-  const unsigned inside = _mm_getcsr();
-  os.restoreFpMode(caller);
-  const unsigned after = _mm_getcsr();
-  _mm_setcsr(original);
-  EXPECT_EQ(third, 1.0 / 3.0);
-  EXPECT_EQ(half, 0x1p-1061);
-  EXPECT_EQ(inside & 0x7FC0u, 0x1F80u) << std::hex << inside;
-  EXPECT_EQ(after, callers) << std::hex << after;
-}
+using contract::PlatformContract;
+INSTANTIATE_TEST_SUITE_P(Win32, PlatformContract,
+                         ::testing::Values(contract::Target{"Win32",
+                                                            [] {
+                                                              return contract::realFolder(
+                                                                  windowsPlatform(), [](const char* name,
+                                                                                        const char* value) {
+                                                                    SetEnvironmentVariableA(name, value);
+                                                                  });
+                                                            }}),
+                         contract::targetName);
 
 }  // namespace
 }  // namespace platform
