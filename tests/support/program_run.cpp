@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,24 @@ void ProgramRun::start() {
   if (brokenStdout_) ::close(pipeEnds[1]);
   pid_ = child;
   endedWith_.reset();
+}
+
+bool ProgramRun::suspend() { return !ended() && ::kill(pid_, SIGSTOP) == 0; }
+void ProgramRun::resume() { (void)::kill(pid_, SIGCONT); }
+
+bool ProgramRun::writing(const std::string& name) {
+  struct stat info {};
+  if (::stat(path(name).c_str(), &info) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, holder, device;
+    fields >> number >> kind >> mode >> access >> holder >> device;
+    if (holder == std::to_string(pid_) && (device + " ").find(inode) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool ProgramRun::ended() {

@@ -55,6 +55,15 @@ class ProgramRun {
   int pid() const { return pid_; }
   // Whether the program has ended, without waiting for it.
   bool ended();
+  // Stops the running program, and lets it go on; false when it could not
+  // be stopped (it has ended).
+  bool suspend();
+  void resume();
+  // Whether the running program is seen writing the file `name` of its
+  // directory, looked at without a hold of the test's own: on POSIX it holds
+  // the file (as /proc/locks tells), on Windows the file has grown past what
+  // stood there or a file stands beside it.
+  bool writing(const std::string& name);
   // Waits at most `seconds` for the end; a program still running then is
   // killed and its status is TIMED_OUT.
   int wait(double seconds = 60);

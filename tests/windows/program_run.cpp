@@ -24,10 +24,15 @@ ProgramRun::ProgramRun(const std::string& directoryOfAnother) : directory_(direc
 
 namespace {
 
-// The running process of each ProgramRun: the header keeps a POSIX process
-// number, which a Windows process has as well, but no handle.
-std::map<const ProgramRun*, std::unique_ptr<wintest::Process>>& processes() {
-  static std::map<const ProgramRun*, std::unique_ptr<wintest::Process>> all;
+// The running process of each ProgramRun, and the files its directory held
+// when it started: the header keeps a POSIX process number, which a Windows
+// process has as well, but no handle.
+struct Running {
+  std::unique_ptr<wintest::Process> process;
+  std::map<std::string, std::string> before;
+};
+std::map<const ProgramRun*, Running>& processes() {
+  static std::map<const ProgramRun*, Running> all;
   return all;
 }
 
@@ -57,19 +62,43 @@ void ProgramRun::start() {
   process->environment = environment_;
   process->start();
   pid_ = static_cast<int>(process->id());
-  processes()[this] = std::move(process);
+  processes()[this] = Running{std::move(process), wintest::filesIn(directory_)};
   endedWith_.reset();
 }
 
 bool ProgramRun::ended() {
   auto found = processes().find(this);
-  return found == processes().end() || found->second->ended();
+  return found == processes().end() || found->second.process->ended();
+}
+
+bool ProgramRun::suspend() {
+  auto found = processes().find(this);
+  if (found == processes().end()) return false;
+  wintest::Process& process = *found->second.process;
+  return !process.ended() && process.suspend() && !process.ended();
+}
+
+void ProgramRun::resume() {
+  auto found = processes().find(this);
+  if (found != processes().end()) found->second.process->resume();
+}
+
+// Windows shows no holds to a looker that takes none: the file has grown
+// past what stood there, or a file has come beside it, once the run writes.
+bool ProgramRun::writing(const std::string& name) {
+  auto found = processes().find(this);
+  if (found == processes().end()) return false;
+  const std::map<std::string, std::string> now = wintest::filesIn(directory_);
+  const auto file = now.find(name);
+  const auto was = found->second.before.find(name);
+  const std::size_t before = was == found->second.before.end() ? 0 : was->second.size();
+  return (file != now.end() && file->second.size() > before) || now.size() > found->second.before.size();
 }
 
 int ProgramRun::wait(double seconds) {
   auto found = processes().find(this);
   if (found == processes().end()) return status_;
-  wintest::Process& process = *found->second;
+  wintest::Process& process = *found->second.process;
   const std::uint32_t code = process.wait(static_cast<DWORD>(seconds * 1000));
   // As a POSIX shell shows it: -1 (0xFFFFFFFF) as 255; the tests of
   // tests/windows look at the whole code.

@@ -180,57 +180,6 @@ TEST(WholeFiles, AFirstRunStoppedAtTheNotesPutsTheTableBack) {
   EXPECT_EQ(run.files(), older);
 }
 
-// The first run is stopped while it writes the table; the second, started
-// then, is refused the table with code 32. The first goes on and writes the
-// table whole, as a run alone writes it.
-// Repeated on purpose: the two runs of tests/e2e/sharing_test.cpp.
-TEST(Sharing, ASecondRunOnAHeldTableIsRefusedWithCode32) {
-  std::vector<std::string> fields = defaultFields();
-  fields[6] = "0.00005";  // 400000 rows: the table stays open a while
-  const std::string parameters = parameterFile(fields);
-  ProgramRun alone;
-  alone.putFile("BJT_input_data.txt", parameters);
-  ASSERT_EQ(alone.run(), 0);
-  const std::string table = alone.file("BJT_Transistor_vi.csv");
-
-  Directory directory;
-  wintest::putFileBytes(directory / "BJT_input_data.txt", parameters);
-  wintest::putFileBytes(directory / "BJT_Transistor_vi.csv", "an older table\r\n");
-  wintest::Process first;
-  first.program = wintest::programPath();
-  first.directory = directory.path;
-  ASSERT_TRUE(first.start());
-  // The table has grown, or a file beside it has: the run is inside it.
-  auto writing = [&] {
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (GetFileAttributesExA((directory / "BJT_Transistor_vi.csv").c_str(), GetFileExInfoStandard, &info) &&
-        info.nFileSizeLow > 16) {
-      return true;
-    }
-    return wintest::filesIn(directory.path).size() > 2;
-  };
-  bool caught = false;
-  while (!caught && !first.ended()) {
-    if (writing() && first.suspend()) {
-      caught = !first.ended();
-      if (!caught) first.resume();
-    }
-  }
-  ASSERT_TRUE(caught) << "the first run ended before it was seen writing its table";
-
-  wintest::Process second;
-  EXPECT_EQ(runIn(second, directory.path, wintest::programPath()), 0xFFFFFFFFu);
-  EXPECT_EQ(second.err, SHARING_VIOLATION + "? OPEN(UNIT=11,...\n");
-  EXPECT_EQ(second.out, "");
-
-  first.resume();
-  EXPECT_EQ(first.wait(), 0u);
-  EXPECT_EQ(first.err, "");
-  EXPECT_TRUE(wintest::fileBytes(directory / "BJT_Transistor_vi.csv") == table)
-      << "the table is not the one a run alone writes";
-  EXPECT_EQ(wintest::fileBytes(directory / "BJT_input_data.txt"), parameters);
-}
-
 // A run ended outright (TerminateProcess, as the Task Manager ends it)
 // while it writes its table leaves the older table whole and its hidden
 // file; the next run there removes that file, whose process no longer runs.
