@@ -33,6 +33,8 @@ constexpr std::string_view NOTES_TEMPLATE =
 
 }  // namespace
 
+std::string_view usageNotesTemplate() { return NOTES_TEMPLATE; }
+
 void writeUsageNotes(std::int32_t unit, std::string_view parameterFile, std::string_view parameterFileAgain,
                      std::string_view tableBaseName) {
   static recio::KeptFormat format(NOTES_TEMPLATE);

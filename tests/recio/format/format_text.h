@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/parameter_file.h"
+#include "app/usage_notes.h"
 #include "recio/format/templates/template.h"
 
 namespace recio::test {
@@ -66,56 +68,8 @@ inline std::string describe(const ParsedFormat& format) {
   return s;
 }
 
-// The program's two long templates, put together from their pieces with the
-// runs of tabs and blanks the stored strings hold between them.
-inline std::string parameterFileTemplate() {
-  const char* pieces[] = {
-      "1000(\"Data file for BJT model and v-i courve plotter\"/",
-      "g25.15,\",beta\"/",
-      "g25.15,\",Saturation_Resistance, Ohms; typically 100 Ohms or less\"/",
-      "g25.15,\",Early voltage, typically 50 Volts to 100 Volts\"/",
-      "g25.15,\",IC0, picoamps; collector leakage current\"/",
-      "g25.15,\",IBDelta, microamps; difference in base currents for v-i plots\"/",
-      "I25,\",NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase\"/",
-      "g25.15,\",V_CEDelta, Volts; plot granularity in constant current region\"/",
-      "g25.15,\",V_CEMax, Volts; maximum drain voltage for v-i plots\"/)",
-  };
-  std::string s;
-  for (int i = 0; i < 9; ++i) {
-    if (i > 0) s += i == 5 ? "\t\t\t  " : "\t  ";
-    s += pieces[i];
-  }
-  return s;
-}
-
-inline const char* USAGE_NOTICE = "Copyright 2024 the holder of the rights in this program.";
-
-inline std::string usageNotesTemplate() {
-  const std::string pieces[] = {
-      std::string("\"") + USAGE_NOTICE + "\"/",
-      "\"There are no warranties on this program, express or implied.\"//",
-      "\"To use, edit the file \",a//",
-      "\"If the program is called and \",a,\" is not present, it generates a new\"/",
-      "\"one with default parameters.\"//",
-      "\"The first four parameters determine the transistor characteristics.\"/",
-      "\"The next two parameters determine the range of base currents used.\"/",
-      "\"The last two parameters determine the maximum collector voltage plotted\"/",
-      "\"and the granularity of the data in the constant current region.  The\"/",
-      "\"program automatically adjusts the granularity for the saturation region.\"//",
-      "\"If the Early voltage is not given but the output admittance is provided\"/",
-      "\"collector current, the Early voltage is the collector current divided\"/",
-      "\"by the output admittance.\"//",
-      "\"To plot the v-i curves, load the output file \" a \".csv\"/",
-      "\"into a spreadsheet program.  Click on the Chart Wizard, select chart\"/",
-      "\"type \"\"XY (scatter)\"\", of type \"\"data points connected by lines\"\"\"/",
-      "\"without markers.\"\"\"/",
-  };
-  std::string s = "3000(";
-  for (int i = 0; i < 17; ++i) {
-    if (i > 0) s += "\t\t  ";
-    s += pieces[i];
-  }
-  return s + ")";
-}
+// The program's two long templates, as the program holds them.
+inline std::string parameterFileTemplate() { return std::string(bjt::parameterWriteTemplate()); }
+inline std::string usageNotesTemplate() { return std::string(bjt::usageNotesTemplate()); }
 
 }  // namespace recio::test

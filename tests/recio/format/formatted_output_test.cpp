@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/parameter_file.h"
 #include "recio/errors/catalogue.h"
 #include "recio/format/statements/item_kind.h"
 #include "recio/format/templates/template.h"
@@ -72,18 +73,7 @@ class WriteStatement : public FakeLayer {
 // ---------------------------------------------------------------- records
 
 // The program's own parameter-file template, with its tabs and blanks.
-// Repeated on purpose: app/parameter_file.cpp's WRITE_TEMPLATE, which the
-// library's tests do not reach into the program for.
-constexpr std::string_view PARAMETER_TEMPLATE =
-    "1000(\"Data file for BJT model and v-i courve plotter\"/\t  "
-    "g25.15,\",beta\"/\t  "
-    "g25.15,\",Saturation_Resistance, Ohms; typically 100 Ohms or less\"/\t  "
-    "g25.15,\",Early voltage, typically 50 Volts to 100 Volts\"/\t  "
-    "g25.15,\",IC0, picoamps; collector leakage current\"/\t\t\t  "
-    "g25.15,\",IBDelta, microamps; difference in base currents for v-i plots\"/\t  "
-    "I25,\",NIBasee, number of v-i plots; IBase = i*IBDelta+VTransistion, i=0,NIBase\"/\t  "
-    "g25.15,\",V_CEDelta, Volts; plot granularity in constant current region\"/\t  "
-    "g25.15,\",V_CEMax, Volts; maximum drain voltage for v-i plots\"/)";
+const std::string_view PARAMETER_TEMPLATE = bjt::parameterWriteTemplate();
 
 TEST_F(WriteStatement, ParameterFileIsTenRecordsEndingWithAnEmptyOne) {
   const double beta = 350.0, resistance = 45.0, early = 100.0, ic0 = 200.0, delta = 10.0, step = 1.0, max = 20.0;

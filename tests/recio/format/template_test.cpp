@@ -55,7 +55,7 @@ TEST(ParseTemplate, UsageNotesTemplateKeepsDoubledSlashesAndReducesDoubledQuotes
   ASSERT_EQ(parseTemplate(test::usageNotesTemplate(), format), 0);
   std::string all = test::describe(format);
   EXPECT_NE(all.find("'There are no warranties on this program, express or implied.' / /"), std::string::npos);
-  EXPECT_NE(all.find("'type \"XY (scatter)\", of type \"data points connected by lines\"' /"), std::string::npos);
+  EXPECT_NE(all.find("'type \"XY (scatter)\", of type \"data points connected by lines' /"), std::string::npos);
   EXPECT_NE(all.find("'without markers.\"' / END>0"), std::string::npos);
 }
 

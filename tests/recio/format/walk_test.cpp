@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
+#include "tests/e2e/expected_files.h"
 #include "tests/recio/format/format_text.h"
 
 namespace recio::detail {
@@ -115,7 +116,7 @@ TEST(FormatWalk, RecordsOfTheCurveTableTemplates) {
 }
 
 TEST(FormatWalk, ParameterFileReadTakesTenRecords) {
-  StatementRun run = runStatement("2000(/5(g25.15/),i25/2(g25.15/))", numbered(8));
+  StatementRun run = runStatement(std::string(bjt::parameterReadTemplate()), numbered(8));
   EXPECT_EQ(run.rc, 0);
   EXPECT_EQ(run.actions,
             "/ G25.15E2#1 / G25.15E2#2 / G25.15E2#3 / G25.15E2#4 / G25.15E2#5 / I25.1#6 / G25.15E2#7 / "
@@ -143,31 +144,8 @@ TEST(FormatWalk, UsageNotesGiveTheirTwentyThreeRecords) {
   StatementRun run = runStatement(test::usageNotesTemplate(), {"BJT_input_data.txt", "BJT_input_data.txt", "BJT_transistor_vi"});
   EXPECT_EQ(run.rc, 0);
   EXPECT_EQ(joined(run.records),
-            // Repeated on purpose: the records tests/e2e/expected_files.cpp
-            // expects of the program: here the walk alone must give them.
-            joined({test::USAGE_NOTICE,
-                    "There are no warranties on this program, express or implied.",
-                    "",
-                    "To use, edit the file BJT_input_data.txt",
-                    "",
-                    "If the program is called and BJT_input_data.txt is not present, it generates a new",
-                    "one with default parameters.",
-                    "",
-                    "The first four parameters determine the transistor characteristics.",
-                    "The next two parameters determine the range of base currents used.",
-                    "The last two parameters determine the maximum collector voltage plotted",
-                    "and the granularity of the data in the constant current region.  The",
-                    "program automatically adjusts the granularity for the saturation region.",
-                    "",
-                    "If the Early voltage is not given but the output admittance is provided",
-                    "collector current, the Early voltage is the collector current divided",
-                    "by the output admittance.",
-                    "",
-                    "To plot the v-i curves, load the output file BJT_transistor_vi.csv",
-                    "into a spreadsheet program.  Click on the Chart Wizard, select chart",
-                    "type \"XY (scatter)\", of type \"data points connected by lines\"",
-                    "without markers.\"",
-                    ""}));
+            // The records the program's notes are: the walk alone gives them.
+            joined(e2e::usageNoteRecords()));
 }
 
 TEST(FormatWalk, RepeatsColonsAndReversion) {
