@@ -5,7 +5,7 @@
 // error codes, the environment, the statement lock, the floating-point mode,
 // the end of the process, and whether a stream is a terminal and a clock.
 // The real implementation (posix_platform.cpp on POSIX, windows_platform.cpp
-// on Windows) is installed at start; tests install a fake that serves files
+// on Windows, browser_platform.cpp in WebAssembly) is installed at start; tests install a fake that serves files
 // from memory and fails a chosen call, so every failure path can be reached.
 //
 // Failure codes are the layer's platform codes: a failed call returns its
