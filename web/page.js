@@ -322,7 +322,6 @@
   const state = {
     source: 'defaults', // 'defaults', 'typed' or 'opened'
     parameterFile: null, // bytes, once known
-    notes: null,
     round: 0,
     busy: false,
     again: false,
@@ -354,8 +353,7 @@
     if (parameterFile === null) {
       // The first run wrote the parameter file and the notes.
       parameterFile = state.parameterFile = result.files[PARAMETER_FILE];
-      state.notes = result.files[NOTES];
-      offer('download-notes', state.notes, 'text/plain');
+      offer('download-notes', result.files[NOTES], 'text/plain');
     }
     offer('download-parameters', parameterFile, 'text/plain');
     showRun(result);
@@ -368,13 +366,14 @@
     }
     timing.rounds = number;
     document.documentElement.dataset.round = String(number);
+    // A file the next round replaces is not checked: its marks would be
+    // shown only to be replaced.
+    if (state.again) return;
     const checked = await check(parameterFile);
-    if (number === state.round) {
-      const parsed = parseCheck(checked.stdout + checked.stderr);
-      showMarks(parsed);
-      byId('check-text').textContent = checked.stdout + checked.stderr;
-      if (state.source === 'opened') fillForm(parsed.blocks);
-    }
+    const parsed = parseCheck(checked.stdout + checked.stderr);
+    showMarks(parsed);
+    byId('check-text').textContent = checked.stdout + checked.stderr;
+    if (state.source === 'opened') fillForm(parsed.blocks);
   }
 
   // Rounds one after the other; a change during one asks for another.
