@@ -325,6 +325,7 @@
     round: 0,
     busy: false,
     again: false,
+    reading: 0, // opened files still being read, each a round to come
     typedAt: null,
   };
 
@@ -394,8 +395,13 @@
       throw error;
     } finally {
       state.busy = false;
-      document.documentElement.dataset.idle = 'true';
+      showIdle();
     }
+  }
+
+  // Idle: no round under way and none to come from a file being read.
+  function showIdle() {
+    document.documentElement.dataset.idle = String(!state.busy && state.reading === 0);
   }
 
   function changed() {
@@ -415,7 +421,15 @@
   }
 
   async function open(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    ++state.reading;
+    showIdle();
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } finally {
+      --state.reading;
+      showIdle();
+    }
     state.source = 'opened';
     state.parameterFile = bytes;
     for (const name of FIELDS) byId('marks-' + name).dataset.problem = '';
