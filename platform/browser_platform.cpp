@@ -51,7 +51,7 @@ std::string hiddenStem(const std::string& target) {
   return temporaryStem(target, posix::baseNameAt(target)) + std::to_string(static_cast<long>(::getpid()));
 }
 
-class BrowserPlatform final : public posix::ProcessCalls<Platform> {
+class BrowserPlatform final : public posix::CommonCalls<Platform> {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -104,17 +104,6 @@ class BrowserPlatform final : public posix::ProcessCalls<Platform> {
     const int fd = static_cast<int>(handle);
     const off_t here = ::lseek(fd, 0, SEEK_CUR);
     return (here >= 0 && ::ftruncate(fd, here) == 0) || refused(errno);
-  }
-
-  FileKind fileKind(Handle handle) override {
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
-      fail(errno);
-      return FileKind::unknown;
-    }
-    if (S_ISREG(info.st_mode)) return FileKind::disk;
-    if (S_ISCHR(info.st_mode)) return FileKind::character;
-    return FileKind::other;
   }
 
   bool closeFile(Handle handle) override { return ::close(static_cast<int>(handle)) == 0 || refused(errno); }
@@ -195,8 +184,6 @@ class BrowserPlatform final : public posix::ProcessCalls<Platform> {
     return closed && removed;
   }
 
-  std::int32_t lastError() override { return error_; }
-
   void lockStatements() override {}
   void unlockStatements() override {}
 
@@ -226,10 +213,6 @@ class BrowserPlatform final : public posix::ProcessCalls<Platform> {
   bool isTerminal(StandardStream) override { return false; }
 
  private:
-  std::int64_t fail(int error) {
-    error_ = codeForErrno(error);
-    return -1;
-  }
   bool refused(int error) {
     fail(error);
     return false;
@@ -256,8 +239,6 @@ class BrowserPlatform final : public posix::ProcessCalls<Platform> {
     }
     return refused(EEXIST);
   }
-
-  std::int32_t error_ = 0;
 };
 
 constinit BrowserPlatform browserInstance;

@@ -2,13 +2,14 @@
 //
 // The browser's platform (browser_platform.cpp) is POSIX calls too, on the
 // module's in-memory folder. The two name an errno value by one table, take
-// a path apart at its last "/", and answer the standard handles, the
-// environment, the clock and the end of the process with the same calls:
-// ProcessCalls holds that part of the Platform interface over whatever base
-// serves the rest (the x86 floating-point control natively, Platform itself
-// in WebAssembly).
+// a path apart at its last "/", and answer the last error, a file's kind,
+// the standard handles, the environment, the clock and the end of the
+// process with the same calls: CommonCalls holds that part of the Platform
+// interface over whatever base serves the rest (the x86 floating-point
+// control natively, Platform itself in WebAssembly).
 #pragma once
 
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,8 +67,21 @@ inline std::string directoryOf(const std::string& path) {
 }
 
 template <class Base>
-class ProcessCalls : public Base {
+class CommonCalls : public Base {
  public:
+  std::int32_t lastError() override { return error_; }
+
+  FileKind fileKind(Handle handle) override {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0) {
+      fail(errno);
+      return FileKind::unknown;
+    }
+    if (S_ISREG(info.st_mode)) return FileKind::disk;
+    if (S_ISCHR(info.st_mode)) return FileKind::character;
+    return FileKind::other;
+  }
+
   Handle standardHandle(StandardStream stream) override {
     switch (stream) {
       case StandardStream::input: return STDIN_FILENO;
@@ -96,6 +110,16 @@ class ProcessCalls : public Base {
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
+
+ protected:
+  // A failed call's errno kept as the platform's code for lastError(); -1,
+  // the failure value of the calls that return a count or a handle.
+  std::int64_t fail(int error, bool forName = false) {
+    error_ = codeForErrno(error, forName);
+    return -1;
+  }
+
+  std::int32_t error_ = 0;
 };
 
 }  // namespace posix

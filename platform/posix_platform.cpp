@@ -29,7 +29,7 @@ namespace platform {
 
 namespace {
 
-class PosixPlatform final : public posix::ProcessCalls<x86::FloatingPointControl> {
+class PosixPlatform final : public posix::CommonCalls<x86::FloatingPointControl> {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -94,17 +94,6 @@ class PosixPlatform final : public posix::ProcessCalls<x86::FloatingPointControl
     if (rc == 0) return true;
     fail(errno);
     return false;
-  }
-
-  FileKind fileKind(Handle handle) override {
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
-      fail(errno);
-      return FileKind::unknown;
-    }
-    if (S_ISREG(info.st_mode)) return FileKind::disk;
-    if (S_ISCHR(info.st_mode)) return FileKind::character;
-    return FileKind::other;
   }
 
   bool closeFile(Handle handle) override {
@@ -247,8 +236,6 @@ class PosixPlatform final : public posix::ProcessCalls<x86::FloatingPointControl
     return closed && removed;
   }
 
-  std::int32_t lastError() override { return error_; }
-
   // Free, held, or held with a thread waiting for it: the one atomic
   // exchange each way when nobody waits (a statement per table row takes
   // it), and a sleep on the word, woken by the release, when somebody does.
@@ -377,11 +364,6 @@ class PosixPlatform final : public posix::ProcessCalls<x86::FloatingPointControl
   }
 
  private:
-  std::int64_t fail(int error, bool forName = false) {
-    error_ = codeForErrno(error, forName);
-    return -1;
-  }
-
   // What stands at the target, kept under a hidden name beside it while
   // the new file takes the name: a second name of the same file (a hard
   // link), so that the name never goes missing; where the file system has
@@ -609,7 +591,6 @@ class PosixPlatform final : public posix::ProcessCalls<x86::FloatingPointControl
   };
   static constexpr int MAX_LINK_HOPS = 40;
 
-  std::int32_t error_ = 0;
   static constexpr int LOCK_FREE = 0;
   static constexpr int LOCK_HELD = 1;
   static constexpr int LOCK_WAITED = 2;
