@@ -150,7 +150,7 @@ std::int32_t readListElement(StatementInProgress& state, const DataItem& item, v
   const std::size_t size = elementSize(item);
   const bool real = typeClass == TYPE_REAL && size == sizeof(double);
   const bool integer = (typeClass == TYPE_INTEGER || typeClass == TYPE_INTEGER_ALT) && size == sizeof(std::int32_t);
-  const bool character = typeClass == TYPE_CHARACTER && !item.constant;
+  const bool character = typeClass == TYPE_CHARACTER && !isConstant(item.kind);
   if (!real && !integer && !character) return TYPE_MISMATCH;
 
   ListValue next = ListValue::ended;
