@@ -313,6 +313,8 @@ class PosixPlatform final : public x86::FloatingPointControl {
     ::_exit(status);
   }
 
+  std::int64_t processId() override { return ::getpid(); }
+
   bool isTerminal(StandardStream stream) override {
     return ::isatty(static_cast<int>(standardHandle(stream))) == 1;
   }
