@@ -233,6 +233,10 @@ class Platform {
   // no atexit handler or destructor runs.
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
 
+  // The process, told apart from a child it forks, which inherits the
+  // layer's units with their buffers; 0 where no process forks.
+  virtual std::int64_t processId() { return 0; }
+
   // Terminal and clock, for the progress line of a long table.
   // True when the stream is connected to a terminal.
   virtual bool isTerminal(StandardStream stream) = 0;

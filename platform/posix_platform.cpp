@@ -252,6 +252,8 @@ class PosixPlatform final : public posix::CommonCalls<x86::FloatingPointControl>
     if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
   }
 
+  std::int64_t processId() override { return ::getpid(); }
+
   bool isTerminal(StandardStream stream) override {
     return ::isatty(static_cast<int>(standardHandle(stream))) == 1;
   }
