@@ -5,12 +5,14 @@
 // in-memory file system, which the page fills before the run and reads
 // after it, and its standard streams are the module's byte callbacks. The
 // C library's POSIX calls reach that file system, so this platform is POSIX
-// calls as well, without what a folder of one program in memory never
-// meets: no other program holds its files (no holds), no signal interrupts
-// it, no other user owns a file, no FIFO waits for its other end. What stays
-// is what the program's files rely on: a file being replaced is written
-// beside its name and takes it only when complete, and the files of a group
-// take their names all or none (the replaced ones kept aside until then).
+// calls as well (the part it answers as the POSIX platform does is in
+// posix_calls.h, for both), without what a folder of one program in memory
+// never meets: no other program holds its files (no holds), no signal
+// interrupts it, no other user owns a file, no FIFO waits for its other end.
+// What stays is what the program's files rely on: a file being replaced is
+// written beside its name and takes it only when complete, and the files of
+// a group take their names all or none (the replaced ones kept aside until
+// then).
 //
 // The folder lives in the tab's memory, so it has a room of its own: no
 // file grows beyond FILE_ROOM bytes (a write past it fails as a full disk
@@ -22,18 +24,16 @@
 // The build has no threads, so the statement lock has nobody to wait for.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 #include "platform/system_words.h"
 #include "platform/temporary_names.h"
 
@@ -46,24 +46,12 @@ namespace {
 // while the page copies a file out.
 constexpr std::int64_t FILE_ROOM = std::int64_t{1} << 28;
 
-std::int32_t codeForErrno(int error) {
-  switch (error) {
-    case ENOENT: return FILE_NOT_FOUND;
-    case ENOTDIR: return PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ACCESS_DENIED;
-    case ENOSPC: return DISK_FULL;
-    default: return ERRNO_CODE_BASE + error;
-  }
+// The hidden files' name for `target` up to their attempt's number.
+std::string hiddenStem(const std::string& target) {
+  return temporaryStem(target, posix::baseNameAt(target)) + std::to_string(static_cast<long>(::getpid()));
 }
 
-std::size_t baseNameAt(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-class BrowserPlatform final : public Platform {
+class BrowserPlatform final : public posix::CommonCalls<Platform> {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -118,17 +106,6 @@ class BrowserPlatform final : public Platform {
     return (here >= 0 && ::ftruncate(fd, here) == 0) || refused(errno);
   }
 
-  FileKind fileKind(Handle handle) override {
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
-      fail(errno);
-      return FileKind::unknown;
-    }
-    if (S_ISREG(info.st_mode)) return FileKind::disk;
-    if (S_ISCHR(info.st_mode)) return FileKind::character;
-    return FileKind::other;
-  }
-
   bool closeFile(Handle handle) override { return ::close(static_cast<int>(handle)) == 0 || refused(errno); }
 
   bool deleteFile(const char* name) override { return ::unlink(name) == 0 || refused(errno); }
@@ -139,7 +116,7 @@ class BrowserPlatform final : public Platform {
       replacement.target = name;
       struct stat info {};
       const bool exists = ::stat(name, &info) == 0;
-      if (replacement.target.size() == baseNameAt(replacement.target) || (exists && S_ISDIR(info.st_mode))) {
+      if (replacement.target.size() == posix::baseNameAt(replacement.target) || (exists && S_ISDIR(info.st_mode))) {
         error_ = ACCESS_DENIED;
         replacement = Replacement{};
         return false;
@@ -149,8 +126,7 @@ class BrowserPlatform final : public Platform {
         replacement.handle = opened(::open(name, O_WRONLY));
         return replacement.active();
       }
-      const std::string stem = temporaryStem(replacement.target, baseNameAt(replacement.target)) +
-                               std::to_string(static_cast<long>(::getpid()));
+      const std::string stem = hiddenStem(replacement.target);
       for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string temporary = temporaryAttempt(stem, attempt);
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, exists ? info.st_mode & 0777 : 0666);
@@ -208,24 +184,6 @@ class BrowserPlatform final : public Platform {
     return closed && removed;
   }
 
-  Handle standardHandle(StandardStream stream) override {
-    switch (stream) {
-      case StandardStream::input: return STDIN_FILENO;
-      case StandardStream::output: return STDOUT_FILENO;
-      case StandardStream::error: return STDERR_FILENO;
-    }
-    return INVALID_HANDLE;
-  }
-
-  std::int32_t lastError() override { return error_; }
-
-  bool environmentVariable(const char* name, std::string& value) override {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return false;
-    value.assign(text);
-    return true;
-  }
-
   void lockStatements() override {}
   void unlockStatements() override {}
 
@@ -252,24 +210,9 @@ class BrowserPlatform final : public Platform {
     return !firstThere && !secondThere && std::strcmp(first, second) == 0;
   }
 
-  [[noreturn]] void exitProcess(std::int32_t status) override {
-    std::fflush(nullptr);
-    ::_exit(status);
-  }
-
   bool isTerminal(StandardStream) override { return false; }
 
-  std::int64_t steadyMilliseconds() override {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  }
-
  private:
-  std::int64_t fail(int error) {
-    error_ = codeForErrno(error);
-    return -1;
-  }
   bool refused(int error) {
     fail(error);
     return false;
@@ -282,7 +225,7 @@ class BrowserPlatform final : public Platform {
   // nothing standing there is kept as nothing (an empty keptName).
   bool keepAside(Replacement& replacement) {
     const std::string& target = replacement.target;
-    const std::string stem = temporaryStem(target, baseNameAt(target)) + std::to_string(static_cast<long>(::getpid()));
+    const std::string stem = hiddenStem(target);
     // Attempt 0 is the new file's own name, or that of one like it.
     for (int attempt = 1; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
       std::string name = temporaryAttempt(stem, attempt);
@@ -296,8 +239,6 @@ class BrowserPlatform final : public Platform {
     }
     return refused(EEXIST);
   }
-
-  std::int32_t error_ = 0;
 };
 
 constinit BrowserPlatform browserInstance;

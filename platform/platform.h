@@ -5,7 +5,7 @@
 // error codes, the environment, the statement lock, the floating-point mode,
 // the end of the process, and whether a stream is a terminal and a clock.
 // The real implementation (posix_platform.cpp on POSIX, windows_platform.cpp
-// on Windows) is installed at start; tests install a fake that serves files
+// on Windows, browser_platform.cpp in WebAssembly) is installed at start; tests install a fake that serves files
 // from memory and fails a chosen call, so every failure path can be reached.
 //
 // Failure codes are the layer's platform codes: a failed call returns its
@@ -232,6 +232,10 @@ class Platform {
   // Whatever a host program left in C stdio buffers is written out first;
   // no atexit handler or destructor runs.
   [[noreturn]] virtual void exitProcess(std::int32_t status) = 0;
+
+  // The process, told apart from a child it forks, which inherits the
+  // layer's units with their buffers; 0 where no process forks.
+  virtual std::int64_t processId() { return 0; }
 
   // Terminal and clock, for the progress line of a long table.
   // True when the stream is connected to a terminal.

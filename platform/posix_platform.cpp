@@ -1,4 +1,4 @@
-// platform/posix_platform.cpp: the platform on POSIX; with posix_temporaries.cpp the only code that calls the OS.
+// platform/posix_platform.cpp: the platform on POSIX; with posix_temporaries.cpp and posix_calls.h, all that calls the OS.
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
@@ -8,13 +8,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "platform/posix_temporaries.h"
 #include "platform/system_words.h"
 #include "platform/temporary_names.h"
@@ -29,32 +27,9 @@
 
 namespace platform {
 
-// Errors that have a platform code of their own keep it; every other errno
-// becomes ERRNO_CODE_BASE + errno, so no two causes share a code and the
-// report can still describe it (platformErrorText).
-std::int32_t codeForErrno(int error, bool forName) {
-  switch (error) {
-    case ENOENT: return FILE_NOT_FOUND;
-    case ENOTDIR: return PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return ACCESS_DENIED;
-    case EBUSY:
-    case ETXTBSY: return SHARING_VIOLATION;
-    case ENOSPC:
-    case EDQUOT: return DISK_FULL;
-    case EINVAL:
-      if (forName) return INVALID_NAME;
-      break;
-    default: break;
-  }
-  return ERRNO_CODE_BASE + error;
-}
-
 namespace {
 
-class PosixPlatform final : public x86::FloatingPointControl {
+class PosixPlatform final : public posix::CommonCalls<x86::FloatingPointControl> {
  public:
   Handle openFile(const char* name, OpenMode mode) override {
     switch (mode) {
@@ -119,17 +94,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
     if (rc == 0) return true;
     fail(errno);
     return false;
-  }
-
-  FileKind fileKind(Handle handle) override {
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
-      fail(errno);
-      return FileKind::unknown;
-    }
-    if (S_ISREG(info.st_mode)) return FileKind::disk;
-    if (S_ISCHR(info.st_mode)) return FileKind::character;
-    return FileKind::other;
   }
 
   bool closeFile(Handle handle) override {
@@ -272,24 +236,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
     return closed && removed;
   }
 
-  Handle standardHandle(StandardStream stream) override {
-    switch (stream) {
-      case StandardStream::input: return STDIN_FILENO;
-      case StandardStream::output: return STDOUT_FILENO;
-      case StandardStream::error: return STDERR_FILENO;
-    }
-    return INVALID_HANDLE;
-  }
-
-  std::int32_t lastError() override { return error_; }
-
-  bool environmentVariable(const char* name, std::string& value) override {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return false;
-    value.assign(text);
-    return true;
-  }
-
   // Free, held, or held with a thread waiting for it: the one atomic
   // exchange each way when nobody waits (a statement per table row takes
   // it), and a sleep on the word, woken by the release, when somebody does.
@@ -306,21 +252,10 @@ class PosixPlatform final : public x86::FloatingPointControl {
     if (lock_.exchange(LOCK_FREE, std::memory_order_release) == LOCK_WAITED) lock_.notify_one();
   }
 
-  [[noreturn]] void exitProcess(std::int32_t status) override {
-    // _exit skips the C library's own flush: a host program's printf output
-    // still in its buffers would be lost.
-    std::fflush(nullptr);
-    ::_exit(status);
-  }
+  std::int64_t processId() override { return ::getpid(); }
 
   bool isTerminal(StandardStream stream) override {
     return ::isatty(static_cast<int>(standardHandle(stream))) == 1;
-  }
-
-  std::int64_t steadyMilliseconds() override {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
 
   std::int64_t spaceForFile(const char* name) override {
@@ -431,11 +366,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
   }
 
  private:
-  std::int64_t fail(int error, bool forName = false) {
-    error_ = codeForErrno(error, forName);
-    return -1;
-  }
-
   // What stands at the target, kept under a hidden name beside it while
   // the new file takes the name: a second name of the same file (a hard
   // link), so that the name never goes missing; where the file system has
@@ -663,7 +593,6 @@ class PosixPlatform final : public x86::FloatingPointControl {
   };
   static constexpr int MAX_LINK_HOPS = 40;
 
-  std::int32_t error_ = 0;
   static constexpr int LOCK_FREE = 0;
   static constexpr int LOCK_HELD = 1;
   static constexpr int LOCK_WAITED = 2;

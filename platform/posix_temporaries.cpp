@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "platform/temporary_names.h"
 
 namespace platform::posix {
@@ -248,16 +249,6 @@ int freeSlot() {
 }
 
 }  // namespace
-
-std::size_t baseNameAt(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t baseAt = baseNameAt(path);
-  return baseAt == 0 ? std::string(".") : path.substr(0, baseAt);
-}
 
 int createTemporaryFor(const std::string& target, std::string& temporary, mode_t mode, bool exactMode) {
   const std::size_t baseAt = baseNameAt(target);

@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <string_view>
 
 namespace platform::posix {
 
@@ -28,12 +27,5 @@ int createTemporaryFor(const std::string& target, std::string& temporary, mode_t
 // The hidden file took its target's name or was removed: an interrupt has
 // nothing more to remove for it.
 void forgetTemporary(const std::string& temporary);
-
-// Where the last component of a path begins: after its last "/", 0 for a
-// bare name.
-std::size_t baseNameAt(std::string_view path);
-// The directory a path lies in, as a name the system takes: "." for a bare
-// name, else the path up to and with its last "/".
-std::string directoryOf(const std::string& path);
 
 }  // namespace platform::posix

@@ -322,10 +322,10 @@
   const state = {
     source: 'defaults', // 'defaults', 'typed' or 'opened'
     parameterFile: null, // bytes, once known
-    notes: null,
     round: 0,
     busy: false,
     again: false,
+    reading: 0, // opened files still being read, each a round to come
     typedAt: null,
   };
 
@@ -354,8 +354,7 @@
     if (parameterFile === null) {
       // The first run wrote the parameter file and the notes.
       parameterFile = state.parameterFile = result.files[PARAMETER_FILE];
-      state.notes = result.files[NOTES];
-      offer('download-notes', state.notes, 'text/plain');
+      offer('download-notes', result.files[NOTES], 'text/plain');
     }
     offer('download-parameters', parameterFile, 'text/plain');
     showRun(result);
@@ -368,13 +367,14 @@
     }
     timing.rounds = number;
     document.documentElement.dataset.round = String(number);
+    // A file the next round replaces is not checked: its marks would be
+    // shown only to be replaced.
+    if (state.again) return;
     const checked = await check(parameterFile);
-    if (number === state.round) {
-      const parsed = parseCheck(checked.stdout + checked.stderr);
-      showMarks(parsed);
-      byId('check-text').textContent = checked.stdout + checked.stderr;
-      if (state.source === 'opened') fillForm(parsed.blocks);
-    }
+    const parsed = parseCheck(checked.stdout + checked.stderr);
+    showMarks(parsed);
+    byId('check-text').textContent = checked.stdout + checked.stderr;
+    if (state.source === 'opened') fillForm(parsed.blocks);
   }
 
   // Rounds one after the other; a change during one asks for another.
@@ -395,8 +395,13 @@
       throw error;
     } finally {
       state.busy = false;
-      document.documentElement.dataset.idle = 'true';
+      showIdle();
     }
+  }
+
+  // Idle: no round under way and none to come from a file being read.
+  function showIdle() {
+    document.documentElement.dataset.idle = String(!state.busy && state.reading === 0);
   }
 
   function changed() {
@@ -416,7 +421,15 @@
   }
 
   async function open(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    ++state.reading;
+    showIdle();
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } finally {
+      --state.reading;
+      showIdle();
+    }
     state.source = 'opened';
     state.parameterFile = bytes;
     for (const name of FIELDS) byId('marks-' + name).dataset.problem = '';

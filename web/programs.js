@@ -32,6 +32,9 @@
     return text;
   }
 
+  // Text as its UTF-8 bytes, one character per byte.
+  const utf8Bytes = (text) => textOfBytes(new TextEncoder().encode(text));
+
   function isExit(error) {
     return error !== null && typeof error === 'object' && error.name === 'ExitStatus';
   }
@@ -47,7 +50,8 @@
     // Runs the program once. `files` maps names to bytes (Uint8Array or a
     // string of one character per byte), `env` the environment variables
     // the program sees. `call` runs it in the instance: by default its main
-    // with `args`. Resolves to {status, stdout, stderr, files}: the exit
+    // with `args`. Arguments and environment are text, which the program
+    // gets in UTF-8. Resolves to {status, stdout, stderr, files}: the exit
     // status as a shell shows it (0 to 255), the two streams as text of one
     // character per byte, and every file the folder holds afterwards.
     async run({ args = [], files = {}, env = {}, call = null } = {}) {
@@ -74,7 +78,9 @@
               (byte) => stdout.push(byte & 0xff),
               (byte) => stderr.push(byte & 0xff),
             );
-            Object.assign(module.ENV, env);
+            // The glue writes the environment one byte per character and
+            // the arguments in UTF-8: both reach the program in UTF-8.
+            for (const [name, value] of Object.entries(env)) module.ENV[utf8Bytes(name)] = utf8Bytes(value);
           },
         ],
         onExit(code) {

@@ -1,9 +1,9 @@
 // recio/errors/catalogue.h: the texts of the layer's error codes.
 //
-// Codes 10000 to 10075 are the layer's own (named in
-// recio/units/error_codes.h), each with one fixed catalogue text; every other
-// code is a platform code (platform/platform.h) with the layer's system error
-// text.
+// Codes 10000 to LAYER_LAST are the layer's own (named in
+// recio/units/error_codes.h): the catalogue's, 10000 to 10075, and the few
+// past its end; each has one fixed text. Every other code is a platform code
+// (platform/platform.h) with the layer's system error text.
 #pragma once
 
 #include <cstdint>

@@ -68,13 +68,6 @@ const fs::path& scratch() {
   return directory.path;
 }
 
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The bytes that end a record on a file under the options in force.
 std::string terminator() {
   const recio::RuntimeOptions& options = recio::runtimeOptions();
@@ -217,7 +210,7 @@ Outcome runWrite(const std::string& templateText, std::vector<ExampleValue> valu
   if (std::int32_t rc = recio::executeOpen(EXAMPLE_UNIT, file.string())) return {rc, {}, false, {}};
   outcome.code = transfer(false, recio::UnitDesignation::unit(EXAMPLE_UNIT), templateText, items, form);
   if (std::int32_t rc = recio::executeClose(EXAMPLE_UNIT); rc != 0 && outcome.code == 0) outcome.code = rc;
-  outcome.records = splitRecords(fileBytes(file), outcome.lastUnterminated);
+  outcome.records = splitRecords(e2e::fileBytes(file.string()), outcome.lastUnterminated);
   return outcome;
 }
 
@@ -491,7 +484,7 @@ TEST(ReferenceExamples, CodeBlocksLeaveTheFilesShownAfterThem) {
       std::string expected;
       std::istringstream lines(blocks[f].text);
       for (std::string line; std::getline(lines, line);) expected += line + terminator();
-      EXPECT_EQ(fileBytes(directory / name), expected) << where << ": " << name;
+      EXPECT_EQ(e2e::fileBytes((directory / name).string()), expected) << where << ": " << name;
     }
   }
   EXPECT_EQ(examplesRun, CODE_EXAMPLES.size());

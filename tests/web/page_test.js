@@ -343,7 +343,8 @@ test('an opened or dropped file is read as bjt_vi reads it, with the check\'s ma
   // The same file dropped on the page.
   await fillForm({ beta: '350', IC0: '200' });
   assert.equal(await text('#report'), '');
-  await page.evaluate(async (base64) => {
+  // idle() waits for the file to be read as well: the report is there once it resolves.
+  const reportedAtOnce = await page.evaluate(async (base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], 'BJT_input_data.txt', { type: 'text/plain' }));
@@ -351,7 +352,9 @@ test('an opened or dropped file is read as bjt_vi reads it, with the check\'s ma
       document.body.dispatchEvent(new DragEvent(kind, { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }
     await window.bjt.idle();
+    return document.getElementById('report').textContent;
   }, edited.toString('base64'));
+  assert.equal(reportedAtOnce, expected.stderr);
   await page.evaluate(() => window.bjt.idle());
   assert.equal(await text('#report'), expected.stderr);
   assert.deepEqual(await downloadedParameterFile(), edited);

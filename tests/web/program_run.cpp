@@ -38,13 +38,17 @@ EM_JS(int, runInFolder, (const char* runner, const char* request), {
   return done.status === null ? -1 : done.status;
 });
 
+// A JSON string. Bytes above ASCII go as they are: the request is UTF-8
+// text, read as such by the runner, and the module hands the program its
+// arguments and environment in UTF-8 again (so text that is no UTF-8 cannot
+// reach it whole).
 std::string quoted(const std::string& text) {
   std::string json = "\"";
   for (const unsigned char c : text) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
+    } else if (c < 0x20) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       json += escape;

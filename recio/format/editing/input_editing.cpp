@@ -49,6 +49,13 @@ std::int32_t reserveField(RecordBuffer& field, std::size_t needed) {
   return 0;
 }
 
+// Inf, NaN and their kin (a sign may stand first): text that the layer
+// reads by its first letter, whatever follows.
+bool isTextValue(std::string_view text) {
+  const std::size_t lead = !text.empty() && isSign(text.front()) ? 1 : 0;
+  return lead < text.size() && isTextLetter(text[lead]);
+}
+
 // Leading blanks and tabs go; the others go too in blank-null mode and become
 // zeros in blank-zero mode, except in a textValue (Inf, NaN and their kin),
 // whose letters would make no sense with zeros among them. Returns whether
@@ -58,8 +65,7 @@ bool editBlanks(RecordBuffer& field, bool blankZero) {
   const std::size_t length = field.length;
   std::size_t start = 0;
   while (start < length && isBlank(text[start])) ++start;
-  const std::size_t lead = start < length && isSign(text[start]) ? start + 1 : start;
-  const bool textValue = lead < length && isTextLetter(text[lead]);
+  const bool textValue = isTextValue(std::string_view(text + start, length - start));
   const bool blanksToZeros = blankZero && !textValue;
   std::size_t kept = 0;
   for (std::size_t i = start; i < length; ++i) {
@@ -95,13 +101,6 @@ std::int32_t insertImpliedPoint(RecordBuffer& field, std::size_t d) {
   std::memset(edited + at + 1, '0', zeros);
   field.length = length + inserted;
   return 0;
-}
-
-// Inf, NaN and their kin (a sign may stand first): text that the layer
-// reads by its first letter, whatever follows.
-bool isTextValue(std::string_view text) {
-  const std::size_t lead = !text.empty() && isSign(text.front()) ? 1 : 0;
-  return lead < text.size() && isTextLetter(text[lead]);
 }
 
 bool hasExponentMark(std::string_view text) {

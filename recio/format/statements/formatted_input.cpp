@@ -74,7 +74,7 @@ std::int32_t readElement(StatementInProgress& state, const EditDescriptor& descr
                          descriptor.kind != DescriptorKind::ExponentQ;
   const bool integerField = integer && size == sizeof(std::int32_t) &&
                             (descriptor.kind == DescriptorKind::Integer || descriptor.kind == DescriptorKind::General);
-  const bool characterField = typeClass == TYPE_CHARACTER && !item.constant &&
+  const bool characterField = typeClass == TYPE_CHARACTER && !isConstant(item.kind) &&
                               (descriptor.kind == DescriptorKind::Character || descriptor.kind == DescriptorKind::General);
   if (!realField && !integerField && !characterField) return TYPE_MISMATCH;
   const bool padRecords = state.unit == nullptr || (state.unit->flags & Unit::padRecords) != 0;

@@ -9,6 +9,7 @@
 #include "recio/format/statements/formatted_input.h"
 #include "recio/format/statements/item_kind.h"
 #include "recio/format/statements/statement_in_progress.h"
+#include "recio/format/templates/decimal_digit.h"
 #include "recio/units/error_codes.h"
 
 namespace recio::detail {
@@ -18,7 +19,6 @@ namespace {
 enum class ListValue : std::uint8_t { value, null, ended };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // What ends a value written without quotes.
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
@@ -150,7 +150,7 @@ std::int32_t readListElement(StatementInProgress& state, const DataItem& item, v
   const std::size_t size = elementSize(item);
   const bool real = typeClass == TYPE_REAL && size == sizeof(double);
   const bool integer = typeClass == TYPE_INTEGER && size == sizeof(std::int32_t);
-  const bool character = typeClass == TYPE_CHARACTER && !item.constant;
+  const bool character = typeClass == TYPE_CHARACTER && !isConstant(item.kind);
   if (!real && !integer && !character) return TYPE_MISMATCH;
 
   ListValue next = ListValue::ended;

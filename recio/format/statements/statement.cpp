@@ -20,7 +20,7 @@ DataItem DataItem::integer32Array(const std::int32_t* values, std::size_t n) {
   return {ItemShape::array, KIND_INTEGER32, const_cast<std::int32_t*>(values), 0, n};
 }
 DataItem DataItem::character(std::string_view text) {
-  return {ItemShape::single, KIND_CHARACTER, const_cast<char*>(text.data()), text.size(), 1, true};
+  return {ItemShape::single, KIND_CHARACTER | detail::KIND_CONSTANT, const_cast<char*>(text.data()), text.size(), 1};
 }
 DataItem DataItem::characterVariable(std::span<char> variable) {
   return {ItemShape::single, KIND_CHARACTER, variable.data(), variable.size(), 1};

@@ -25,13 +25,10 @@ enum class ItemShape : std::uint8_t { single, array };
 // recio.h). For a read the address is written to.
 struct DataItem {
   ItemShape shape = ItemShape::single;
-  std::uint32_t kind = 0;  // the value's type, as the makers set it
+  std::uint32_t kind = 0;  // the value's type, and whether a READ may store into it (item_kind.h)
   void* address = nullptr;
   std::size_t length = 0;  // characters of a character item (of each element)
   std::size_t count = 1;   // elements of an array, in storage order
-  // A character item made of text the program may not change (character):
-  // a READ refuses to store into it, as into an item of no readable kind.
-  bool constant = false;
 
   static DataItem real64(double& value);
   static DataItem real64(const double& value);

@@ -15,9 +15,10 @@ namespace recio::detail {
 
 namespace {
 
-// closeUnitsAtNormalEnd is registered with atexit, and has not run since.
-// Both under the statement lock.
+// closeUnitsAtNormalEnd is registered with atexit, and has not run since;
+// the process that registered it. Both under the statement lock.
 bool normalEndArranged = false;
+std::int64_t normalEndProcess = 0;
 
 }  // namespace
 
@@ -26,9 +27,15 @@ void arrangeNormalEnd() {
   // Registration fails only when the C library's table is full; the units
   // are then closed at STOP alone, as before.
   normalEndArranged = std::atexit(closeUnitsAtNormalEnd) == 0;
+  normalEndProcess = platform::current().processId();
 }
 
 void closeUnitsAtNormalEnd() {
+  // A child made by fork inherits the registration with the units, whose
+  // records its parent writes and whose files its parent names: writing
+  // them here would write those records twice and name a file still being
+  // written.
+  if (platform::current().processId() != normalEndProcess) return;
   StatementInProgress& statement = statementInProgress();
   // Exit from inside a statement of this thread's own (between its calls):
   // waiting for the lock would wait for ever, and the statement is over.

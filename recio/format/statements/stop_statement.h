@@ -13,7 +13,8 @@
 // connection, which may still issue statements, and before those of objects
 // made before it, among them the layer's own, which statements need: a
 // destructor of those must issue none. An end through the layer (STOP, an
-// error report) leaves the process at once and never comes here.
+// error report) leaves the process at once and never comes here, and nor
+// does the end of a child the program forks: the units are its parent's.
 #pragma once
 
 #include <string_view>
@@ -37,6 +38,7 @@ void arrangeNormalEnd();
 // (a statement this thread left unended is abandoned, its record lost), then
 // every unit closed as by STOP. A buffer that cannot be written is reported
 // as at STOP, and the process ends with status -1 instead of its own.
+// Nothing in a process other than the one that arranged it (a forked child).
 void closeUnitsAtNormalEnd();
 
 }  // namespace recio::detail

@@ -2,6 +2,7 @@
 // names, for normal_end_test.cpp to look at what it leaves. It writes
 // "a" and "b" to out.txt on unit 20 unless said otherwise.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +52,17 @@ int main(int argc, char** argv) {
   if (how == "exit-from-thread") {
     std::thread([] { std::exit(0); }).join();
     return 9;
+  }
+  if (how == "fork") {
+    // A child that ends as a C++ program ends: the units it inherited are
+    // the parent's, which writes on and closes them itself.
+    const pid_t child = fork();
+    if (child == 0) std::exit(0);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || status != 0) return 7;
+    recio::write(recio::UnitDesignation::unit(20), recio::FormatDesignation::of("(a)"), "c");
+    recio::closeStatement(20);
+    return 0;
   }
   if (how == "full") {
     // Files may hold 100 bytes: the report fits, the buffer written at the

@@ -1,7 +1,8 @@
 // A program that ends without STOP (return from main, exit, exit from
 // another thread or inside a statement of its own) leaves what STOP would
 // leave: every unit closed, each file complete under its name, nothing
-// hidden beside it, and a buffer that cannot be written reported.
+// hidden beside it, and a buffer that cannot be written reported. A child
+// it forks leaves the parent's units to the parent.
 #include <map>
 #include <string>
 
@@ -27,6 +28,9 @@ TEST(NormalEnd, UnitsLeftOpenAreClosedAsAtStop) {
       {"exit", 3, {{"out.txt", two}}},
       {"exit-from-thread", 0, {{"out.txt", two}}},
       {"exit-in-statement", 0, {{"out.txt", two}}},
+      // A child made by fork ends with exit: it leaves the parent's units
+      // alone, neither writing their records again nor naming their files.
+      {"fork", 0, {{"out.txt", two + "c\r\n"}}},
       // A unit never opened is connected to fort.30 at its WRITE.
       {"never-opened", 0, {{"fort.30", two}}},
       // A static object made after the first connection writes from its
