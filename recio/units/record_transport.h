@@ -18,10 +18,11 @@
 
 namespace recio::detail {
 
-// The start of a WRITE: 10001 unless the unit can be written; a unit that is
-// not a disk file (the console) starts with an empty buffer.
+// The start of a WRITE: FILE_NOT_OPEN_FOR_WRITE unless the unit can be
+// written; a unit that is not a disk file (the console) starts with an empty
+// buffer.
 std::int32_t startOutputTransfer(Unit& unit);
-// The start of a READ: 10000 unless the unit can be read.
+// The start of a READ: FILE_NOT_OPEN_FOR_READ unless the unit can be read.
 std::int32_t startInputTransfer(Unit& unit);
 
 // Ends an output record: the terminator bytes unless the template
@@ -49,7 +50,7 @@ std::int32_t cutFileAfterWrite(Unit& unit);
 std::int32_t rewindFile(Unit& unit);
 
 // Reads the next input record into `record` (length = record length,
-// position 0); 10013 when the file ends before a terminator.
+// position 0); READ_PAST_END_OF_FILE when the file ends before a terminator.
 std::int32_t readRecord(Unit& unit, RecordBuffer& record);
 
 // Reads the next buffer load (a dirty buffer is first written back in place).

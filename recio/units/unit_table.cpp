@@ -24,7 +24,8 @@ Unit* lookUp(UnitTable& table, std::int32_t number) {
   return nullptr;
 }
 
-// Appends a zeroed unit; 10004 when there is no memory for it.
+// Appends a zeroed unit; BUFFER_ALLOCATION_FAILED when there is no memory
+// for it.
 std::int32_t appendUnit(UnitTable& table, Unit*& unit) {
   std::unique_ptr<Unit> made(new (std::nothrow) Unit);
   if (!made) return BUFFER_ALLOCATION_FAILED;

@@ -57,7 +57,8 @@ std::int32_t findOrConnectUnit(std::int32_t number, StatementKind kind, Unit*& u
 // under -vaxnames) as an OPEN would.
 std::int32_t connectImplicitly(std::int32_t number, Unit*& unit);
 
-// The name without leading and trailing blanks; 10014 when nothing is left.
+// The name without leading and trailing blanks; BAD_FILE_SPECIFICATION when
+// nothing is left.
 std::int32_t normalizeFileName(const char* text, std::size_t length, std::string& name);
 
 // The existence probe: `exists` is false only when nothing stands under the

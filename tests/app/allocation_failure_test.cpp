@@ -1,6 +1,6 @@
 // Whole runs with each allocation they make failed in turn, as memory runs
-// out: every one ends in the report of error 10004 and status -1, never in
-// an exception that nothing catches. Each run is a child process of its own,
+// out: every one ends in the report of "Buffer allocation failed" and status
+// -1, never in an exception that nothing catches. Each run is a child process of its own,
 // so what a failed run leaves half-made (a template parsed once and kept,
 // say) cannot change the runs after it; the child ends in the exit hook.
 #include <sys/wait.h>
@@ -142,7 +142,7 @@ Outcome runChild(std::uint64_t nth, const std::string& parameters) {
   return outcome;
 }
 
-// The report of error 10004, whole: with the unit line of the statement it
+// The report of "Buffer allocation failed", whole: with the unit line of the statement it
 // met, or, between statements, of the statement before.
 bool isAllocationReport(const std::string& err) {
   if (err.rfind(ALLOCATION_REPORT, 0) != 0) return false;

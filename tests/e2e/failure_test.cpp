@@ -151,13 +151,14 @@ TEST(Failure, AFileThatIsThereButWillNotOpenIsNeverTakenForAMissingOne) {
   }
 }
 
-// Memory that runs out, anywhere, ends in the report of error 10004: the
-// address space is cut from below what the program needs to start up to
-// where a table of 32767 curves gets its arrays. The table is kept small by
-// a file size limit (a write past it fails; the signal it would send is
-// ignored). Below the first limit the program starts at, its start fails
-// outside it: the dynamic loader exits 127, or, for a static program, the
-// kernel ends the exec with SIGSEGV. Once one run has started, each must.
+// Memory that runs out, anywhere, ends in the report of "Buffer allocation
+// failed": the address space is cut from below what the program needs to
+// start up to where a table of 32767 curves gets its arrays. The table is
+// kept small by a file size limit (a write past it fails; the signal it
+// would send is ignored). Below the first limit the program starts at, its
+// start fails outside it: the dynamic loader exits 127, or, for a static
+// program, the kernel ends the exec with SIGSEGV. Once one run has started,
+// each must.
 TEST(Failure, MemoryThatRunsOutEndsInTheAllocationReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";

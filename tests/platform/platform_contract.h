@@ -40,6 +40,10 @@ class Place {
   // The SSE control word saved, set and given back around a statement (not
   // in WebAssembly, which has none).
   bool sseMode = true;
+  // A file opened for reading and writing is held against every other such
+  // open, another run's (not in a tab's folder, which one program has, nor
+  // on the fake).
+  bool holds = true;
 };
 
 struct Target {

@@ -69,6 +69,7 @@ class FakeFolder final : public Place {
  public:
   FakeFolder() {
     threads = false;
+    holds = false;
 #if !defined(__x86_64__) && !defined(__i386__)
     sseMode = false;
 #endif
@@ -166,6 +167,30 @@ TEST_P(PlatformContract, AFileIsWrittenSeekedCutAndReadBack) {
   EXPECT_EQ(os.readFile(file, text, sizeof text), 0);
   EXPECT_TRUE(os.closeFile(file));
   EXPECT_EQ(place->content("f"), "hello");
+}
+
+// What a second run meets: the file is there (the probe opens it, taking no
+// hold), but it cannot be opened for reading and writing, and a create does
+// not empty it.
+TEST_P(PlatformContract, AFileHeldOpenIsRefusedToAnyOtherOpenButTheProbe) {
+  if (!place->holds) GTEST_SKIP() << "no other program shares this folder";
+  Platform& os = place->os();
+  place->put("held.txt", "another run's data");
+  const Handle holder = os.openFile(place->path("held.txt").c_str(), OpenMode::existing);
+  ASSERT_NE(holder, INVALID_HANDLE);
+  for (const OpenMode mode : {OpenMode::existing, OpenMode::create}) {
+    EXPECT_EQ(os.openFile(place->path("held.txt").c_str(), mode), INVALID_HANDLE);
+    EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
+  }
+  EXPECT_EQ(place->content("held.txt"), "another run's data");  // the refused create emptied nothing
+  const Handle probe = os.openFile(place->path("held.txt").c_str(), OpenMode::probe);
+  EXPECT_NE(probe, INVALID_HANDLE);
+  EXPECT_TRUE(os.closeFile(probe));
+  EXPECT_TRUE(os.closeFile(holder));
+  const Handle again = os.openFile(place->path("held.txt").c_str(), OpenMode::create);
+  ASSERT_NE(again, INVALID_HANDLE);
+  EXPECT_EQ(os.fileSize(again), 0);
+  EXPECT_TRUE(os.closeFile(again));
 }
 
 // --- Files that appear only complete -----------------------------------
@@ -266,16 +291,11 @@ TEST_P(PlatformContract, TheEnvironmentSaysSetEmptyLongAndUnset) {
   Platform& os = place->os();
   constexpr const char* NAME = "BJT_PLATFORM_CONTRACT_VARIABLE";
   std::string value = "stale";
-  place->setVariable(NAME, "  -maceol");
-  EXPECT_TRUE(os.environmentVariable(NAME, value));
-  EXPECT_EQ(value, "  -maceol");
-  place->setVariable(NAME, "");
-  EXPECT_TRUE(os.environmentVariable(NAME, value));
-  EXPECT_EQ(value, "");
-  const std::string longValue(30000, 'v');
-  place->setVariable(NAME, longValue.c_str());
-  EXPECT_TRUE(os.environmentVariable(NAME, value));
-  EXPECT_EQ(value, longValue);
+  for (const std::string& set : {std::string("  -maceol"), std::string(), std::string(30000, 'v')}) {
+    place->setVariable(NAME, set.c_str());
+    EXPECT_TRUE(os.environmentVariable(NAME, value)) << set.size();
+    EXPECT_EQ(value, set);
+  }
   place->setVariable(NAME, nullptr);
   EXPECT_FALSE(os.environmentVariable(NAME, value));
 }

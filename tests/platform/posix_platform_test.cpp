@@ -523,27 +523,9 @@ TEST_F(PosixPlatformTest, AnInterruptRemovesTheHiddenFilesOfAFolderDeeperThanAPa
 
 // --- Files held by another program ---
 
-TEST_F(PosixPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherOpen) {
-  {
-    std::ofstream(path("held.txt")) << "another run's data";
-  }
-  Handle holder = os.openFile(path("held.txt").c_str(), OpenMode::existing);
-  ASSERT_NE(holder, INVALID_HANDLE);
-  for (OpenMode mode : {OpenMode::existing, OpenMode::create}) {
-    EXPECT_EQ(os.openFile(path("held.txt").c_str(), mode), INVALID_HANDLE);
-    EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
-  }
-  EXPECT_EQ(content("held.txt"), "another run's data");  // the refused create emptied nothing
-  // The probe takes no hold: the file is there.
-  Handle probe = os.openFile(path("held.txt").c_str(), OpenMode::probe);
-  EXPECT_NE(probe, INVALID_HANDLE);
-  os.closeFile(probe);
-  EXPECT_TRUE(os.closeFile(holder));
-  Handle again = os.openFile(path("held.txt").c_str(), OpenMode::create);
-  ASSERT_NE(again, INVALID_HANDLE);
-  EXPECT_EQ(os.fileSize(again), 0);
-  os.closeFile(again);
-  // A character device is shared, never held.
+// A file's hold is the contract's (platform_contract_test.cpp); a
+// character device is shared, never held.
+TEST_F(PosixPlatformTest, ACharacterDeviceIsNeverHeld) {
   Handle one = os.openFile("/dev/null", OpenMode::existing);
   Handle two = os.openFile("/dev/null", OpenMode::existing);
   EXPECT_NE(one, INVALID_HANDLE);

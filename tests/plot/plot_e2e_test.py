@@ -559,8 +559,8 @@ class Names(unittest.TestCase):
                     assert_points_close(self, picture, picture.curve_values(path), expected, label)
 
 
-# Repeated on purpose: each class of views makes its own table in its own
-# directory, as DefaultTable does.
+# Each class of views makes its own table in its own directory, as
+# DefaultTable does: the set-up is alike on purpose.
 class Views(unittest.TestCase):
     """--vce-max, --ic-max and --knee on the default table, drawn from the
     table alone (its parameter file removed)."""

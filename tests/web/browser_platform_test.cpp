@@ -110,6 +110,7 @@ std::unique_ptr<contract::Place> browserFolder() {
   std::unique_ptr<contract::Place> place = contract::realFolder(current(), setVariable);
   place->threads = false;
   place->sseMode = false;
+  place->holds = false;
   return place;
 }
 

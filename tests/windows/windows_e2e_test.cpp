@@ -94,7 +94,7 @@ TEST(WindowsRun, AFailedRunEndsWithExitCodeMinusOne) {
 }
 
 // A table a spreadsheet holds, or a parameter file another run holds, is
-// refused with the system's words for code 32; nothing is written.
+// refused with the system's words for SHARING_VIOLATION; nothing is written.
 TEST(Sharing, AFileAnotherProgramHoldsIsRefusedWithCode32) {
   const std::string parameters = joined(defaultParameterRecords());
   struct {
@@ -121,8 +121,8 @@ TEST(Sharing, AFileAnotherProgramHoldsIsRefusedWithCode32) {
 }
 
 // A file another program holds with no sharing at all cannot be opened
-// even by the probe (code 32): it is there all the same. The run's OPEN
-// meets the hold and nothing is written over the file; --check says so, as
+// even by the probe (SHARING_VIOLATION): it is there all the same. The run's
+// OPEN meets the hold and nothing is written over the file; --check says so, as
 // the run stops, with status 1.
 TEST(Sharing, AFileHeldWithNoSharingIsThereAndRefusedAtItsOpen) {
   const std::string parameters = joined(defaultParameterRecords());

@@ -54,30 +54,21 @@ class WindowsPlatformTest : public ::testing::Test {
 
 // --- Files held by another program ---
 
-// What a second run meets: the file is there (the probe opens it), but it
-// cannot be opened for writing, and a create does not empty it.
-TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
+// Beyond a file's hold, which is the contract's (platform_contract_test.cpp):
+// readers are let in, as a viewer of the table is; a spreadsheet that holds
+// the file and lets readers in only holds it too; a device is shared.
+TEST_F(WindowsPlatformTest, AHeldFileLetsReadersInAndASpreadsheetHoldsItToo) {
+  EXPECT_EQ(recio::detail::systemErrorText(SHARING_VIOLATION),
+            "The process cannot access the file because it is being used by another process.");
   put("held.txt", "another run's data");
   Handle holder = os.openFile(path("held.txt").c_str(), OpenMode::existing);
   ASSERT_NE(holder, INVALID_HANDLE);
-  for (OpenMode mode : {OpenMode::existing, OpenMode::create}) {
-    EXPECT_EQ(os.openFile(path("held.txt").c_str(), mode), INVALID_HANDLE);
-    EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
-  }
-  EXPECT_EQ(recio::detail::systemErrorText(SHARING_VIOLATION),
-            "The process cannot access the file because it is being used by another process.");
-  EXPECT_EQ(content("held.txt"), "another run's data");
-  Handle probe = os.openFile(path("held.txt").c_str(), OpenMode::probe);
-  EXPECT_NE(probe, INVALID_HANDLE);
-  os.closeFile(probe);
-  // Readers are let in, as a viewer of the table is.
   HANDLE reader = CreateFileA(path("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   CloseHandle(reader);
   EXPECT_TRUE(os.closeFile(holder));
 
-  // A spreadsheet that holds the file and lets readers in only: the same.
   HANDLE spreadsheet = CreateFileA(path("held.txt").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
@@ -85,11 +76,6 @@ TEST_F(WindowsPlatformTest, AFileHeldOpenIsASharingViolationForAnyOtherWriter) {
   EXPECT_EQ(os.lastError(), SHARING_VIOLATION);
   CloseHandle(spreadsheet);
 
-  Handle again = os.openFile(path("held.txt").c_str(), OpenMode::create);
-  ASSERT_NE(again, INVALID_HANDLE);
-  EXPECT_EQ(os.fileSize(again), 0);
-  os.closeFile(again);
-  // A character device is shared by nature.
   Handle one = os.openFile("NUL", OpenMode::existing);
   Handle two = os.openFile("NUL", OpenMode::existing);
   EXPECT_NE(one, INVALID_HANDLE);

@@ -221,7 +221,6 @@ class FastStatements : public FakeLayer {
   }
 };
 
-// Repeated on purpose: a table of cases, as in the other tests.
 struct TemplateCase {
   const char* text;
   int maxItems;
@@ -312,8 +311,7 @@ TEST_F(FastStatements, ItemsOfAnotherKindOrBeyondThePassGoTheWalksWay) {
 // The differential tests above see only bytes, the same on every road: a
 // road that stopped being taken would go unnoticed there. The road each
 // statement takes, and whether the steps keep it to its end.
-// Repeated on purpose: a table of {template, items, road}, one
-// alike row each.
+// A row a statement: {template, items, road}.
 TEST(WriteRoads, EachStatementTakesTheRoadItsPreconditionsGive) {
   const double values[] = {1.5, -2.25, 30.0, 0.04};
   const DataItem reals[] = {DataItem::real64(values[0]), DataItem::real64Array(values + 1, 3)};

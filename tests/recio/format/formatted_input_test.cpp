@@ -107,8 +107,7 @@ TEST_F(FormattedRead, ParameterFileTemplateTakesOneRecordPerCall) {
   EXPECT_EQ(next, std::vector<std::int32_t>{11});
 }
 
-// Repeated on purpose: this and the next tables of cases share their
-// shape.
+// This table and the others of this file share their shape: a row a case.
 TEST_F(FormattedRead, EndOfFileWhereverARecordIsNeeded) {
   constexpr std::int32_t S = SENTINEL;
   struct Case {
@@ -438,7 +437,6 @@ TEST_F(FormattedRead, CharacterVariablesAreFilledAsAEditingSays) {
 
 // --- Internal buffers ----------------------------------------------------------
 
-// Repeated on purpose: a table of cases, as in input_editing_test.cpp.
 TEST_F(FormattedRead, InternalBufferIsOneRecordPerElement) {
   struct Case {
     const char* what;

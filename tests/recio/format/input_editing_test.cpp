@@ -1,5 +1,7 @@
 // Input editing: fields taken from records, their blanks, implied points,
-// characters and conversions, to the bit.
+// characters and conversions, to the bit. Its tests are tables of cases, a
+// row a case, laid out as those of formatted_input_test.cpp and
+// fast_road_test.cpp are: alike in shape on purpose.
 #include "recio/format/editing/input_editing.h"
 
 #include <bit>
@@ -136,8 +138,6 @@ TEST(ImpliedPoint, GoesBeforeTheLastDMantissaCharacters) {
 
 // --- Blank-zero mode -------------------------------------------------------
 
-// Repeated on purpose: a table of cases, like the others of this
-// file and of fast_road_test.cpp.
 TEST(BlankZero, InnerAndTrailingBlanksBecomeZerosOutsideTextValues) {
   struct Case {
     const char* record;
@@ -171,8 +171,6 @@ TEST(BlankZero, IntegerFieldsTakeZerosToo) {
 
 // --- Taking the field: width, comma, record end ----------------------------
 
-// Repeated on purpose: a table of cases, like the others of this
-// file and of formatted_input_test.cpp.
 TEST(TakeInputField, TakesTheWidthOrUpToACommaAndMovesThePosition) {
   struct Case {
     const char* record;

@@ -57,7 +57,7 @@ inline constexpr std::int32_t OUT_OF_RANGE = 10076;
 // Where the value is given as a double literal, the text has a mantissa
 // below 2^53 and a decimal exponent within 22, so the read gives the nearest
 // binary64 value, which is what the literal is.
-// Repeated on purpose: a table of cases, one alike row each.
+// A row a case.
 inline constexpr InputFieldCase INPUT_FIELD_CASES[] = {
     // The default file's value fields, as the program writes them.
     realCase("DefaultBeta", text("     350.000000000000    ,beta"), 350.0),

@@ -46,8 +46,7 @@ void checkReals(const RealCase* begin, const RealCase* end) {
   }
 }
 
-// Repeated on purpose: tables of {descriptor, value, text}, one
-// alike row each, here and below.
+// Tables of {descriptor, value, text}, a row a case, here and below.
 TEST(OutputEditing, GeneralG25_15) {
   const RealCase cases[] = {
       {"G25.15", 350.0, "     350.000000000000    |"},
