@@ -20,8 +20,8 @@ std::string& source() {
 const std::string& parameterSource() { return source(); }
 void setParameterSource(std::string_view from) { source().assign(from); }
 
-void setDefaultParameters() {
-  parameters() = TransistorParameters{
+TransistorParameters defaultParameters() {
+  return TransistorParameters{
       .beta = 350.0,
       .Saturation_Resistance = 45.0,
       .Early_Voltage = 100.0,
@@ -32,5 +32,7 @@ void setDefaultParameters() {
       .V_CEMax = 20.0,
   };
 }
+
+void setDefaultParameters() { parameters() = defaultParameters(); }
 
 }  // namespace bjt

@@ -37,7 +37,9 @@ TransistorParameters& parameters();
 const std::string& parameterSource();
 void setParameterSource(std::string_view source);
 
-// Stores the eight defaults: 350, 45 ohms, 100 V, 2e-7 A, 1e-5 A, 6, 1 V, 20 V.
+// The eight defaults: 350, 45 ohms, 100 V, 2e-7 A, 1e-5 A, 6, 1 V, 20 V.
+TransistorParameters defaultParameters();
+// Stores them, all eight in one step, in the record of the run.
 void setDefaultParameters();
 
 }  // namespace bjt

@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/model.h"
+#include "app/parameters.h"
 
 namespace plot {
 namespace {
 
-const bjt::TransistorParameters DEFAULTS{.beta = 350.0, .Saturation_Resistance = 45.0, .Early_Voltage = 100.0,
-                                         .IC0 = 2e-7, .IBDelta = 1e-5, .NIBase = 6, .V_CEDelta = 1.0,
-                                         .V_CEMax = 20.0};
+const bjt::TransistorParameters DEFAULTS = bjt::defaultParameters();
 
 ValueRange span(double low, double high) {
   ValueRange range;

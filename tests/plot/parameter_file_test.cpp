@@ -40,8 +40,7 @@ ParameterFileRead readFrom(const std::string& bytes, std::map<std::string, std::
 }
 
 TEST(ParameterFile, TheDefaultFileReadsAsTheDefaults) {
-  bjt::setDefaultParameters();
-  const bjt::TransistorParameters defaults = bjt::parameters();
+  const bjt::TransistorParameters defaults = bjt::defaultParameters();
   for (const char* end : {"\r\n", "\n", "\n\r"}) {
     const ParameterFileRead read = readFrom(joined(DEFAULT_FILE, end));
     ASSERT_EQ(read.status, ParameterFileRead::Status::read) << read.why;

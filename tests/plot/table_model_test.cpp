@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/parameters.h"
 #include "plot/curve_table_reader.h"
 #include "plot/record_reader.h"
 #include "tests/e2e/expected_files.h"
@@ -13,9 +14,7 @@
 namespace plot {
 namespace {
 
-const bjt::TransistorParameters DEFAULTS{.beta = 350.0, .Saturation_Resistance = 45.0, .Early_Voltage = 100.0,
-                                         .IC0 = 2e-7, .IBDelta = 1e-5, .NIBase = 6, .V_CEDelta = 1.0,
-                                         .V_CEMax = 20.0};
+const bjt::TransistorParameters DEFAULTS = bjt::defaultParameters();
 
 // The table read as the plotter reads it, row by row into the check; the
 // difference in words, empty when the parameters made it.
