@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/platform.h"
-#include "tests/app/in_process_run.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "app/allocation_failure.h"
 #include "recio/errors/termination.h"
-#include "tests/app/in_process_run.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/expected_files.h"
 
 namespace {
 

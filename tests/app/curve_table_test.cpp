@@ -9,8 +9,8 @@
 
 #include "app/curve_table.h"
 #include "app/parameters.h"
-#include "tests/app/in_process_run.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/expected_files.h"
 
 namespace bjt::testing {
 namespace {

@@ -18,8 +18,8 @@
 #include "recio/errors/termination.h"
 #include "recio/format/statements/statement_in_progress.h"
 #include "recio/recio.h"
-#include "tests/e2e/expected_files.h"
-#include "tests/recio/format/input_field_cases.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/input_field_cases.h"
 #include "tests/support/fake_platform.h"
 
 namespace recio::cases {

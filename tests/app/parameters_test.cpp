@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/parameter_file.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 
 namespace bjt {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/in_process_run.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/fake_platform.h"
 
 namespace bjt::testing {

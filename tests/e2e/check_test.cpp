@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 
@@ -463,7 +463,9 @@ TEST(Check, WhereARunWouldStopTheCheckSaysSo) {
     if (c.setting == CLOSED_FOLDER) {
       // Closed to the user the program runs as.
       ::chmod(run.directory().c_str(), 0555);
-      if (::geteuid() == 0) ASSERT_EQ(::chown(run.directory().c_str(), 0, 0), 0);
+      if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(run.directory().c_str(), 0, 0), 0);
+      }
     }
     ChildRun checked;
     if (c.setting == CLOSED_FOLDER && ::geteuid() == 0) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 

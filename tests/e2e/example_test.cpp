@@ -1,7 +1,7 @@
 // The example of recio from examples/: its file and its console lines, byte for byte.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/program_run.h"
 
 namespace e2e {
@@ -135,7 +135,9 @@ TEST(Failure, AFileThatIsThereButWillNotOpenIsNeverTakenForAMissingOne) {
       asOrdinaryUser(run);
       // Each file the user's own, as after `chown -R nobody .`.
       for (const auto& [name, bytes] : run.files()) {
-        if (::geteuid() == 0) ASSERT_EQ(::chown(run.path(name).c_str(), 65534, 65534), 0);
+        if (::geteuid() == 0) {
+          ASSERT_EQ(::chown(run.path(name).c_str(), 65534, 65534), 0);
+        }
       }
     }
     EXPECT_EQ(run.run(), 255) << c.name << " " << c.mode;

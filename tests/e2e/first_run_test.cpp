@@ -1,7 +1,7 @@
 // A first run in an empty directory: the three files and the console lines, byte for byte.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/program_run.h"
 
 namespace e2e {

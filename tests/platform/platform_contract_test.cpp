@@ -1,6 +1,6 @@
 // The platform contract: files, replacements, names, the environment, the
 // statement lock and the floating-point mode as every platform keeps them.
-#include "tests/platform/platform_contract.h"
+#include "tests/support/platform_contract.h"
 
 #include <algorithm>
 #include <atomic>

@@ -31,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/platform_contract.h"
+#include "tests/support/platform_contract.h"
 
 namespace platform {
 namespace {

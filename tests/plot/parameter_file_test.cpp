@@ -12,7 +12,7 @@
 #include "app/parameters.h"
 #include "plot/path_name.h"
 #include "recio/format/statements/statement_in_progress.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace plot {

@@ -11,7 +11,7 @@
 
 #include "plot/path_name.h"
 #include "plot/record_reader.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace plot {

@@ -9,7 +9,7 @@
 #include "app/parameters.h"
 #include "plot/curve_table_reader.h"
 #include "plot/record_reader.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 
 namespace plot {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "plot/plot_command.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace plot {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "tests/platform/platform_contract.h"
+#include "tests/support/platform_contract.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "tests/platform/platform_contract.h"
+#include "tests/support/platform_contract.h"
 #include "tests/windows/failing_memory.h"
 #include "tests/windows/windows_process.h"
 

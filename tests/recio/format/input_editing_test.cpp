@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "tests/recio/format/input_field_cases.h"
+#include "tests/support/input_field_cases.h"
 
 namespace recio::detail {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "recio/errors/catalogue.h"
-#include "tests/e2e/expected_files.h"
+#include "tests/support/expected_files.h"
 #include "tests/recio/format/format_text.h"
 
 namespace recio::detail {

@@ -1,4 +1,4 @@
-// tests/app/in_process_run.h: the whole program, run inside the test process.
+// tests/support/in_process_run.h: the whole program, run inside the test process.
 //
 // An InProcessRun installs the platform fake, so the program's files live in
 // memory and any platform call can be made to fail, and runs

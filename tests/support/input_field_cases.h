@@ -1,4 +1,4 @@
-// tests/recio/format/input_field_cases.h: what a hand-edited value field of
+// tests/support/input_field_cases.h: what a hand-edited value field of
 // the parameter file reads as.
 //
 // Each case is one record as the read sees it (tabs already expanded); its

@@ -1,6 +1,6 @@
-// tests/platform/platform_contract.h: what every platform promises the layer, as one suite.
+// tests/support/platform_contract.h: what every platform promises the layer, as one suite.
 //
-// The suite (platform_contract_test.cpp) runs against each platform through
+// The suite (tests/platform/platform_contract_test.cpp) runs against each platform through
 // a Place: the platform, a folder of its own to work in, and the few things
 // a test does beside the platform (lay a file down, look at one, list the
 // folder, set a variable of the environment). Each test program instantiates

@@ -1,4 +1,4 @@
-// tests/e2e/expected_files.h: the bytes a run is expected to leave, record by record.
+// tests/support/expected_files.h: the bytes a run is expected to leave, record by record.
 #pragma once
 
 #include <string>

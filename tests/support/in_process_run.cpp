@@ -1,5 +1,5 @@
-// tests/app/in_process_run.cpp: one run of the program on the platform fake.
-#include "tests/app/in_process_run.h"
+// tests/support/in_process_run.cpp: one run of the program on the platform fake.
+#include "tests/support/in_process_run.h"
 
 #include <string>
 

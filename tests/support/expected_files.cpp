@@ -1,5 +1,5 @@
-// tests/e2e/expected_files.cpp: the fixed texts of the program's files.
-#include "tests/e2e/expected_files.h"
+// tests/support/expected_files.cpp: the fixed texts of the program's files.
+#include "tests/support/expected_files.h"
 
 #include <fstream>
 #include <sstream>
