@@ -7,8 +7,9 @@
 namespace e2e {
 namespace {
 
-// Text beyond ASCII (UTF-8 here) in an argument and in the environment: the
-// program shows the one as typed and the other's bytes escaped.
+// Text beyond ASCII (UTF-8 here) in an argument and in the environment
+// reaches the program as it is, which shows both as typed (a character of
+// UTF-8 is no foreign byte).
 TEST(WebRunner, ArgumentsAndEnvironmentKeepTheirBytes) {
   ProgramRun place;
   ChildRun child{.program = BJT_VI_PATH, .arguments = {"Kennlinie-\xc2\xb5" "A"}, .directory = place.directory()};
@@ -17,7 +18,7 @@ TEST(WebRunner, ArgumentsAndEnvironmentKeepTheirBytes) {
 
   place.setEnv("ZEPHRA_RT_FLAGS", "-\xc2\xb5");
   EXPECT_EQ(place.run(), 0);
-  EXPECT_EQ(place.err(), "Warning: unknown runtime option -\\xc2\\xb5\n");
+  EXPECT_EQ(place.err(), "Warning: unknown runtime option -\xc2\xb5\n");
 }
 
 }  // namespace
