@@ -219,20 +219,17 @@ TEST_P(PlatformContract, ANewFileTakesItsNameOnlyAtCommit) {
 TEST_P(PlatformContract, AReplacementLeavesTheOldFileWholeUntilItsCommit) {
   Platform& os = place->os();
   place->put("picture.svg", "old");
-  Replacement made;
-  ASSERT_TRUE(os.createReplacement(place->path("picture.svg").c_str(), made));
-  EXPECT_EQ(os.writeFile(made.handle, "half", 4), 4);
-  EXPECT_EQ(place->content("picture.svg"), "old");
-  ASSERT_TRUE(os.discardReplacement(made));
-  EXPECT_EQ(place->content("picture.svg"), "old");
-  EXPECT_EQ(place->entries(), std::vector<std::string>{"picture.svg"});
-
-  ASSERT_TRUE(os.createReplacement(place->path("picture.svg").c_str(), made));
-  EXPECT_EQ(os.writeFile(made.handle, "new", 3), 3);
-  EXPECT_EQ(place->content("picture.svg"), "old");
-  ASSERT_TRUE(os.commitReplacement(made));
-  EXPECT_EQ(place->content("picture.svg"), "new");
-  EXPECT_EQ(place->entries(), std::vector<std::string>{"picture.svg"});
+  // Discarded, then committed.
+  for (const std::string written : {"half", "new"}) {
+    Replacement made;
+    ASSERT_TRUE(os.createReplacement(place->path("picture.svg").c_str(), made));
+    EXPECT_EQ(os.writeFile(made.handle, written.data(), written.size()), static_cast<std::int64_t>(written.size()));
+    EXPECT_EQ(place->content("picture.svg"), "old");
+    const bool commit = written == "new";
+    ASSERT_TRUE(commit ? os.commitReplacement(made) : os.discardReplacement(made));
+    EXPECT_EQ(place->content("picture.svg"), commit ? "new" : "old");
+    EXPECT_EQ(place->entries(), std::vector<std::string>{"picture.svg"});
+  }
 }
 
 // A group of files takes its names all or none: a commit asked to keep what
