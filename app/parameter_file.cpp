@@ -23,44 +23,75 @@ constexpr bool labelsFitLiterals() {
 }
 static_assert(labelsFitLiterals(), "the title and the labels are quoted literals of the templates");
 
-// The descriptors of the value columns: A25 for a text, I25 or G25.15.
-std::string descriptorOf(char letter, bool withDecimals) {
-  std::string text = letter + std::to_string(VALUE_COLUMNS);
-  return withDecimals ? text + "." + std::to_string(IMPLIED_DECIMALS) : text;
-}
+// A template's text, put together when the program is compiled: a run pays
+// nothing for it. A template longer than the room does not compile.
+struct TemplateText {
+  char text[1024] = {};
+  std::size_t size = 0;
+
+  constexpr TemplateText& operator<<(std::string_view piece) {
+    for (const char c : piece) text[size++] = c;
+    return *this;
+  }
+  constexpr TemplateText& operator<<(std::size_t number) {
+    char digits[20] = {};
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number > 0);
+    while (count > 0) text[size++] = digits[--count];
+    return *this;
+  }
+  // A value's descriptor: A25 for a text, I25 (or i25), G25.15.
+  constexpr TemplateText& descriptor(char letter) {
+    *this << std::string_view(&letter, 1) << VALUE_COLUMNS;
+    if (letter == 'g') *this << "." << static_cast<std::size_t>(IMPLIED_DECIMALS);
+    return *this;
+  }
+  constexpr std::string_view view() const { return {text, size}; }
+};
 
 // "1000(", the title, then for each line its descriptor (G25.15, NIBase's
-// I25) and its label, each record ended by "/"; the last "/" leaves the empty
-// tenth record for the statement's end. The tab and blanks after each "/"
-// are the template's own layout and have no effect on the records.
-std::string makeWriteTemplate(bool typed) {
-  std::string text = "1000(\"" + std::string(PARAMETER_TITLE) + "\"/";
+// I25, or A25 for a typed text) and its label, each record ended by "/"; the
+// last "/" leaves the empty tenth record for the statement's end. The tab
+// and blanks after each "/" are the template's own layout and have no effect
+// on the records.
+constexpr TemplateText makeWriteTemplate(bool typed) {
+  TemplateText text;
+  text << "1000(\"" << PARAMETER_TITLE << "\"/";
   for (const ParameterLine& line : PARAMETER_LINES) {
-    const std::string descriptor = typed            ? descriptorOf('a', false)
-                                   : line.integer() ? descriptorOf('I', false)
-                                                    : descriptorOf('g', true);
-    text += "\t  " + descriptor + ",\"" + std::string(line.label) + "\"/";
+    text << "\t  ";
+    text.descriptor(typed ? 'a' : line.integer() ? 'I' : 'g') << ",\"" << line.label << "\"/";
   }
-  return text + ")";
+  text << ")";
+  return text;
 }
 
 // "2000(/", the value lines, ")": the first "/" passes over the title, each
 // value's "/" ends its line, and the last one needs the tenth record. Lines
 // of one descriptor in a row are a group: "2000(/5(g25.15/),i25/2(g25.15/))".
-std::string makeReadTemplate() {
-  std::string text = "2000(/";
+constexpr TemplateText makeReadTemplate() {
+  TemplateText text;
+  text << "2000(/";
   for (std::size_t first = 0; first < PARAMETER_LINES.size();) {
     const bool integer = PARAMETER_LINES[first].integer();
     std::size_t end = first + 1;
     while (end < PARAMETER_LINES.size() && PARAMETER_LINES[end].integer() == integer) ++end;
-    const std::string descriptor = (integer ? descriptorOf('i', false) : descriptorOf('g', true)) + "/";
     const bool group = end - first > 1;
-    text += group ? std::to_string(end - first) + "(" + descriptor + ")" : descriptor;
-    if (group && end < PARAMETER_LINES.size()) text += ",";
+    if (group) text << end - first << "(";
+    text.descriptor(integer ? 'i' : 'g') << "/";
+    if (group) text << ")";
+    if (group && end < PARAMETER_LINES.size()) text << ",";
     first = end;
   }
-  return text + ")";
+  text << ")";
+  return text;
 }
+
+constexpr TemplateText WRITE_TEMPLATE = makeWriteTemplate(false);
+constexpr TemplateText TYPED_TEMPLATE = makeWriteTemplate(true);
+constexpr TemplateText READ_TEMPLATE = makeReadTemplate();
 
 // The value of line `i` of the record as the file holds it.
 double fileValue(const TransistorParameters& p, const ParameterLine& line) { return p.*line.real * line.fileFactor; }
@@ -93,15 +124,8 @@ bool isNumber(std::string_view text, bool integer) {
 
 }  // namespace
 
-std::string_view parameterWriteTemplate() {
-  static const std::string text = makeWriteTemplate(false);
-  return text;
-}
-
-std::string_view parameterReadTemplate() {
-  static const std::string text = makeReadTemplate();
-  return text;
-}
+std::string_view parameterWriteTemplate() { return WRITE_TEMPLATE.view(); }
+std::string_view parameterReadTemplate() { return READ_TEMPLATE.view(); }
 
 void writeParameters(const recio::UnitDesignation& unit) {
   static recio::KeptFormat format(parameterWriteTemplate());
@@ -209,8 +233,7 @@ std::optional<std::array<std::string, 8>> typedFields(std::span<const std::strin
 
 void writeTypedFields(std::int32_t unit, const std::array<std::string, 8>& fields) {
   // A text shorter than its A25 field is written after blanks: right-justified.
-  static const std::string text = makeWriteTemplate(true);
-  static recio::KeptFormat format(text);
+  static recio::KeptFormat format(TYPED_TEMPLATE.view());
   std::array<recio::DataItem, PARAMETER_LINES.size()> items{};
   for (std::size_t i = 0; i < fields.size(); ++i) items[i] = recio::DataItem::character(fields[i]);
   recio::write({.unit = recio::UnitDesignation::unit(unit), .format = format.designation(), .items = items});

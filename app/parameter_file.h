@@ -46,7 +46,7 @@ struct ParameterLine {
   // The field of a real; null for NIBase, the one whole number (I25).
   double TransistorParameters::*real;
 
-  bool integer() const { return real == nullptr; }
+  constexpr bool integer() const { return real == nullptr; }
 };
 
 // In file order: the value of PARAMETER_LINES[i] stands on line i + 2.
