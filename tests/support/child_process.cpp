@@ -121,27 +121,4 @@ int ChildRun::run() {
   return status;
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> directoryEntries(const std::string& directory) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      found[name] = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_regular_file()) {
-      found[name] = fileBytes(entry.path().string());
-    } else {
-      found[name] = entry.is_directory() ? "a directory" : "no regular file";  // a FIFO is not opened
-    }
-  }
-  return found;
-}
-
 }  // namespace e2e

@@ -57,11 +57,6 @@ ProgramRun::~ProgramRun() {
   fs::remove_all(directory_, ignored);
 }
 
-void ProgramRun::putFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 int ProgramRun::run() {
   start();
   return wait(timeout_);
@@ -193,29 +188,6 @@ void ProgramRun::collect(int wstatus) {
   fs::remove(outPath, ignored);
   fs::remove(errPath, ignored);
   if (user_) fs::remove(program_, ignored);
-}
-
-bool ProgramRun::hasFile(const std::string& name) const { return fs::exists(path(name)); }
-
-std::string ProgramRun::file(const std::string& name) const {
-  if (!hasFile(name)) ADD_FAILURE() << "no file " << name;
-  return fileBytes(path(name));
-}
-
-std::map<std::string, std::string> ProgramRun::files() const {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : fs::directory_iterator(directory_)) {
-    // A link that cannot be followed (one that leads to itself) is no file.
-    std::error_code unfollowed;
-    if (entry.is_regular_file(unfollowed)) all[entry.path().filename().string()] = fileBytes(entry.path().string());
-  }
-  return all;
-}
-
-std::string crlf(std::initializer_list<std::string> records) {
-  std::string bytes;
-  for (const auto& record : records) bytes += record + "\r\n";
-  return bytes;
 }
 
 }  // namespace e2e

@@ -104,10 +104,6 @@ ProgramRun::~ProgramRun() {
   if (ownsDirectory_) fs::remove_all(directory_, ignored);
 }
 
-void ProgramRun::putFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(path(name), std::ios::binary | std::ios::trunc) << bytes;
-}
-
 int ProgramRun::run() {
   start();
   return wait(timeout_);
@@ -129,27 +125,6 @@ int ProgramRun::wait(double) { return status_; }
 
 void ProgramRun::collect(int) {}
 
-bool ProgramRun::hasFile(const std::string& name) const { return fs::exists(path(name)); }
-
-std::string ProgramRun::file(const std::string& name) const {
-  if (!hasFile(name)) ADD_FAILURE() << "no file " << name;
-  return fileBytes(path(name));
-}
-
-std::map<std::string, std::string> ProgramRun::files() const {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : fs::directory_iterator(directory_)) {
-    if (entry.is_regular_file()) all[entry.path().filename().string()] = fileBytes(entry.path().string());
-  }
-  return all;
-}
-
-std::string crlf(std::initializer_list<std::string> records) {
-  std::string bytes;
-  for (const auto& record : records) bytes += record + "\r\n";
-  return bytes;
-}
-
 int ChildRun::run() {
   if (!stdoutPath.empty() || errorOnTerminal) ADD_FAILURE() << "a POSIX-only setting of the run";
   std::map<std::string, std::string> variables;
@@ -167,22 +142,6 @@ int ChildRun::run() {
 }
 
 bool pseudoTerminalAvailable() { return false; }
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::map<std::string, std::string> directoryEntries(const std::string& directory) {
-  std::map<std::string, std::string> found;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    found[name] = entry.is_regular_file() ? fileBytes(entry.path().string()) : "no regular file";
-  }
-  return found;
-}
 
 }  // namespace e2e
 
