@@ -69,27 +69,6 @@ ParameterFileRead readParameterFile(const std::string& name) {
   return readRecords(records, stop);
 }
 
-ParameterFileRead readParameterText(std::string_view bytes, int tabSize) {
-  std::vector<std::string> records;
-  while (records.size() < bjt::PARAMETER_RECORDS) {
-    const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) break;  // a last line without its end is no record
-    std::string record;
-    for (const char c : bytes.substr(0, end)) {
-      if (c == '\r') continue;
-      if (c == '\t' && tabSize > 0) {
-        record.append(static_cast<std::size_t>(tabSize) - record.size() % static_cast<std::size_t>(tabSize), ' ');
-      } else {
-        record += c;
-      }
-      if (record.size() >= bjt::VALUE_COLUMNS) break;  // nothing past column 25 is read
-    }
-    records.push_back(std::move(record));
-    bytes.remove_prefix(end + 1);
-  }
-  return readRecords(records, static_cast<std::int32_t>(recio::Code::readPastEndOfFile));
-}
-
 bool parametersMatchHeader(const TransistorParameters& parameters, std::span<const HeaderCurrent> header) {
   const std::size_t curves = parameters.NIBase < 0 ? 0 : static_cast<std::size_t>(parameters.NIBase) + 1;
   if (curves != header.size()) return false;

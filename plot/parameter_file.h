@@ -39,10 +39,6 @@ struct ParameterFileRead {
 std::string parameterFileBeside(const std::string& table);
 
 ParameterFileRead readParameterFile(const std::string& name);
-// The same of the file's bytes in memory, cut into records at LF (a CR
-// dropped wherever it stands, as by default the run drops it) with tabs
-// set `tabSize` apart.
-ParameterFileRead readParameterText(std::string_view bytes, int tabSize);
 
 // Whether the parameters give the table's header.
 bool parametersMatchHeader(const TransistorParameters& parameters, std::span<const HeaderCurrent> header);

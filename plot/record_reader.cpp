@@ -1,16 +1,12 @@
 // plot/record_reader.cpp: chunked reading and the record terminators.
 #include "plot/record_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace plot {
 
 RecordReader::RecordReader(platform::Handle file, std::size_t chunkSize)
     : file_(file), buffer_(chunkSize), chunkSize_(chunkSize) {}
-
-RecordReader::RecordReader(std::string_view bytes, std::size_t chunkSize)
-    : inMemory_(true), memory_(bytes), buffer_(chunkSize), chunkSize_(chunkSize) {}
 
 bool RecordReader::fill() {
   if (atEnd_) return false;
@@ -23,17 +19,6 @@ bool RecordReader::fill() {
   }
   const std::size_t room = buffer_.size() - end_;
   if (room == 0 || room < chunkSize_ / 2) buffer_.resize(buffer_.size() + chunkSize_);
-  if (inMemory_) {
-    const std::size_t taken = std::min(memory_.size(), buffer_.size() - end_);
-    if (taken == 0) {
-      atEnd_ = true;
-      return false;
-    }
-    std::memcpy(buffer_.data() + end_, memory_.data(), taken);
-    memory_.remove_prefix(taken);
-    end_ += taken;
-    return true;
-  }
   platform::Platform& os = platform::current();
   const std::int64_t got = os.readFile(file_, buffer_.data() + end_, buffer_.size() - end_);
   if (got <= 0) {

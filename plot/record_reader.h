@@ -7,9 +7,9 @@
 // grown only for a record longer than a chunk and never beyond
 // MAX_RECORD_LENGTH, so a file of any number of records reads in bounded space.
 //
-// A file is read through the platform layer, so a test can serve it from
+// The file is read through the platform layer, so a test can serve it from
 // memory and fail any read; a chunk is large, so a table of many megabytes
-// takes few reads. Bytes already in memory (a page's files) are read alike.
+// takes few reads.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +33,6 @@ class RecordReader {
 
   // The file stays the caller's; it is only read.
   explicit RecordReader(platform::Handle file, std::size_t chunkSize = CHUNK_SIZE);
-  // The records of bytes in memory, which must outlive the reader; no file
-  // and no platform call are involved.
-  explicit RecordReader(std::string_view bytes, std::size_t chunkSize = CHUNK_SIZE);
 
   // The next record, without its terminator. The view lives until the next call.
   Status next(std::string_view& record);
@@ -49,9 +46,7 @@ class RecordReader {
  private:
   bool fill();  // reads more bytes after the kept ones; false at the end or on failure
 
-  platform::Handle file_ = platform::INVALID_HANDLE;
-  bool inMemory_ = false;
-  std::string_view memory_;  // the bytes not yet taken, when inMemory_
+  platform::Handle file_;
   std::vector<char> buffer_;
   std::size_t chunkSize_;
   std::size_t begin_ = 0;  // first byte not yet returned

@@ -224,34 +224,4 @@ std::string TablePicture::operatingPointTable() const {
   return csv;
 }
 
-namespace {
-
-struct StringSink final : SvgSink {
-  std::string text;
-  void write(std::string_view bytes) override { text += bytes; }
-};
-
-}  // namespace
-
-PlotOutput plotCurveTable(const PlotInput& input) {
-  PlotOutput output;
-  RecordReader records(input.table);
-  TablePicture picture(input.view, {input.tableName, input.tableName, std::string(PARAMETER_FILE)});
-  const auto cannotDraw = [&] {
-    const TableProblem& problem = picture.problem();
-    output.status = 1;
-    output.messages.push_back(input.tableName + ":" + std::to_string(problem.line) + ": " + problem.message);
-    return output;
-  };
-  if (!picture.readHeader(records)) return cannotDraw();
-  if (input.parameterFile) picture.takeParameterFile(readParameterText(*input.parameterFile, input.tabSize));
-  if (!picture.readRows()) return cannotDraw();
-  StringSink sink;
-  picture.draw(sink);
-  output.svg = std::move(sink.text);
-  output.messages = picture.warnings();
-  output.operatingPoints = picture.operatingPointTable();
-  return output;
-}
-
 }  // namespace plot

@@ -13,9 +13,6 @@
 // the table's points, and a warning says the file did not make the table.
 // The picture says so when neighbouring curves lie closer together than
 // the table's resolution shows.
-//
-// plotCurveTable does it all for bytes in memory: the entry point of a page
-// that has the files' bytes and no files.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "plot/curve_names.h"
@@ -100,23 +96,5 @@ class TablePicture {
   std::uint64_t missed_ = 0;
   std::string note_;
 };
-
-// A whole run over bytes in memory.
-struct PlotInput {
-  std::string_view table;                        // the curve table's bytes
-  std::optional<std::string_view> parameterFile;  // the parameter file's beside it, when there is one
-  PlotView view;
-  std::string tableName{DEFAULT_TABLE};
-  int tabSize = 8;  // bjt_vi's tab stops for the parameter file (TABSIZE)
-};
-
-struct PlotOutput {
-  int status = 0;  // 0 drawn; 1 the table cannot be drawn (the one message says why)
-  std::string svg;
-  std::vector<std::string> messages;  // as bjt_plot writes them after "bjt_plot: "
-  std::string operatingPoints;        // the CSV, with a load line
-};
-
-PlotOutput plotCurveTable(const PlotInput& input);
 
 }  // namespace plot

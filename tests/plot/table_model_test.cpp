@@ -10,6 +10,7 @@
 #include "plot/curve_table_reader.h"
 #include "plot/record_reader.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/fake_platform.h"
 
 namespace plot {
 namespace {
@@ -19,7 +20,9 @@ const bjt::TransistorParameters DEFAULTS = bjt::defaultParameters();
 // The table read as the plotter reads it, row by row into the check; the
 // difference in words, empty when the parameters made it.
 std::string differenceOf(const std::string& table, const bjt::TransistorParameters& p) {
-  RecordReader records(table);
+  fake::FakePlatform os;
+  os.files["t.csv"].data = table;
+  RecordReader records(os.openFile("t.csv", platform::OpenMode::probe));
   CurveTableReader reader(records);
   EXPECT_TRUE(reader.readHeader());
   TableModelCheck check(p, reader.curveCount());
