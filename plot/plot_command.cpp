@@ -104,7 +104,7 @@ std::string parameterFileOf(const std::string& table) {
   // A way that cannot be followed fails the table's open, which tells why.
   if (!os.followedName(table.c_str(), reached)) return beside;
   const std::string real = parameterFileBeside(reached);
-  return os.sameFile(beside.c_str(), real.c_str()) ? beside : real;
+  return real == beside || os.sameFile(beside.c_str(), real.c_str()) ? beside : real;
 }
 
 int plotCommand(std::span<const std::string_view> args) {
@@ -135,14 +135,16 @@ int plotCommand(std::span<const std::string_view> args) {
   // directory, not of the link's.
   const std::string parameterFile = fromInput ? std::string() : parameterFileOf(options.table);
   // The picture would take the table's place, or that of the parameters
-  // beside it (beside the name given, too), and they would be lost.
+  // beside it (beside the name given, too, where that is another file), and
+  // they would be lost.
   if (!fromInput && !toOutput && os.sameFile(options.table.c_str(), options.picture.c_str())) {
     say(picture + ": is the table itself; the picture needs another name");
     return 1;
   }
+  const std::string besideGiven = fromInput ? std::string() : parameterFileBeside(options.table);
   if (!fromInput && !toOutput &&
       (os.sameFile(parameterFile.c_str(), options.picture.c_str()) ||
-       os.sameFile(parameterFileBeside(options.table).c_str(), options.picture.c_str()))) {
+       (besideGiven != parameterFile && os.sameFile(besideGiven.c_str(), options.picture.c_str())))) {
     say(picture + ": is the parameter file beside the table; the picture needs another name");
     return 1;
   }
