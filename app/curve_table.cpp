@@ -205,15 +205,16 @@ double dataRowBytes(double V_CE, std::string& record) {
 
 }  // namespace
 
-std::optional<Refusal> findTableRefusal(std::string_view parameterFile) {
+std::optional<Refusal> findTableRefusal(std::string_view parameterFile, FilesWritten written) {
   if (std::optional<Refusal> refusal = findUnboundedTable(parameters())) return refusal;
+  if (written == FilesWritten::all) return std::nullopt;
   // The table replaces whatever its name reaches: never the parameter file,
   // whose values would be lost to the table's rows, nor the usage notes.
   return findSharedFile(parameterFile, trimmed(NOTES_FILE_FIELD), FilesWritten::table, NO_TABLE_WRITTEN);
 }
 
-void writeCurveTable(std::int32_t unit, std::string_view parameterFile) {
-  if (const std::optional<Refusal> refusal = findTableRefusal(parameterFile)) refuseRun(*refusal);
+void writeCurveTable(std::int32_t unit, std::string_view parameterFile, FilesWritten written) {
+  if (const std::optional<Refusal> refusal = findTableRefusal(parameterFile, written)) refuseRun(*refusal);
   const TransistorParameters& p = parameters();
   recio::openStatement(unit, TABLE_FILE_NAME.data(), TABLE_FILE_NAME.size());
   table.unit = unit;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/program_files.h"
 #include "app/refusal.h"
 
 namespace bjt {
@@ -22,13 +23,16 @@ inline constexpr std::int32_t MAX_NIBASE = 32766;
 // without end, one whose walked grid takes more than MAX_GRID_STEPS steps
 // or whose step is too fine to be summed up to the last knee, one larger at
 // its smallest than its file system has room for, more curves than a record
-// holds; or a table name that reaches the parameter file.
-std::optional<Refusal> findTableRefusal(std::string_view parameterFile);
+// holds; or a table name that reaches the parameter file or the usage notes.
+// `written` says which files the run writes: on a first run (FilesWritten::all)
+// findFirstRunRefusal has asked that last question before its first file,
+// and it is not asked again.
+std::optional<Refusal> findTableRefusal(std::string_view parameterFile, FilesWritten written);
 
 // Opens the table on `unit`, writes it whole and closes it. Refused before
 // anything is opened, as findTableRefusal says: its refusal on standard
 // error and the end of the program with status -1.
-void writeCurveTable(std::int32_t unit, std::string_view parameterFile);
+void writeCurveTable(std::int32_t unit, std::string_view parameterFile, FilesWritten written);
 
 // The table the run's parameters make, counted without writing it.
 struct TableMeasure {

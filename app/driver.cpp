@@ -34,7 +34,8 @@ void runProgram() {
   recio::holdFileNamesStatement();
 
   const std::string_view parameterFile = trimmed(PARAMETER_FILE_FIELD);
-  if (recio::inquireStatement(parameterFile.data(), parameterFile.size()) != 0) {
+  const bool firstRun = recio::inquireStatement(parameterFile.data(), parameterFile.size()) == 0;
+  if (!firstRun) {
     openUnit(PARAMETER_FILE_UNIT, parameterFile);
     readParameterFile(PARAMETER_FILE_UNIT);
     recio::closeStatement(PARAMETER_FILE_UNIT);
@@ -52,7 +53,7 @@ void runProgram() {
     recio::closeStatement(NOTES_FILE_UNIT);
   }
 
-  writeCurveTable(TABLE_FILE_UNIT, parameterFile);
+  writeCurveTable(TABLE_FILE_UNIT, parameterFile, firstRun ? FilesWritten::all : FilesWritten::table);
 
   // The output admittance at V_CE = 10 V and IC = 1 mA, in micromhos.
   const double IBase = 0.001 / parameters().beta;

@@ -632,7 +632,7 @@ std::string missingRecord(const FileLines& file, std::int32_t code, std::string_
   const std::optional<Refusal> sharedFiles = findFirstRunRefusal(parameterFile);
   std::optional<Refusal> refusal;
   std::optional<TableMeasure> table;
-  if (!sharedFiles) refusal = findTableRefusal(parameterFile);
+  if (!sharedFiles) refusal = findTableRefusal(parameterFile, FilesWritten::all);
   if (!sharedFiles && !refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
   for (int i = 0; i < VALUES; ++i) {
     const Line line = lineOf(written[static_cast<std::size_t>(i) + 1]);
@@ -747,7 +747,7 @@ void checkParameterFile() {
     parameters() = outcome.values;
     convertFileUnits();
     setParameterSource(parameterFile);
-    refusal = findTableRefusal(parameterFile);
+    refusal = findTableRefusal(parameterFile, FilesWritten::table);
     if (!refusal) table = measureCurveTable(WALKED_STEPS, EDITED_VALUES);
   }
 

@@ -146,7 +146,7 @@ TEST(CurveTableGrid, OnlyTheWalkedGridCountsItsSteps) {
     InProcessRun run;
     parameters() = {.beta = 0.0, .Saturation_Resistance = 1.0, .Early_Voltage = 100.0, .IC0 = KNEE,
                     .IBDelta = 1e-5, .NIBase = c.NIBase, .V_CEDelta = c.V_CEDelta, .V_CEMax = c.V_CEMax};
-    const std::optional<Refusal> refusal = findTableRefusal(PARAMETER_FILE);
+    const std::optional<Refusal> refusal = findTableRefusal(PARAMETER_FILE, FilesWritten::table);
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refusal) << c.name << ": " << refusal->reason;
     } else {
