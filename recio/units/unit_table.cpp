@@ -256,7 +256,7 @@ std::int32_t endHeldNames(UnitTable& table, bool take, std::int32_t& failedUnit)
     }
     if (failure == 0) {
       // Every name is taken: the files kept aside go. One that stays is only
-      // in the way (the next run removes it as stale).
+      // in the way (a later run that writes that name removes it as stale).
       for (std::size_t i = 1; i < held.size(); ++i) (void)os.endKeptReplacement(held[i].replacement, false);
     }
   }
