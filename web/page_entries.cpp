@@ -15,12 +15,6 @@
 #include "app/program_files.h"
 #include "recio/recio.h"
 
-namespace {
-
-constexpr std::int32_t PARAMETER_FILE_UNIT = 13;
-
-}  // namespace
-
 // The eight values in the file's units (IC0 in units of 1e-9 A, IBDelta in
 // microamperes), in file order. Writes BJT_input_data.txt, replacing what
 // stood there; a failure is reported as the program reports it, and ends
@@ -35,7 +29,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bjtWriteParameterFile(double beta, double S
   // the WRITE's products give the values back as a first run gives its own.
   bjt::convertFileUnits();
   const std::string_view name = bjt::trimmed(bjt::PARAMETER_FILE_FIELD);
-  recio::openStatement(PARAMETER_FILE_UNIT, name);
-  bjt::writeParameterFile(PARAMETER_FILE_UNIT);
-  recio::closeStatement(PARAMETER_FILE_UNIT);
+  recio::openStatement(bjt::PARAMETER_FILE_UNIT, name);
+  bjt::writeParameterFile(bjt::PARAMETER_FILE_UNIT);
+  recio::closeStatement(bjt::PARAMETER_FILE_UNIT);
 }
