@@ -2,6 +2,7 @@
 #include "app/parameter_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -227,6 +228,28 @@ std::optional<std::array<std::string, 8>> typedFields(std::span<const std::strin
       return std::nullopt;
     }
     fields[i] = std::move(text);
+  }
+  // The set a run would read from the file: a field its READ refuses, or a
+  // real beyond binary64 (read as infinity), is not the value typed.
+  std::vector<std::string> records(PARAMETER_RECORDS);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    records[FIRST_VALUE_LINE - 1 + i] = std::string(VALUE_COLUMNS - fields[i].size(), ' ') + fields[i];
+  }
+  const ValueColumnsRead read = readValueColumns(records);
+  if (read.code != 0) {
+    // Call n reads value n; the begin and end calls read no field.
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(read.failedCall, 1) - 1), fields.size() - 1);
+    const ParameterLine& line = PARAMETER_LINES[at];
+    why = std::string(line.name) + " " + platform::shownText(fields[at], "'") +
+          " is not read by a run: " + recio::errorMessage(read.code);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < PARAMETER_LINES.size(); ++i) {
+    const ParameterLine& line = PARAMETER_LINES[i];
+    if (!line.integer() && !std::isfinite(read.values.*line.real)) {
+      why = platform::shownText(fields[i], "'") + " is too large for a binary64 number: a run reads it as infinity";
+      return std::nullopt;
+    }
   }
   return fields;
 }

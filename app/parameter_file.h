@@ -124,7 +124,8 @@ std::string withDecimalPoint(std::string_view typed);
 // fields of a parameter file: blanks dropped, a decimal point given to a real
 // without one. Nothing, and `why`, for a text that is no number (a real:
 // digits with an optional sign, point and exponent; NIBase: digits with an
-// optional sign) or one wider than columns 1-25.
+// optional sign), one wider than columns 1-25, or one a run's READ would
+// not read as typed (a whole number beyond 32 bits, a real beyond binary64).
 std::optional<std::array<std::string, 8>> typedFields(std::span<const std::string_view> typed, std::string& why);
 
 // One WRITE of the ten records on `unit`: the title, each field

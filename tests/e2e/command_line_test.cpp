@@ -114,6 +114,11 @@ TEST(CommandLine, WriteParametersLaysTheValuesOutAsTheFileIsRead) {
       {{"350.", "45.", "100.", "200.", "10.", "6", "1.", "1234567890123456789012345"},
        "bjt_vi: '1234567890123456789012345.' is wider than columns 1-25\n"},
       {{"350.", "4\x1b[2J5", "100.", "200.", "10.", "6", "1.", "20."}, "bjt_vi: '4\\x1b[2J5' is no number\n"},
+      // Numbers in form that a run's READ could not take as typed.
+      {{"350.", "45.", "100.", "200.", "10.", "3000000000", "1.", "20."},
+       "bjt_vi: NIBase '3000000000' is not read by a run: Integer value out of range in numeric input\n"},
+      {{"350.", "45.", "100.", "200.", "10.", "6", "1.", "1e999"},
+       "bjt_vi: '1.e999' is too large for a binary64 number: a run reads it as infinity\n"},
   };
   for (const auto& c : refused) {
     std::vector<std::string> arguments = {"--write-parameters"};
