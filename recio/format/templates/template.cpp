@@ -130,17 +130,15 @@ std::int32_t Parser::quoted(char quote) {
   EditDescriptor d;
   d.kind = DescriptorKind::Literal;
   d.textOffset = static_cast<std::uint32_t>(texts_->size());
+  // A run of text up to the next quote at a time; a doubled quote stands for
+  // one and the run goes on after it.
   for (;;) {
-    if (i_ >= s_.size()) return FORMAT_UNMATCHED_QUOTES;
-    char c = s_[i_++];
-    if (c == quote) {
-      if (i_ < s_.size() && s_[i_] == quote) {
-        ++i_;  // a doubled quote stands for one
-      } else {
-        break;
-      }
-    }
-    texts_->push_back(c);
+    const std::size_t end = s_.find(quote, i_);
+    if (end == std::string_view::npos) return FORMAT_UNMATCHED_QUOTES;
+    const bool doubled = end + 1 < s_.size() && s_[end + 1] == quote;
+    texts_->append(s_.substr(i_, end + (doubled ? 1 : 0) - i_));
+    i_ = end + (doubled ? 2 : 1);
+    if (!doubled) break;
   }
   d.textLength = static_cast<std::uint32_t>(texts_->size() - d.textOffset);
   append(d);
