@@ -80,10 +80,10 @@ TEST(SvgPicture, LinesAreCutAtTheEdgesOfTheView) {
   const auto coordinates = curveCoordinates(svg);
   ASSERT_FALSE(coordinates.empty());
   for (const auto& [x, y] : coordinates) {
-    EXPECT_GE(x, PLOT_LEFT - 0.01);
-    EXPECT_LE(x, PLOT_LEFT + PLOT_WIDTH + 0.01);
-    EXPECT_GE(y, PLOT_TOP - 0.01);
-    EXPECT_LE(y, PLOT_TOP + PLOT_HEIGHT + 0.01);
+    EXPECT_GE(x, WIDE_LAYOUT.plotLeft - 0.01);
+    EXPECT_LE(x, WIDE_LAYOUT.plotLeft + WIDE_LAYOUT.plotWidth + 0.01);
+    EXPECT_GE(y, WIDE_LAYOUT.plotTop - 0.01);
+    EXPECT_LE(y, WIDE_LAYOUT.plotTop + WIDE_LAYOUT.plotHeight + 0.01);
   }
   // Both visible curves end at the right edge: at 5 mA and 2.5 mA.
   EXPECT_NE(svg.find(" 800,244\"><title>base current 0 uA"), std::string::npos) << svg;
@@ -215,8 +215,8 @@ TEST(SvgPicture, EachOperatingPointIsToldOnceInsideThePlot) {
   for (auto m = std::sregex_iterator(sink.text.begin(), sink.text.end(), label); m != std::sregex_iterator(); ++m) {
     texts.push_back((*m)[3]);
     const double x = std::stod((*m)[1]);
-    EXPECT_GE(x, PLOT_LEFT);
-    EXPECT_LE(x + textWidth((*m)[3].str(), 10), PLOT_LEFT + PLOT_WIDTH) << (*m)[3];
+    EXPECT_GE(x, WIDE_LAYOUT.plotLeft);
+    EXPECT_LE(x + textWidth((*m)[3].str(), 10), WIDE_LAYOUT.plotLeft + WIDE_LAYOUT.plotWidth) << (*m)[3];
   }
   // The point two curves share first.
   EXPECT_EQ(texts, (std::vector<std::string>{"8 V, 16 mA", "13.3 V, 13.3 mA", "19.9 V, 0.2 mA"}));
@@ -245,7 +245,7 @@ TEST(SvgPicture, TextsStayInsideThePicture) {
   std::smatch title;
   ASSERT_TRUE(std::regex_search(svg, title, std::regex("id=\"title\"[^>]*>([^<]*)<")));
   EXPECT_TRUE(title[1].str().ends_with("dddd/the_end.csv"));
-  EXPECT_LE(textWidth(title[1].str(), 18), PICTURE_WIDTH - 16);
+  EXPECT_LE(textWidth(title[1].str(), 18), WIDE_LAYOUT.pictureWidth - 16);
   EXPECT_NE(svg.find("<title>BJT collector v-i curves: " + name + "</title>"), std::string::npos);
   // "R_C = 2.212 kOhm" on a line of its own below "V_CC = 13.8 V,".
   EXPECT_NE(svg.find(" = 13.8 V, </tspan><tspan x=\"828\" dy=\"15\">R<tspan"), std::string::npos);
@@ -253,7 +253,7 @@ TEST(SvgPicture, TextsStayInsideThePicture) {
   std::smatch none;
   ASSERT_TRUE(std::regex_search(svg, none, std::regex("x=\"([0-9.]+)\" y=\"[0-9.]+\" font-size=\"([0-9.]+)\">"
                                                       "100 \xc2\xb5" "A \\(no point\\)<")));
-  EXPECT_LE(std::stod(none[1]) + textWidth("100 \xc2\xb5" "A (no point)", std::stod(none[2])), PICTURE_WIDTH - 8);
+  EXPECT_LE(std::stod(none[1]) + textWidth("100 \xc2\xb5" "A (no point)", std::stod(none[2])), WIDE_LAYOUT.pictureWidth - 8);
   EXPECT_NE(svg.find("id=\"resolution-note\""), std::string::npos);
 }
 
@@ -271,7 +271,7 @@ TEST(SvgPicture, TheDocumentComesInBoundedPieces) {
   EXPECT_GT(sink.pieces.size(), 10u);
   // A piece is the chunk and at most one curve more (a curve of at most 4
   // points per pixel column).
-  for (std::size_t piece : sink.pieces) EXPECT_LT(piece, SvgSink::CHUNK + 4 * PLOT_WIDTH * 20);
+  for (std::size_t piece : sink.pieces) EXPECT_LT(piece, SvgSink::CHUNK + 4 * WIDE_LAYOUT.plotWidth * 20);
   EXPECT_TRUE(sink.text.ends_with("</svg>\n"));
 }
 
