@@ -901,11 +901,25 @@ void drawPicture(const PictureContent& content, const CurveLines& reducer, SvgSi
   const PictureLayout& layout = content.layout;
   const Heading heading = layout.below ? stackedHeading(content, layout) : Heading{};
   PictureLayout placed = layout;
-  if (layout.below) placed.plotTop = std::max(layout.plotTop, static_cast<int>(std::ceil(heading.last)) + 14);
+  if (layout.below) {
+    placed.plotTop = std::max(layout.plotTop, static_cast<int>(std::ceil(heading.last)) + 14);
+    // The plot gives way to long current labels, which would run into the I_C title.
+    double widest = 0.0;
+    for (double tick : content.axes.current.ticks()) {
+      widest = std::max(widest, textWidth(content.axes.current.label(tick), 12));
+    }
+    const int left = std::max(layout.plotLeft, layout.currentTitleX + 14 + static_cast<int>(std::ceil(widest)));
+    placed.plotWidth -= left - layout.plotLeft;
+    placed.plotLeft = left;
+  }
   const Frame frame{content.axes.voltage, content.axes.current, placed};
   const bool onScale = reducer.curveCount() > LEGEND_ROWS;
   const std::vector<CurveLook> looks = lookAtCurves(reducer, frame, onScale);
-  const std::vector<LegendEntry> entries = legendEntries(frame, content.names, looks, onScale);
+  // Below the plot the legend names the curves it would name beside the
+  // wide one: its labels need not stand apart at the curves' ends.
+  const Frame wideFrame{content.axes.voltage, content.axes.current, WIDE_LAYOUT};
+  const std::vector<LegendEntry> entries =
+      legendEntries(layout.below ? wideFrame : frame, content.names, looks, onScale);
   // Below the plot the picture is as tall as what it holds.
   std::string legend, captions;
   int pictureHeight = layout.pictureHeight;
