@@ -291,6 +291,16 @@ test('the views and the load line are the plotter\'s, with the Q-points it print
 // and the full size stay the default picture's.
 test('a phone is shown the narrow picture, and downloads the default one; a wide screen the wide one', async () => {
   const phone = await openPage(390, 844);
+  try {
+    await onThePhone(phone);
+  } finally {
+    await phone.close();
+    // The tab the other tests drive, in front again: a tab behind keeps its timers slow.
+    await page.bringToFront();
+  }
+});
+
+async function onThePhone(phone) {
   for (const [selector, value] of [['#vcc', '12'], ['#rc', '1000']]) {
     await phone.type(selector, value);
     await phone.evaluate(() => window.bjt.idle());
@@ -323,7 +333,8 @@ test('a phone is shown the narrow picture, and downloads the default one; a wide
   // Typed into, it redraws the narrow picture; the time to it is printed.
   const times = [];
   for (const beta of ['300', '250', '200', '150', '350']) {
-    await phone.click('#beta', { clickCount: 3 });
+    // Focused, not clicked: the picture standing over the page may cover the field's middle.
+    await phone.$eval('#beta', (input) => input.select());
     await phone.keyboard.press('Backspace');
     await phone.type('#beta', beta);
     await phone.evaluate(() => window.bjt.idle());
@@ -348,8 +359,7 @@ test('a phone is shown the narrow picture, and downloads the default one; a wide
   await showsWidth('400');
   assert.ok(await shows(narrow.files[PICTURE]), 'narrow again');
   assert.deepEqual(phone.problems, []);
-  await phone.close();
-});
+}
 
 // --- Typing, refusals, opened files ---
 
