@@ -13,7 +13,8 @@
 // coloured along a scale in the order of their base currents, every other
 // one a shade apart so that neighbours differ, and labelled at their right
 // ends at round base currents, as many as fit without overlapping. Either
-// way the picture keeps its width. On request the knees of the curves and
+// way the picture keeps its width. In the narrow layout the same names
+// stand in columns below the plot. On request the knees of the curves and
 // a load line with each curve's operating point, told by its values, are
 // drawn over the curves. No text runs off the picture: a long table name
 // keeps its end, a label or caption too wide is drawn smaller or on two
