@@ -22,6 +22,8 @@ fresh && "$build/plot/bjt_plot" && cp BJT_Transistor_vi.svg "$docs/"
 fresh && "$build/plot/bjt_plot" --knee BJT_Transistor_vi.csv knee.svg && cp knee.svg "$docs/"
 fresh && "$build/plot/bjt_plot" --load-line 12,1000 BJT_Transistor_vi.csv load_line.svg > /dev/null &&
   cp load_line.svg "$docs/"
+fresh && "$build/plot/bjt_plot" --narrow --knee --load-line 12,1000 BJT_Transistor_vi.csv narrow.svg > /dev/null &&
+  cp narrow.svg "$docs/"
 # IBDelta 1 uA, NIBase 199: 200 curves.
 fresh 's/^     10.0000000000000    ,IBDelta/                       1.,IBDelta/;
        s/^                        6,NIBasee/                      199,NIBasee/' &&

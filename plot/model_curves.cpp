@@ -18,7 +18,7 @@ constexpr double NO_VOLTAGE = std::numeric_limits<double>::quiet_NaN();
 // neighbouring doubles, whatever their size.
 constexpr int MOST_HALVINGS = 2200;
 // Segments of one saturated piece: finer than the pixels of the widest view.
-constexpr double MOST_SEGMENTS = 4.0 * PLOT_WIDTH;
+constexpr double MOST_SEGMENTS = 4.0 * WIDE_LAYOUT.plotWidth;
 constexpr double FEWEST_SEGMENTS_CAP = 16.0;
 
 }  // namespace

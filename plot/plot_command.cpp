@@ -49,6 +49,8 @@ constexpr std::string_view USAGE =
     "  --load-line VCC,RC  the load line of a supply of VCC volts through a collector\n"
     "                      resistor of RC ohms, and each curve's operating point on\n"
     "                      it, marked and printed on standard output as CSV\n"
+    "  --narrow            a picture for a narrow screen such as a phone's: 400\n"
+    "                      wide, the legend below the plot\n"
     "  -h, --help          print this text;  --version  print the version\n"
     "When the parameter file BJT_input_data.txt beside the table made it, the\n"
     "curves are drawn from the transistor model and the title shows beta, R_sat,\n"

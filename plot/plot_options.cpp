@@ -71,10 +71,14 @@ PlotCommandLine readPlotCommandLine(std::span<const std::string_view> args) {
       line.options.knee = true;
       continue;
     }
+    if (arg == "--narrow") {
+      line.options.narrow = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (name != "--vce-max" && name != "--ic-max" && name != "--load-line") {
-      if (equals != std::string_view::npos && (name == "--knee" || name == "--help" || name == "--version")) {
+      if (equals != std::string_view::npos && (name == "--knee" || name == "--narrow" || name == "--help" || name == "--version")) {
         return refuse(std::string(name) + " takes no value");
       }
       return refuse("unknown option " + platform::shownText(arg, "\""));

@@ -28,6 +28,7 @@ struct PlotView {
   std::optional<double> icMax;   // milliamperes: the top of the I_C axis
   bool knee = false;             // the saturation region: V_CE up to twice the last knee
   std::optional<LoadLine> loadLine;
+  bool narrow = false;           // laid out for a narrow screen: portrait, the legend below the plot
 };
 
 struct PlotOptions : PlotView {

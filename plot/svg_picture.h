@@ -13,7 +13,8 @@
 // coloured along a scale in the order of their base currents, every other
 // one a shade apart so that neighbours differ, and labelled at their right
 // ends at round base currents, as many as fit without overlapping. Either
-// way the picture keeps its width. On request the knees of the curves and
+// way the picture keeps its width. In the narrow layout the same names
+// stand in columns below the plot. On request the knees of the curves and
 // a load line with each curve's operating point, told by its values, are
 // drawn over the curves. No text runs off the picture: a long table name
 // keeps its end, a label or caption too wide is drawn smaller or on two
@@ -37,13 +38,26 @@
 
 namespace plot {
 
-// The plot area in picture units (pixels); the legend goes to its right.
-inline constexpr int PLOT_LEFT = 80;
-inline constexpr int PLOT_TOP = 64;
-inline constexpr int PLOT_WIDTH = 720;
-inline constexpr int PLOT_HEIGHT = 480;
-inline constexpr int PICTURE_WIDTH = 960;
-inline constexpr int PICTURE_HEIGHT = 608;
+// Where the picture's parts stand, in picture units (pixels). The wide
+// layout has the legend and the captions to the right of the plot; the
+// narrow one, for a phone held upright, has the plot nearly as wide as the
+// picture and the legend and captions below it, the heading on as many
+// lines as it needs (the picture grows down to hold them all) and every
+// other tick labelled where the labels would touch.
+struct PictureLayout {
+  int pictureWidth;
+  int pictureHeight;  // below the plot: the least height
+  int plotLeft;
+  int plotTop;        // below the plot: the least top, lower for a longer heading
+  int plotWidth;
+  int plotHeight;
+  bool below;         // the legend and the captions below the plot
+  double titleFont;
+  double subtitleFont;
+  int currentTitleX;  // the baseline of the rotated I_C title
+};
+inline constexpr PictureLayout WIDE_LAYOUT{960, 608, 80, 64, 720, 480, false, 18.0, 13.0, 24};
+inline constexpr PictureLayout NARROW_LAYOUT{400, 0, 60, 48, 320, 256, true, 16.0, 12.0, 18};
 // The most curves the legend lists one by one.
 inline constexpr std::size_t LEGEND_ROWS = 25;
 
@@ -82,6 +96,7 @@ struct PictureContent {
   const LoadLine* loadLine = nullptr;
   std::span<const OperatingPoint> operatingPoints;
   std::string_view note;  // under the title when not empty: what the table cannot show
+  PictureLayout layout = WIDE_LAYOUT;
 };
 
 // The picture of the lines, one per name.

@@ -128,7 +128,7 @@ void TablePicture::settle() {
     }
     if (limit) model_->limitVoltages(*limit);
     axes_ = chooseAxes(model_->voltages(), model_->currents(), limit, view_.icMax);
-    model_->sample(PLOT_HEIGHT / (axes_.current.high - axes_.current.low));
+    model_->sample(layout().plotHeight / (axes_.current.high - axes_.current.low));
     if (view_.knee) kneePoints_ = model_->knees();
     if (view_.loadLine) {
       for (std::size_t curve = 0; curve < curves; ++curve) {
@@ -179,6 +179,7 @@ void TablePicture::draw(SvgSink& sink) const {
   content.loadLine = view_.loadLine ? &*view_.loadLine : nullptr;
   content.operatingPoints = operatingPoints_;
   content.note = note_;
+  content.layout = layout();
   if (model_) {
     drawPicture(content, *model_, sink);
   } else {

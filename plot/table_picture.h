@@ -69,6 +69,7 @@ class TablePicture {
   bool fromModel() const { return model_ != nullptr; }
 
  private:
+  const PictureLayout& layout() const { return view_.narrow ? NARROW_LAYOUT : WIDE_LAYOUT; }
   void settle();
 
   PlotView view_;

@@ -8,7 +8,9 @@
 // - bjt_vi runs on that file: its table, its console lines, its refusal or
 //   report, word for word;
 // - bjt_plot draws the table, with the parameter file beside it, as the
-//   console plotter does in the program's folder (drawPicture);
+//   console plotter does in the program's folder (drawPicture); on a narrow
+//   screen the picture shown is its narrow layout (--narrow), the one
+//   offered for download and shown at full size its default one;
 // - bjt_vi --check says what each field reads as, beside the field.
 // A change while a round is under way is taken up when it ends: only the
 // latest values are ever drawn.
@@ -84,8 +86,8 @@
 
   // The picture of a table, as bjt_plot draws it in a folder that holds the
   // table and the parameter file beside it.
-  function drawPicture(table, parameterFile, view) {
-    const args = [];
+  function drawPicture(table, parameterFile, view, narrow = false) {
+    const args = narrow ? ['--narrow'] : [];
     if (view.vceMax !== '') args.push('--vce-max', view.vceMax);
     if (view.icMax !== '') args.push('--ic-max', view.icMax);
     if (view.knee) args.push('--knee');
@@ -270,15 +272,40 @@
     offer('download-table', result.files[TABLE], 'text/csv');
   }
 
+  // The screen of the page's narrow layout (page.css), where the picture
+  // shown is the plotter's narrow one.
+  const narrowScreen = window.matchMedia('(max-width: 60rem)');
+
+  // The pictures of the last round: the default one, and the narrow one
+  // while the screen is narrow.
+  const pictures = { wide: null, narrow: null };
+  let placed = null; // the bytes the picture shows
+
+  // The narrow picture on a narrow screen, but at full size.
+  function placePicture() {
+    const picture = byId('picture');
+    if (!pictures.wide) return;
+    const narrow = pictures.narrow && !picture.classList.contains('full');
+    picture.classList.toggle('narrow', Boolean(narrow));
+    const bytes = narrow ? pictures.narrow : pictures.wide;
+    if (bytes !== placed) picture.innerHTML = new TextDecoder().decode(bytes);
+    placed = bytes;
+  }
+
   // The picture bjt_plot drew; without one, why not, where the picture
-  // would be: the plotter's line, or the run's refusal or report.
-  function showPicture(drawn, run) {
+  // would be: the plotter's line, or the run's refusal or report. `narrow`
+  // is its narrow layout, to be shown in its place.
+  function showPicture(drawn, run, narrow = null) {
     const picture = byId('picture');
     const svg = drawn && drawn.files[PICTURE];
+    pictures.wide = svg || null;
+    pictures.narrow = (svg && narrow && narrow.files[PICTURE]) || null;
     const message = byId('plot-message');
     const points = byId('q-points');
     points.textContent = '';
     if (!svg) {
+      placed = null;
+      picture.classList.remove('narrow');
       picture.classList.add('empty');
       picture.textContent = '';
       const why = document.createElement('p');
@@ -294,7 +321,7 @@
       return;
     }
     picture.classList.remove('empty');
-    picture.innerHTML = new TextDecoder().decode(svg);
+    placePicture();
     message.textContent = drawn.stderr.trim();
     if (drawn.stdout !== '') points.append(pointsTable(drawn.stdout));
     offer('download-picture', svg, 'image/svg+xml');
@@ -359,10 +386,21 @@
     offer('download-parameters', parameterFile, 'text/plain');
     showRun(result);
     const table = result.status === 0 ? result.files[TABLE] : null;
-    showPicture(table ? await drawPicture(table, parameterFile, viewValues()) : null, result);
+    const view = viewValues();
+    // On a narrow screen the picture shown first, then the one to download.
+    const narrow = table && narrowScreen.matches ? await drawPicture(table, parameterFile, view, true) : null;
+    if (narrow && narrow.files[PICTURE] && !byId('picture').classList.contains('full')) {
+      const picture = byId('picture');
+      picture.classList.remove('empty');
+      picture.classList.add('narrow');
+      picture.innerHTML = new TextDecoder().decode(narrow.files[PICTURE]);
+      placed = narrow.files[PICTURE];
+    }
+    const drawnAt = performance.now();
+    showPicture(table ? await drawPicture(table, parameterFile, view) : null, result, narrow);
     if (typedAt !== null) {
       timing.typedAt = typedAt;
-      timing.drawnAt = performance.now();
+      timing.drawnAt = narrow ? drawnAt : performance.now();
       timing.milliseconds = timing.drawnAt - typedAt;
     }
     timing.rounds = number;
@@ -460,7 +498,11 @@
     const full = byId('picture').classList.toggle('full');
     event.target.setAttribute('aria-pressed', String(full));
     event.target.textContent = full ? 'Fit to the page' : 'Full size';
+    placePicture();
   });
+  // A screen turned or a window resized past the narrow layout's width:
+  // the picture drawn again for it.
+  narrowScreen.addEventListener('change', () => changed());
   byId('open-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';

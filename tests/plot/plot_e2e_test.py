@@ -703,6 +703,31 @@ class ModelViews(unittest.TestCase):
         self.assertEqual(labels, [shared] + [label for label in expected if label != shared])
 
 
+    def test_the_narrow_picture_draws_the_same_curves_and_points_with_the_legend_below(self):
+        wide, printed = self.draw("--knee", "--load-line", "12,1000")
+        narrow, printed_narrow = self.draw("--narrow", "--knee", "--load-line", "12,1000")
+        self.assertEqual(printed_narrow, printed)
+        self.assertEqual((narrow.root.get("width"), narrow.root.get("viewBox").split()[2]), ("400", "400"))
+        self.assertEqual(narrow.title(), wide.title())
+        self.assertEqual(text_of(narrow.by_id("parameters")), text_of(wide.by_id("parameters")))
+        self.assertEqual(narrow.legend_labels(), wide.legend_labels())
+        # Each curve on the model over the same span, its marks told alike.
+        self.assertEqual([narrow.hover(p) for p in narrow.curve_paths()], [wide.hover(p) for p in wide.curve_paths()])
+        for n, path in enumerate(narrow.curve_paths()):
+            assert_on_model(self, narrow, path, n * DEFAULT_MODEL["IBDelta"])
+            self.assertAlmostEqual(narrow.curve_values(path)[-1][0], wide.curve_values(wide.curve_paths()[n])[-1][0],
+                                   delta=0.51 * narrow.resolution()[0])
+        for group in ("knees", "operating-points"):
+            self.assertEqual([narrow.hover(c) for c in narrow.by_id(group).iter(SVG + "circle")],
+                             [wide.hover(c) for c in wide.by_id(group).iter(SVG + "circle")])
+        # The legend and the captions below the plot, inside the picture.
+        plot_bottom = max(y for y, _ in narrow.current_ticks)
+        for group in ("legend", "captions"):
+            for text in narrow.by_id(group).iter(SVG + "text"):
+                self.assertGreater(float(text.get("y")), plot_bottom, text_of(text))
+                self.assertLess(float(text.get("y")), float(narrow.root.get("height")), text_of(text))
+
+
 def operating_points(table, supply, ohms):
     """Each curve's crossing with the load line, on the straight segments
     between its table points in increasing voltage."""

@@ -51,6 +51,8 @@ TEST(PlotOptions, ValuesAsTheNextArgumentOrAfterAnEqualsSign) {
   EXPECT_EQ(line.options.vceMax, 2.5);
   EXPECT_EQ(line.options.icMax, 10.0);
   EXPECT_TRUE(line.options.knee);
+  EXPECT_FALSE(line.options.narrow);
+  EXPECT_TRUE(read({"t.csv", "--narrow"}).options.narrow);
   ASSERT_TRUE(line.options.loadLine);
   EXPECT_EQ(line.options.loadLine->supplyVolts, 12.0);
   EXPECT_EQ(line.options.loadLine->collectorOhms, 1000.0);
@@ -70,6 +72,7 @@ TEST(PlotOptions, WrongArgumentsAreOneLineEach) {
       {{"-o", "x.svg"}, "unknown option \"-o\""},
       {{"--vce"}, "unknown option \"--vce\""},
       {{"--knee=2"}, "--knee takes no value"},
+      {{"--narrow=1"}, "--narrow takes no value"},
       {{"--version=1"}, "--version takes no value"},
       {{"--\x1b[31m"}, "unknown option \"--\\x1b[31m\""},
       {{"--" + std::string(200, 'x')}, "unknown option \"--" + std::string(158, 'x') + "\"... (202 bytes)"},

@@ -31,6 +31,8 @@ DOCS_PICTURES = {
     "knee.svg": ({}, ["--knee", "BJT_Transistor_vi.csv", "knee.svg"]),
     "load_line.svg": ({}, ["--load-line", "12,1000", "BJT_Transistor_vi.csv", "load_line.svg"]),
     "200_curves.svg": ({"IBDelta": "1.", "NIBase": 199}, ["BJT_Transistor_vi.csv", "200_curves.svg"]),
+    # The picture for a phone: the load line and the knees, the legend below the plot.
+    "narrow.svg": ({}, ["--narrow", "--knee", "--load-line", "12,1000", "BJT_Transistor_vi.csv", "narrow.svg"]),
     # The README's worked example: gain 100, twelve curves, 0.05 V steps up to 30 V.
     "worked_example.svg": ({"beta": "100.", "NIBase": 11, "V_CEDelta": "0.05", "V_CEMax": "30."},
                            ["BJT_Transistor_vi.csv", "worked_example.svg"]),

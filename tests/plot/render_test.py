@@ -90,12 +90,23 @@ VIEWS = dict(DOCS_PICTURES)
 VIEWS["cut.svg"] = ({}, ["--vce-max", "5", "--ic-max", "12", "BJT_Transistor_vi.csv", "cut.svg"])
 # A caption too wide for one line beside the plot.
 VIEWS["wide_caption.svg"] = ({}, ["--load-line", "13.8,2212.5", "BJT_Transistor_vi.csv", "wide_caption.svg"])
+# 200 curves for a phone: their labels below the plot.
+VIEWS["narrow_200_curves.svg"] = ({"IBDelta": "1.", "NIBase": 199},
+                                  ["--narrow", "BJT_Transistor_vi.csv", "narrow_200_curves.svg"])
+
+
+def plot_area(picture):
+    """(left, top, right, bottom) of the plot's frame."""
+    frame = picture.by_id("axes").find(SVG + "rect")
+    left, top = float(frame.get("x")), float(frame.get("y"))
+    return int(left), int(top), int(left + float(frame.get("width"))), int(top + float(frame.get("height")))
 
 
 def check_cut(pixels, picture):
     """No curve's colour above the plot area, where the cut lines would run on."""
     targets = [tuple(int(c[i:i + 2], 16) for i in (1, 3, 5)) for c in {p.get("stroke") for p in picture.curve_paths()}]
-    above = sum(1 for row in pixels[:60] for p in row[80:800]
+    left, top, right, _ = plot_area(picture)
+    above = sum(1 for row in pixels[:top - 4] for p in row[left:right]
                 if any(max(abs(a - b) for a, b in zip(p, t)) <= 24 for t in targets))
     print("curve colours above the plot: %d pixels" % above)
     return [] if above == 0 else ["curve colours in %d pixels above the plot" % above]
@@ -119,7 +130,9 @@ def check_rendering(png, picture, cut=False):
     colours = [] if cut else [p.get("stroke") for p in paths][::10 if many else 1]
     if cut:
         failures += check_cut(pixels, picture)
-    least = 20 if many else 300
+    # A line's pixels go with the plot's width.
+    left, _, right, _ = plot_area(picture)
+    least = (20 if many else 300) * (right - left) / 720
     histogram = collections.Counter(flat)
     for colour in colours:
         target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
@@ -152,9 +165,13 @@ def check_rendering(png, picture, cut=False):
     print("at the right and bottom edges: %d pixels marked" % edge)
     if edge:
         failures.append("%d pixels marked at the picture's right or bottom edge: a text runs off it" % edge)
-    # The legend or the labels at the curves' ends, right of the plot.
-    legend = sum(1 for row in pixels[64:544] for p in row[806:] if min(p) < 200)
-    print("right of the plot: %d pixels marked" % legend)
+    # The legend or the labels at the curves' ends, right of the plot; or
+    # below it, under the V_CE title.
+    left, top, right, bottom = plot_area(picture)
+    beside = right + 40 < width
+    region = [row[right + 6:] for row in pixels[top:bottom]] if beside else pixels[bottom + 46:]
+    legend = sum(1 for row in region for p in row if min(p) < 200)
+    print("%s the plot: %d pixels marked" % ("right of" if beside else "below", legend))
     if legend < 500:
         failures.append("the legend shows in %d pixels only" % legend)
     assert not failures, "; ".join(failures)

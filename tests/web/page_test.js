@@ -123,8 +123,8 @@ async function pageRun(parameterFile) {
 
 // The bytes behind a download link as their size and digest, or null when
 // it offers none.
-async function download(id) {
-  return page.evaluate(async (linkId) => {
+async function download(id, tab = page) {
+  return tab.evaluate(async (linkId) => {
     const link = document.getElementById(linkId);
     if (!link.href) return null;
     const bytes = await (await fetch(link.href)).arrayBuffer();
@@ -285,6 +285,81 @@ test('the views and the load line are the plotter\'s, with the Q-points it print
   await page.click('#knee');
   await page.evaluate(() => window.bjt.idle());
 });
+
+// On a narrow screen (the page's own breakpoint) the picture shown is the
+// plotter's narrow layout, as wide as the screen; the download, the Q-points
+// and the full size stay the default picture's.
+test('a phone is shown the narrow picture, and downloads the default one; a wide screen the wide one', async () => {
+  const phone = await openPage(390, 844);
+  try {
+    await onThePhone(phone);
+  } finally {
+    await phone.close();
+    // The tab the other tests drive, in front again: a tab behind keeps its timers slow.
+    await page.bringToFront();
+  }
+});
+
+async function onThePhone(phone) {
+  for (const [selector, value] of [['#vcc', '12'], ['#rc', '1000']]) {
+    await phone.type(selector, value);
+    await phone.evaluate(() => window.bjt.idle());
+  }
+  const parameterFile = firstRun().files[PARAMETER_FILE];
+  const table = nativeRun(parameterFile).files[TABLE];
+  const files = { [TABLE]: table, [PARAMETER_FILE]: parameterFile };
+  const wide = native(NATIVE_PLOT, ['--load-line', '12,1000', TABLE, PICTURE], files);
+  const narrow = native(NATIVE_PLOT, ['--narrow', '--load-line', '12,1000', TABLE, PICTURE], files);
+  assert.equal(narrow.status, 0, narrow.stderr);
+  // The picture shown, against the plotter's bytes parsed as the page parses them.
+  const shows = (svg) => phone.evaluate((text) => {
+    const parsed = document.createElement('div');
+    parsed.innerHTML = text;
+    return parsed.innerHTML === document.getElementById('picture').innerHTML;
+  }, svg.toString('utf8'));
+  const shownWidth = () => phone.$eval('#picture svg', (svg) => svg.getBoundingClientRect().width);
+  assert.ok(await shows(narrow.files[PICTURE]), 'the narrow picture is shown');
+  // Its 12-unit text about 11 px high on the screen.
+  assert.ok((await shownWidth()) >= 360, `shown ${await shownWidth()} px wide`);
+  assert.equal(await download('download-picture', phone), digest(wide.files[PICTURE]));
+  const rows = await phone.$$eval('#q-points tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent).join(',')));
+  assert.deepEqual(rows, wide.stdout.trim().split(/\r?\n/));
+
+  await phone.click('#full-size');
+  assert.ok(await shows(wide.files[PICTURE]), 'full size shows the default picture');
+  await phone.click('#full-size');
+  assert.ok(await shows(narrow.files[PICTURE]), 'fitted again, the narrow one');
+
+  // Typed into, it redraws the narrow picture; the time to it is printed.
+  const times = [];
+  for (const beta of ['300', '250', '200', '150', '350']) {
+    // Focused, not clicked: the picture standing over the page may cover the field's middle.
+    await phone.$eval('#beta', (input) => input.select());
+    await phone.keyboard.press('Backspace');
+    await phone.type('#beta', beta);
+    await phone.evaluate(() => window.bjt.idle());
+    assert.equal(await phone.$eval('#picture svg', (svg) => svg.getAttribute('width')), '400', 'beta ' + beta);
+    times.push(await phone.evaluate(() => window.bjt.timing.milliseconds));
+  }
+  times.sort((a, b) => a - b);
+  process.stdout.write(`# typing to a redrawn narrow picture (default table, ms): median ${times[2].toFixed(1)}, ` +
+                       `all ${times.map((t) => t.toFixed(1)).join(' ')}\n`);
+  assert.ok(await shows(narrow.files[PICTURE]), 'beta 350 again');
+
+  // Past the breakpoint either way, the picture is drawn again for the width.
+  const showsWidth = async (width) => {
+    await phone.waitForFunction((w) => document.querySelector('#picture svg')?.getAttribute('width') === w, {}, width);
+    await phone.evaluate(() => window.bjt.idle());
+  };
+  await phone.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
+  await showsWidth('960');
+  assert.ok(await shows(wide.files[PICTURE]), 'a wide screen shows the default picture');
+  assert.equal(await download('download-picture', phone), digest(wide.files[PICTURE]));
+  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+  await showsWidth('400');
+  assert.ok(await shows(narrow.files[PICTURE]), 'narrow again');
+  assert.deepEqual(phone.problems, []);
+}
 
 // --- Typing, refusals, opened files ---
 
