@@ -503,6 +503,13 @@
   // A screen turned or a window resized past the narrow layout's width:
   // the picture drawn again for it.
   narrowScreen.addEventListener('change', () => changed());
+  // The picture standing over a narrow page: its height kept in
+  // --picture-panel-height, so that a field scrolled to (focused by a tap,
+  // the keyboard's next key or Tab) comes to rest below it (page.css).
+  const panel = document.querySelector('.picture-panel');
+  new ResizeObserver(() => {
+    document.documentElement.style.setProperty('--picture-panel-height', panel.offsetHeight + 'px');
+  }).observe(panel);
   byId('open-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';

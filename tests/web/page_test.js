@@ -330,6 +330,16 @@ async function onThePhone(phone) {
   await phone.click('#full-size');
   assert.ok(await shows(narrow.files[PICTURE]), 'fitted again, the narrow one');
 
+  // A field focused (tapped, or reached with the keyboard's next key) comes
+  // to rest below the picture standing over the page, not under it.
+  for (const id of ['V_CEMax', 'rc', 'beta']) {
+    const [top, panelBottom] = await phone.$eval('#' + id, (input) => {
+      input.focus();
+      return [input.getBoundingClientRect().top, document.querySelector('.picture-panel').getBoundingClientRect().bottom];
+    });
+    assert.ok(top >= panelBottom, `${id} at ${top} px, under the picture down to ${panelBottom} px`);
+  }
+
   // Typed into, it redraws the narrow picture; the time to it is printed.
   const times = [];
   for (const beta of ['300', '250', '200', '150', '350']) {
