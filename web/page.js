@@ -281,15 +281,19 @@
   const pictures = { wide: null, narrow: null };
   let placed = null; // the bytes the picture shows
 
-  // The narrow picture on a narrow screen, but at full size.
-  function placePicture() {
+  // A picture's bytes in the page, the narrow layout's marked as such.
+  function place(bytes, narrow) {
     const picture = byId('picture');
-    if (!pictures.wide) return;
-    const narrow = pictures.narrow && !picture.classList.contains('full');
-    picture.classList.toggle('narrow', Boolean(narrow));
-    const bytes = narrow ? pictures.narrow : pictures.wide;
+    picture.classList.toggle('narrow', narrow);
     if (bytes !== placed) picture.innerHTML = new TextDecoder().decode(bytes);
     placed = bytes;
+  }
+
+  // The narrow picture on a narrow screen, but at full size.
+  function placePicture() {
+    if (!pictures.wide) return;
+    const narrow = Boolean(pictures.narrow) && !byId('picture').classList.contains('full');
+    place(narrow ? pictures.narrow : pictures.wide, narrow);
   }
 
   // The picture bjt_plot drew; without one, why not, where the picture
@@ -390,11 +394,8 @@
     // On a narrow screen the picture shown first, then the one to download.
     const narrow = table && narrowScreen.matches ? await drawPicture(table, parameterFile, view, true) : null;
     if (narrow && narrow.files[PICTURE] && !byId('picture').classList.contains('full')) {
-      const picture = byId('picture');
-      picture.classList.remove('empty');
-      picture.classList.add('narrow');
-      picture.innerHTML = new TextDecoder().decode(narrow.files[PICTURE]);
-      placed = narrow.files[PICTURE];
+      byId('picture').classList.remove('empty');
+      place(narrow.files[PICTURE], true);
     }
     const drawnAt = performance.now();
     showPicture(table ? await drawPicture(table, parameterFile, view) : null, result, narrow);
